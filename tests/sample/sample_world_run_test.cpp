@@ -4,8 +4,8 @@
 // tower plays behind: the sea, the glass, the lamps, the yard and the quayside, then back to the
 // tower. The player nets fish and a crate and flips the lamps' switch.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/sample_run.h"
-#include "tools/content/save_file_writer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,80 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kWorldLevelFile = "SampleWorld.lvl";
-
-const char* const kWorldInput = R"(# A remote with its Nunchuk; A skips the splash's straps.
-0 remote 0 connect
-0 remote 0 extension stick
-150 remote 0 press a
-156 remote 0 release a
-# The title's OK.
-1140 remote 0 pointer 0.6719 0.7125
-1144 remote 0 press a
-1146 remote 0 release a
-# The saved profile's sign carried to player 1's picture box.
-1200 remote 0 pointer 0.0 -0.05
-1204 remote 0 press a
-1210 remote 0 pointer -0.3 -0.3
-1216 remote 0 pointer -0.6 -0.55
-1222 remote 0 pointer -0.74 -0.73
-1228 remote 0 release a
-# Who is playing, the game mode and the difficulty: OK each.
-1260 remote 0 pointer 0.6719 0.7125
-1264 remote 0 press a
-1266 remote 0 release a
-1344 remote 0 press a
-1346 remote 0 release a
-1424 remote 0 press a
-1426 remote 0 release a
-# The above-water area of the map opens its level list, whose Play loads the harbour.
-1500 remote 0 pointer 0.28 -0.6
-1504 remote 0 press a
-1506 remote 0 release a
-1620 remote 0 pointer 0.5938 0.7125
-1624 remote 0 press a
-1626 remote 0 release a
-# The level's four prompts, each dismissed with A.
-1690 remote 0 pointer 0 0
-1700 remote 0 press a
-1702 remote 0 release a
-1720 remote 0 press a
-1722 remote 0 release a
-1740 remote 0 press a
-1742 remote 0 release a
-1760 remote 0 press a
-1762 remote 0 release a
-# The net held where the fish jump.
-2000 remote 0 pointer 0.22 0.5
-2070 remote 0 pointer 0 0
-# The lamps' switch pointed at and clicked.
-2290 remote 0 pointer 0 0.37
-2330 remote 0 press a
-2334 remote 0 release a
-2350 remote 0 pointer 0 0
-# The net held over the crane's crate.
-2510 remote 0 pointer -0.07 0.19
-2530 remote 0 pointer 0 0
-)";
-
 constexpr int kWorldFrames = 2820;
 constexpr int kWorldFrameEvery = 30;
-
-// The save of a console played up to the harbour: one profile (picture 1) that finished every
-// level before it, the handheld levels unlocked.
-std::string savedUpToTheHarbour(int harbourLevel) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.handheldUnlocked = 1;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = harbourLevel;
-    for (int level = 0; level < harbourLevel; ++level) {
-        payload.profiles[0].levelsDone.push_back(level);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
 
 std::string worldFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -114,8 +42,9 @@ std::map<std::string, std::string> worldFrameImages(const SSampleRun& run) {
 TEST(SampleWorldRun, TheHarbourIsToured) {
     const int harbour = sampleDiscLevelIndex(kWorldLevelFile);
     ASSERT_GE(harbour, 1) << "the harbour's level is not in the sample disc's level table";
-    const std::map<std::string, std::string> save = {{"Velbin", savedUpToTheHarbour(harbour)}};
-    const SSampleRun run = runSampleGameFromSave("world", save, kWorldInput, kWorldFrames, kWorldFrameEvery);
+    const std::map<std::string, std::string> save = {{"Velbin", sampleSaveDoneBefore(harbour)}};
+    const SSampleRun run =
+        runSampleGameFromSave("world", save, kSampleRoadToTheHarbour, kWorldFrames, kWorldFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log,
                   {"CGame::init {", "Main Menu Assets loaded ok!",
@@ -160,7 +89,8 @@ TEST(SampleWorldRun, TheHarbourIsToured) {
     expectLooksLikeGolden(frameImage(run, 2550), "world_vehicles");
     expectLooksLikeGolden(frameImage(run, kWorldFrames), "world_tower");
 
-    const SSampleRun again = runSampleGameFromSave("world_again", save, kWorldInput, kWorldFrames, kWorldFrameEvery);
+    const SSampleRun again =
+        runSampleGameFromSave("world_again", save, kSampleRoadToTheHarbour, kWorldFrames, kWorldFrameEvery);
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
     const std::map<std::string, std::string> a = worldFrameImages(run), b = worldFrameImages(again);

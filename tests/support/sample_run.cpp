@@ -2,6 +2,7 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
 
@@ -45,19 +46,9 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {
-    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
-    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
     std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
+    return sampleLevelTableRow(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                               fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {

@@ -7,33 +7,15 @@
 #include "tests/support/sample_harbour.h"
 #include "tests/support/sample_run.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* const kWorldLevelFile = "SampleWorld.lvl";
 constexpr int kWorldFrames = 2820;
 constexpr int kWorldFrameEvery = 30;
-
-std::string worldFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> worldFrameImages(const SSampleRun& run) {
-    std::map<std::string, std::string> images;
-    for (const fs::directory_entry& entry : fs::directory_iterator(run.frames)) {
-        images[entry.path().filename().string()] = worldFileBytes(entry.path());
-    }
-    return images;
-}
 
 // Every stop of the tour in its order, with what each class there says of itself, the netting,
 // the switch and the barrel; no missing file, no refused allocation, no stop; the pictures of the
@@ -93,7 +75,7 @@ TEST(SampleWorldRun, TheHarbourIsToured) {
         runSampleGameFromSave("world_again", save, kSampleRoadToTheHarbour, kWorldFrames, kWorldFrameEvery);
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
-    const std::map<std::string, std::string> a = worldFrameImages(run), b = worldFrameImages(again);
+    const std::map<std::string, std::string> a = sampleFrameImages(run), b = sampleFrameImages(again);
     EXPECT_EQ(a.size(), size_t(kWorldFrames / kWorldFrameEvery));
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {

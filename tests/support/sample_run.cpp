@@ -61,6 +61,16 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     return run.frames / name;
 }
 
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run) {
+    std::map<std::string, std::string> images;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run.frames)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        images[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return images;
+}
+
 std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {
     const SWavData wav = readWav(run.audio.string());
     if (!wav.ok || wav.channels != 2 || last < first) {

@@ -1,21 +1,28 @@
 // The sample tower's frames in the built game, played on the sample disc by the front end's road
 // and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
-// game runs it.
+// game runs it. With --level=harbour, the sample harbour's instead, from a console played up to it
+// (tests/support/sample_harbour.h): its script's tour of the sea, the glass, the lamps, the yard
+// and the quayside, then the tower behind its gate.
 // - The simulation step (CGame::simulate, timed by the engine's own profile events): the time
 //   of every tower frame over a minute of play from the level's start, the busiest of them as a
 //   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
 // - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
 //   renderer) in the game's 480-line NTSC mode (640 x 448 after its overscan): from one retrace
-//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms.
+//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms. Its frames'
+//   simulation steps are reported beside (sim_busiest_ms): the harbour measures the whole frame
+//   first, over its tour (1200 frames by default), then the simulation step over the tower's play
+//   after it.
 //   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--level=tower|harbour] [--frames=N] [--disc=DIR] [--log=FILE]
+//                                  [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/sample_road.h"
 
 #include <algorithm>
@@ -24,7 +31,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +53,8 @@ bool towerPlaying() {
     return screen && screen->getType() == eScrTowerGame;
 }
 int theFrames = 3600;
+// The harbour's tour, from its game screen to the tower's play after it.
+constexpr int kHarbourTourFrames = 1200;
 
 int tagId(const char* name) {
     for (ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
@@ -96,7 +107,7 @@ double sampleFrameQuantile(std::vector<double> times, double share) {
     return times[size_t(share * double(times.size() - 1) + 0.5)];
 }
 
-void BM_SampleTowerSimulationStep(benchmark::State& state) {
+void BM_SampleLevelSimulationStep(benchmark::State& state) {
     const int simulate = tagId("CGame_simulate");
     if (simulate < 0) {
         state.SkipWithError("no CGame_simulate profile tag");
@@ -129,13 +140,17 @@ void BM_SampleTowerSimulationStep(benchmark::State& state) {
     state.counters["retraces"] = theGame->frame() - firstRetrace;
 }
 
-void BM_SampleTowerWholeFrame(benchmark::State& state) {
+void BM_SampleLevelWholeFrame(benchmark::State& state) {
     // Each game frame starts with its frame time: the tag counts the game's own frames.
     const int frameStart = tagId("CGameBase_computeFrameTime");
-    if (frameStart < 0) {
-        state.SkipWithError("no CGameBase_computeFrameTime profile tag");
+    const int simulate = tagId("CGame_simulate");
+    if (frameStart < 0 || simulate < 0) {
+        state.SkipWithError("no CGameBase_computeFrameTime or CGame_simulate profile tag");
         return;
     }
+    double simTotal = 0.0, simBusiest = 0.0;
+    uint32_t simBusiestFrame = 0;
+    int simFrames = 0;
     double total = 0.0, busiest = 0.0, totalCpu = 0.0;
     uint32_t busiestFrame = 0;
     const uint32_t firstRetrace = theGame->frame();
@@ -151,6 +166,15 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
         profileStop();
         const int begun = taggedBegins(frameStart);
         gameFrames += begun;
+        const double simulated = taggedSeconds(simulate);
+        if (simulated >= 0.0) {
+            simTotal += simulated;
+            ++simFrames;
+            if (simulated > simBusiest) {
+                simBusiest = simulated;
+                simBusiestFrame = theGame->frame();
+            }
+        }
         if (begun == 1 && theGame->frame() == before + 1) {
             oneFrameSteps.push_back(seconds);
         } else {
@@ -180,6 +204,10 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     state.counters["frame_median_ms"] = sampleFrameQuantile(oneFrameSteps, 0.5) * 1e3;
     state.counters["frame_p90_ms"] = sampleFrameQuantile(oneFrameSteps, 0.9) * 1e3;
     state.counters["other_steps"] = heldLonger;
+    // The simulation steps of the same frames.
+    state.counters["sim_mean_ms"] = simFrames ? simTotal / simFrames * 1e3 : 0.0;
+    state.counters["sim_busiest_ms"] = simBusiest * 1e3;
+    state.counters["sim_busiest_frame"] = simBusiestFrame;
 }
 
 } // namespace
@@ -187,10 +215,15 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
     std::string disc; // a copy keeps the run apart from a build that writes the disc again
+    bool harbour = false;
+    bool framesGiven = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             theFrames = std::max(1, std::atoi(argv[i] + 9));
+            framesGiven = true;
+        } else if (std::strcmp(argv[i], "--level=harbour") == 0 || std::strcmp(argv[i], "--level=tower") == 0) {
+            harbour = std::strcmp(argv[i], "--level=harbour") == 0;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
@@ -201,18 +234,41 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
+    if (harbour && !framesGiven) {
+        theFrames = kHarbourTourFrames;
+    }
     // The frames of a level come one after the other: a fixed count, each timed by hand.
-    benchmark::RegisterBenchmark("BM_SampleTowerSimulationStep", BM_SampleTowerSimulationStep)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SampleTowerWholeFrame", BM_SampleTowerWholeFrame)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    const auto simulation = [](const char* name) {
+        benchmark::RegisterBenchmark(name, BM_SampleLevelSimulationStep)
+            ->Iterations(theFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    const auto wholeFrame = [](const char* name) {
+        benchmark::RegisterBenchmark(name, BM_SampleLevelWholeFrame)
+            ->Iterations(theFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
     SSampleGameSettings settings;
     settings.input = kRoadToTheTower;
     settings.disc = disc;
+    if (harbour) {
+        wholeFrame("BM_SampleHarbourWholeFrame");
+        simulation("BM_SampleHarbourSimulationStep");
+        std::ifstream table((disc.empty() ? sampleDiscDir() : disc) + "/data/levelprops.dat", std::ios::binary);
+        const int row = sampleLevelTableRow(
+            std::string((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>()), "SampleWorld.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no SampleWorld.lvl\n");
+            return 1;
+        }
+        settings.input = kSampleRoadToTheHarbour;
+        settings.saveFiles = {{"Velbin", sampleSaveDoneBefore(row)}};
+    } else {
+        simulation("BM_SampleTowerSimulationStep");
+        wholeFrame("BM_SampleTowerWholeFrame");
+    }
     CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
         theGame = &game;
         game.runTo(kRoadDone);
@@ -220,10 +276,10 @@ int main(int argc, char** argv) {
             game.step();
         }
         if (!towerPlaying()) {
-            std::fprintf(CSampleGameRun::results(), "the road did not reach the tower by retrace %u\n", kRoadGivesUp);
+            std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n", kRoadGivesUp);
             CSampleGameRun::finish(1);
         }
-        std::fprintf(CSampleGameRun::results(), "the tower's game screen is up at retrace %u\n", game.frame());
+        std::fprintf(CSampleGameRun::results(), "the level's game screen is up at retrace %u\n", game.frame());
         // The game owns standard output; the results go where it was.
         static __gnu_cxx::stdio_filebuf<char> buffer(CSampleGameRun::results(), std::ios::out);
         static std::ostream results(&buffer);

@@ -2,6 +2,7 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
 #include "tools/content/save_file_writer.h"
@@ -60,19 +61,9 @@ std::string savedUpToLevel(int level) {
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {
-    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
-    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
     std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
+    return sampleLevelTableRow(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                               fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {
@@ -83,6 +74,16 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     return run.frames / name;
+}
+
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run) {
+    std::map<std::string, std::string> images;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run.frames)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        images[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return images;
 }
 
 std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {

@@ -1,33 +1,35 @@
 // The sample tower's frames in the built game, played on the sample disc by the front end's road
 // and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
-// game runs it.
+// game runs it. With --level=harbour, the sample harbour's instead, from a console played up to it
+// (tests/support/sample_harbour.h): its script's tour of the sea, the glass, the lamps, the yard
+// and the quayside, then the tower behind its gate. With --level=vampire or --level=ape, a boss
+// level's, from a console played up to it, through its fight as its sample run plays it
+// (tests/sample/input/): the vampire's waking, his first bats, a hit and his bats again; the
+// ape's planes downed by the hammers.
 // - The simulation step (CGame::simulate, timed by the engine's own profile events): the time
 //   of every tower frame over a minute of play from the level's start, the busiest of them as a
 //   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
 // - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
 //   renderer) in the game's 480-line NTSC mode (640 x 448 after its overscan): from one retrace
-//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms.
+//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms. Its frames'
+//   simulation steps are reported beside (sim_busiest_ms): the harbour measures the whole frame
+//   first, over its tour (1200 frames by default), then the simulation step over the tower's play
+//   after it.
 //   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
-// With --boss=vampire or --boss=ape the same two measures time a boss level instead: the save
-// of a console played up to it, the map, the level's list and its fight as its sample run plays
-// it (tests/sample/input/), from the level's start over its busiest stretch (the vampire's waking,
-// his bats, the hits and his win; the ape's planes downed by the hammers).
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--boss=vampire|ape] [--disc=DIR] [--log=FILE]
-//                                  [benchmark flags]
+//   build/bench/sample_frame_bench [--level=tower|harbour|vampire|ape] [--frames=N] [--disc=DIR]
+//                                  [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/sample_road.h"
-#include "tools/content/level_table_writer.h"
-#include "tools/content/save_file_writer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,25 +48,6 @@ constexpr uint32_t kRoadDone = 1630;
 constexpr uint32_t kRoadGivesUp = 3600;
 
 const char* const kRoadToTheTower = kSampleRoadToTheTower;
-// A boss level's road: its last prompt is dismissed at this retrace.
-constexpr uint32_t kBossRoadDone = 1842;
-
-// A boss level the bench can play: its level file, the map's area of its environment and its
-// sample run's fight.
-struct SBossLevel {
-    const char* name;
-    const char* levelFile;
-    const char* area;
-    const char* fight;
-    int frames; // the level's busiest stretch from its start, split between the two measures
-};
-const SBossLevel kBossLevels[] = {{"vampire", "SampleVampire.lvl", kSampleMapCavernArea, "vampire_fights", 1500},
-                                  {"ape", "SampleApe.lvl", kSampleMapCityArea, "ape_fight", 480}};
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 CSampleGameRun* theGame = nullptr;
 
@@ -73,7 +56,30 @@ bool towerPlaying() {
     return screen && screen->getType() == eScrTowerGame;
 }
 int theFrames = 3600;
-uint32_t theRoadDone = kRoadDone;
+// The harbour's tour, from its game screen to the tower's play after it.
+constexpr int kHarbourTourFrames = 1200;
+
+// A boss level the benchmark plays: its level file, the map's area of its environment, its
+// sample run's fight, and the frames of each measure from its game screen over its busiest
+// stretch (the whole frame first, then the simulation step).
+struct SBossLevel {
+    const char* name;
+    const char* wholeFrame;
+    const char* simulation;
+    const char* levelFile;
+    const char* area;
+    const char* fight;
+    int frames;
+};
+const SBossLevel kBossLevels[] = {{"--level=vampire", "BM_SampleVampireWholeFrame", "BM_SampleVampireSimulationStep",
+                                   "SampleVampire.lvl", kSampleMapCavernArea, "vampire_fights", 1500},
+                                  {"--level=ape", "BM_SampleApeWholeFrame", "BM_SampleApeSimulationStep",
+                                   "SampleApe.lvl", kSampleMapCityArea, "ape_fight", 480}};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 int tagId(const char* name) {
     for (ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
@@ -126,7 +132,7 @@ double sampleFrameQuantile(std::vector<double> times, double share) {
     return times[size_t(share * double(times.size() - 1) + 0.5)];
 }
 
-void BM_SampleTowerSimulationStep(benchmark::State& state) {
+void BM_SampleLevelSimulationStep(benchmark::State& state) {
     const int simulate = tagId("CGame_simulate");
     if (simulate < 0) {
         state.SkipWithError("no CGame_simulate profile tag");
@@ -159,13 +165,17 @@ void BM_SampleTowerSimulationStep(benchmark::State& state) {
     state.counters["retraces"] = theGame->frame() - firstRetrace;
 }
 
-void BM_SampleTowerWholeFrame(benchmark::State& state) {
+void BM_SampleLevelWholeFrame(benchmark::State& state) {
     // Each game frame starts with its frame time: the tag counts the game's own frames.
     const int frameStart = tagId("CGameBase_computeFrameTime");
-    if (frameStart < 0) {
-        state.SkipWithError("no CGameBase_computeFrameTime profile tag");
+    const int simulate = tagId("CGame_simulate");
+    if (frameStart < 0 || simulate < 0) {
+        state.SkipWithError("no CGameBase_computeFrameTime or CGame_simulate profile tag");
         return;
     }
+    double simTotal = 0.0, simBusiest = 0.0;
+    uint32_t simBusiestFrame = 0;
+    int simFrames = 0;
     double total = 0.0, busiest = 0.0, totalCpu = 0.0;
     uint32_t busiestFrame = 0;
     const uint32_t firstRetrace = theGame->frame();
@@ -181,6 +191,15 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
         profileStop();
         const int begun = taggedBegins(frameStart);
         gameFrames += begun;
+        const double simulated = taggedSeconds(simulate);
+        if (simulated >= 0.0) {
+            simTotal += simulated;
+            ++simFrames;
+            if (simulated > simBusiest) {
+                simBusiest = simulated;
+                simBusiestFrame = theGame->frame();
+            }
+        }
         if (begun == 1 && theGame->frame() == before + 1) {
             oneFrameSteps.push_back(seconds);
         } else {
@@ -210,6 +229,10 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     state.counters["frame_median_ms"] = sampleFrameQuantile(oneFrameSteps, 0.5) * 1e3;
     state.counters["frame_p90_ms"] = sampleFrameQuantile(oneFrameSteps, 0.9) * 1e3;
     state.counters["other_steps"] = heldLonger;
+    // The simulation steps of the same frames.
+    state.counters["sim_mean_ms"] = simFrames ? simTotal / simFrames * 1e3 : 0.0;
+    state.counters["sim_busiest_ms"] = simBusiest * 1e3;
+    state.counters["sim_busiest_frame"] = simBusiestFrame;
 }
 
 } // namespace
@@ -217,6 +240,7 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
     std::string disc; // a copy keeps the run apart from a build that writes the disc again
+    bool harbour = false;
     const SBossLevel* boss = nullptr;
     bool framesGiven = false;
     int kept = 1;
@@ -224,14 +248,12 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             theFrames = std::max(1, std::atoi(argv[i] + 9));
             framesGiven = true;
-        } else if (std::strncmp(argv[i], "--boss=", 7) == 0) {
-            for (const SBossLevel& level : kBossLevels) {
-                boss = std::strcmp(argv[i] + 7, level.name) == 0 ? &level : boss;
-            }
-            if (!boss) {
-                std::fprintf(stderr, "no boss level %s (vampire, ape)\n", argv[i] + 7);
-                return 1;
-            }
+        } else if (std::strcmp(argv[i], "--level=harbour") == 0 || std::strcmp(argv[i], "--level=tower") == 0) {
+            harbour = std::strcmp(argv[i], "--level=harbour") == 0;
+            boss = nullptr;
+        } else if (std::strcmp(argv[i], kBossLevels[0].name) == 0 || std::strcmp(argv[i], kBossLevels[1].name) == 0) {
+            boss = std::strcmp(argv[i], kBossLevels[0].name) == 0 ? &kBossLevels[0] : &kBossLevels[1];
+            harbour = false;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
@@ -242,40 +264,58 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
+    if (harbour && !framesGiven) {
+        theFrames = kHarbourTourFrames;
+    }
+    if (boss && !framesGiven) {
+        theFrames = boss->frames;
+    }
+    // The frames of a level come one after the other: a fixed count, each timed by hand.
+    const auto simulation = [](const char* name) {
+        benchmark::RegisterBenchmark(name, BM_SampleLevelSimulationStep)
+            ->Iterations(theFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    const auto wholeFrame = [](const char* name) {
+        benchmark::RegisterBenchmark(name, BM_SampleLevelWholeFrame)
+            ->Iterations(theFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
     SSampleGameSettings settings;
     settings.input = kRoadToTheTower;
     settings.disc = disc;
-    uint32_t roadDone = kRoadDone;
-    std::string level = "Tower";
+    const std::string table = fileText((disc.empty() ? sampleDiscDir() : disc) + "/data/levelprops.dat");
     if (boss) {
-        const std::string discDir = disc.empty() ? sampleDiscDir() : disc;
-        const int row = levelTableRowOf(fileText(discDir + "/data/levelprops.dat"), boss->levelFile);
+        wholeFrame(boss->wholeFrame);
+        simulation(boss->simulation);
+        const int row = sampleLevelTableRow(table, boss->levelFile);
         const std::string fight =
             fileText(VELBIN_SOURCE_DIR "/tests/sample/input/" + std::string(boss->fight) + ".txt");
-        if (row < 0 || fight.empty()) {
-            std::fprintf(stderr, "no %s level on the disc, or no input for its fight\n", boss->name);
+        if (row < 1 || fight.empty()) {
+            std::fprintf(stderr, "the disc's level table has no %s, or its fight has no input\n", boss->levelFile);
             return 1;
         }
-        settings.saveFiles = {{"Velbin", makeSaveFilePlayedUpTo(row)}};
         settings.input = std::string(kSampleRoadToTheMap) + boss->area + kSampleRoadIntoTheBossLevel + fight;
-        roadDone = kBossRoadDone;
-        level = boss->name;
-        level[0] = char(std::toupper(level[0]));
-        theFrames = framesGiven ? theFrames : boss->frames;
+        settings.saveFiles = {{"Velbin", sampleSaveDoneBefore(row)}};
+    } else if (harbour) {
+        wholeFrame("BM_SampleHarbourWholeFrame");
+        simulation("BM_SampleHarbourSimulationStep");
+        const int row = sampleLevelTableRow(table, "SampleWorld.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no SampleWorld.lvl\n");
+            return 1;
+        }
+        settings.input = kSampleRoadToTheHarbour;
+        settings.saveFiles = {{"Velbin", sampleSaveDoneBefore(row)}};
+    } else {
+        simulation("BM_SampleTowerSimulationStep");
+        wholeFrame("BM_SampleTowerWholeFrame");
     }
-    // The frames of a level come one after the other: a fixed count, each timed by hand.
-    benchmark::RegisterBenchmark(("BM_Sample" + level + "SimulationStep").c_str(), BM_SampleTowerSimulationStep)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Sample" + level + "WholeFrame").c_str(), BM_SampleTowerWholeFrame)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    theRoadDone = roadDone;
     CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
         theGame = &game;
-        game.runTo(theRoadDone);
+        game.runTo(kRoadDone);
         while (!towerPlaying() && game.frame() < kRoadGivesUp) {
             game.step();
         }

@@ -2,9 +2,9 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
-#include "tools/content/level_table_writer.h"
 #include "tools/content/save_file_writer.h"
 
 #include <cstdio>
@@ -54,13 +54,23 @@ std::string sampleRunInput(const std::string& name) {
 }
 
 std::string savedUpToLevel(int level) {
-    return makeSaveFilePlayedUpTo(level);
+    SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
+    payload.profiles[0].icon = 1;
+    payload.profiles[0].lastLevel = level;
+    for (int done = 0; done < level; ++done) {
+        payload.profiles[0].levelsDone.push_back(done);
+    }
+    SSaveFileFields header;
+    header.title = header.secondLine = header.description = "Velbin";
+    return makeSaveFile(header, makeSavePayload(payload));
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {
     std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    return levelTableRowOf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-                           fileName);
+    return sampleLevelTableRow(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                               fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {
@@ -71,6 +81,16 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     return run.frames / name;
+}
+
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run) {
+    std::map<std::string, std::string> images;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run.frames)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        images[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return images;
 }
 
 std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {

@@ -49,6 +49,9 @@ std::filesystem::path sampleDiscDirectory();
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 
+// Every frame image a run wrote, by file name, with its bytes (two runs of one input compare them).
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run);
+
 // The left channel of the run's sound from frame `first` to frame `last` (60 frames a second from
 // power-on); empty when the file does not read.
 std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last);

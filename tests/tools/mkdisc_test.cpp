@@ -17,6 +17,7 @@
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
+#include "tools/content/water_animation_writer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -157,6 +158,8 @@ std::vector<STestString> sampleStrings(bool english) {
         {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
         {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
         {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
+        {280, {"LEVEL_SAMPLE_WORLD", "Sample Harbour"}},
+        {281, {"LEVEL_SAMPLE_WORLD_HANDHELD", "Sample Handheld Harbour"}},
         {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
         {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
         {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
@@ -181,16 +184,19 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // robot's level and its handheld row in the lava's; the practice towers of the water and the
-    // whale environments, which bring the vampire's level (the cavern's) and the ape's (the
-    // city's), each with a handheld row, to the hammer's levels; the squid boss's tower alone in
-    // the spinning tower's environment (the one environment whose last level is no handheld level).
+    // harbour above the water, and a second row on its file (the handheld one of that
+    // environment); the robot's level and its handheld row in the lava's; the practice towers of
+    // the underwater and the whale environments, which bring the vampire's level (the cavern's)
+    // and the ape's (the city's), each with a handheld row, to the hammer's levels; the squid
+    // boss's tower alone in the spinning tower's environment (the one environment whose last level
+    // is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {
         {"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}, {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
         {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},   {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+        {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0}, {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
         {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0}, {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0}};
-    for (const auto& [environment, practices] : {std::pair{3, 6}, std::pair{4, 5}, std::pair{5, 5}}) {
-        for (int k = 0; k < practices; ++k) {
+    for (int environment : {4, 5}) {
+        for (int k = 0; k < 6; ++k) {
             rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, environment, 0});
         }
     }
@@ -329,7 +335,17 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       // the vampire's hiss, his bats' wings, and the ape's planes' engines
                                       {"VampireHiss", 330, 9600, 0.3f},
                                       {"BatWings", 180, 16000, 0.15f},
-                                      {"PlaneEngine", 140, 16000, 0.1f}};
+                                      {"PlaneEngine", 140, 16000, 0.1f},
+                                      // the harbour's sea, and its knocks, breaks and machines
+                                      {"AmbientSea", 73, 64000, 0.05f},
+                                      {"HarbourThud", 90, 4800, 0.3f},
+                                      {"HarbourScrape", 400, 6400, 0.15f},
+                                      {"HarbourRumble", 70, 64000, 0.15f},
+                                      {"HarbourShatter", 2200, 9600, 0.25f},
+                                      {"HarbourClick", 1500, 1600, 0.25f},
+                                      {"HarbourWhirr", 300, 64000, 0.1f},
+                                      {"HarbourHum", 150, 64000, 0.08f},
+                                      {"HarbourCreak", 250, 64000, 0.1f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -340,8 +356,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         const char* cue;
         const char* sample;
         float pitch;
-        int channel;       // 0 effects, 2 music, 3 ambience
-        bool loop = false; // the music and the ambience loop in any case
+        int channel; // 0 effects, 2 music, 3 ambience
     };
     const SLevelCue levelCues[] = {
         {"ShapeLand1", "ShapeLand", 1.0f, 0},
@@ -429,23 +444,51 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"VampPoofOut", "VampireHiss", 0.9f, 0},
         {"VampCoffinLand", "TowerRumble", 0.6f, 0},
         {"VampBatCaught", "BatWings", 1.6f, 0},
-        {"BatWind", "BatWings", 1.0f, 0, true},
+        {"BatWind", "BatWings", 1.0f, 0},
         {"VampCreak", "VampireHiss", 0.5f, 0},
         {"VampSuck", "VampireHiss", 0.8f, 0},
         {"VampBatGrabbedShape", "BatWings", 2.0f, 0},
         {"VampHit", "VampireHiss", 1.5f, 0},
         {"PlaneExplosion", "SkyBoom", 0.6f, 0},
-        {"PlaneIdle", "PlaneEngine", 1.0f, 0, true},
+        {"PlaneIdle", "PlaneEngine", 1.0f, 0},
         {"PlaneDive", "SkyWind", 1.8f, 0},
         {"PlaneHit", "SkyBoom", 1.3f, 0},
+        // the above-water environment's ambience
+        {"AmbientAbovewater", "AmbientSea", 1.0f, 3},
+        // the harbour's crates, glass, switches, fan, lift, hinges, beacon and barrel
+        {"CrateImpact", "HarbourThud", 1.0f, 0},
+        {"CrateScrape", "HarbourScrape", 1.0f, 0},
+        {"CrateTumble", "HarbourRumble", 1.0f, 0},
+        {"GlassBreak", "HarbourShatter", 1.0f, 0},
+        {"glass/break", "HarbourShatter", 1.5f, 0},
+        {"LightSwitch", "HarbourClick", 1.0f, 0},
+        {"FanSpinUp", "HarbourWhirr", 0.7f, 0},
+        {"FanLoop", "HarbourWhirr", 1.0f, 0},
+        {"FanSpinDown", "HarbourWhirr", 0.5f, 0},
+        {"LiftStart", "HarbourClick", 0.8f, 0},
+        {"LiftStop", "HarbourClick", 0.6f, 0},
+        {"LiftMove", "HarbourHum", 1.0f, 0},
+        {"HingeBend", "HarbourCreak", 1.0f, 0},
+        {"HingeClick", "HarbourClick", 1.2f, 0},
+        {"BeaconHum", "HarbourHum", 1.5f, 0},
+        {"BarrelBreak", "HarbourShatter", 0.5f, 0},
+        {"levels/0physics_demo2/gravity_pull_1", "HarbourRumble", 0.8f, 0},
+        {"levels/0physics_demo2/gravity_pull_2", "HarbourRumble", 1.2f, 0},
     };
+    // The looping effects' cues (on the effects channel): the harbour's, the bats' wings and the
+    // planes' engines.
+    const char* const loopingEffects[] = {"CrateTumble", "FanLoop", "LiftMove", "HingeBend",
+                                          "BeaconHum",   "BatWind", "PlaneIdle"};
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
         desc.name = cue.cue;
         desc.pitch = cue.pitch;
         desc.channel = cue.channel;
         desc.sounds = {soundOfSamples({cue.sample})};
-        desc.sounds[0].children[0].loop = cue.channel != 0 || cue.loop;
+        desc.sounds[0].children[0].loop =
+            cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
+                                    return std::string(n) == cue.cue;
+                                }) != std::end(loopingEffects);
         sound.cues.push_back(desc);
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
@@ -581,6 +624,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleRobotSA2",
                                "SampleRobotSA3",
                                "SampleRobotSA4",
+                               "SampleWorldSA1",
+                               "SampleWorldSA2",
+                               "SampleWorldSA3",
+                               "SampleWorldSA4",
                                "SampleVampireSA1",
                                "SampleVampireSA2",
                                "SampleVampireSA3",
@@ -675,6 +722,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           // the lava environment's, the robot's body and the switches of its limbs
           "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
           "RobotSwitchBase", "RobotSwitchBlade",
+          // the above-water environment's pieces the harbour loads
+          "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
+          "EnvAbovewaterBg",
           // the cavern's, the vampire's coffin; the city's, the ape's plane
           "EnvCavernPlat5", "EnvCavernPlatButterfly", "EnvCavernDrillHole", "EnvCavernBg", "VampireCoffin",
           "EnvCityPlat5", "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
@@ -747,7 +797,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
          {"CharacterPibbetTower", "CharacterPibbetPlat", "CharacterPibbetSkydiver", "UiNetYellow", "UiNetRed",
           "UiNetNew", "UiNetGreen", "props/plant_ficus", "CharacterVelbinSkydiverPlayer1",
           "CharacterVelbinSkydiverPlayer2", "CharacterVelbinSkydiverPlayer3", "CharacterVelbinSkydiverPlayer4",
-          "VelbinRocket", "CharacterBossFokkerBomb"}) {
+          "VelbinRocket", "CharacterBossFokkerBomb",
+          // the above-water environment's big sky boss, its engines and its shots, all stand-ins
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb"}) {
         const std::string path = std::string("skeletal/") + skinned + ".bfm";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
@@ -837,45 +890,17 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     // The effects the tower, the environment and the sky dive cache (their trees are the effect
     // sources' own test's concern): each an effect of version 5 with modules of its own.
-    for (const char* effect : {"BonusPickup",
-                               "UINet",
-                               "ShapeDestroyed",
-                               "ShapePoofIn",
-                               "ShapePoofOut",
-                               "PibbetPoof",
-                               "pibbetPoofTrail",
-                               "UINetPour",
-                               "ShapeNetted",
-                               "ShapeDeathWrong",
-                               "ShapeDeathBurnt",
-                               "ShapeDeathFrozen",
-                               "ShapeDeathFrozenShatter",
-                               "ShapeDeathGrey",
-                               "DestroyedHammer",
-                               "StackConnect",
-                               "DrillMetal",
-                               "EnvGrassDrill",
-                               "EnvGrassPlatformHit",
-                               "SkyShapeCollectedStar",
-                               "SkyShapeCollectedTriangle",
-                               "SkyShapeCollectedSquare",
-                               "SkyShapeCollectedCircle",
-                               "SkyShapeCollectedHeart",
-                               "SkyPibbetRocketeerSteam",
-                               "SkyPibbetRocketeerExplosion",
-                               "SkyPibbetExplosion",
-                               "SkyHealthPack",
-                               "SkyBombFuse",
-                               "SkyAttackLevelUp",
-                               "SkyMuzzleFlash",
-                               "SkyPlaneHit",
-                               "SkyBigExplosion",
-                               "EnvSpinningTowerDrill",
-                               "EnvSpinningTowerPlatformHit",
-                               "EnvLavaDrill",
-                               "EnvLavaPlatformHit",
-                               "SkyVelbinRocketExhaust",
-                               "SkyKiteGlow"}) {
+    for (const char* effect :
+         {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof", "pibbetPoofTrail",
+          "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt", "ShapeDeathFrozen",
+          "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer", "StackConnect", "DrillMetal", "EnvGrassDrill",
+          "EnvGrassPlatformHit", "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare",
+          "SkyShapeCollectedCircle", "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion",
+          "SkyPibbetExplosion", "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit",
+          "SkyBigExplosion", "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "EnvLavaDrill",
+          "EnvLavaPlatformHit", "SkyVelbinRocketExhaust", "SkyKiteGlow",
+          // the above-water environment's
+          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
         const std::string path = effectFilePath(effect);
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
@@ -887,7 +912,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
         for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
-                                    "SampleVampire", "SampleApe"}) {
+                                    "SampleWorld", "SampleVampire", "SampleApe"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -1032,15 +1057,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[path] = written.at(path);
     }
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
-                                                       {"package/WII_MainMenu.pkg", 20},
-                                                       {"package/WII_TowerGameType.pkg", 34},
-                                                       {"package/WII_EnvGrass.pkg", 5},
-                                                       {"package/WII_SkydivingGameType.pkg", 6},
-                                                       {"package/WII_EnvSpinningTower.pkg", 5},
-                                                       {"package/WII_EnvLava.pkg", 5},
-                                                       {"package/WII_EnvCavern.pkg", 7},
-                                                       {"package/WII_EnvCity.pkg", 6}};
+    const std::pair<const char*, size_t> packages[] = {
+        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
+        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
+        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
+        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvAboveWater.pkg", 6},
+        {"package/WII_EnvCavern.pkg", 7},         {"package/WII_EnvCity.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -1052,6 +1074,69 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             EXPECT_TRUE(expected.count(file) && expected[file] == bytes) << package << ": " << name;
         }
         expected[package] = written.at(package);
+    }
+    // The harbour: its level text as it stands, its script, its set with a sea (its rooms are
+    // its kind's test's concern) and the sea's animation, three swells that loop over four
+    // seconds.
+    expected["world/SampleWorld.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWorld.lvl");
+    std::string harbour;
+    ASSERT_TRUE(kelvoAssemble("SampleWorld", readDiscFile(kSampleSources / "world" / "SampleWorld.kelvo.asm"), harbour,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleWorld.kelvo"] = harbour;
+    ASSERT_TRUE(written.count("sets/SampleWorld.bst"));
+    EXPECT_EQ(written.at("sets/SampleWorld.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleWorld.bst"] = written.at("sets/SampleWorld.bst");
+    SWaterAnimationDesc sea;
+    sea.frames = 120;
+    sea.size = 32;
+    sea.multiplier = 0.012f;
+    sea.swells = {{60, 1, 0, 2}, {35, 1, 2, -3}, {20, -3, 1, 5}};
+    expected["sets/SampleWorld.wdf"] = writeWaterAnimation(sea);
+    // The harbour's models (the car's below a folder of its own), its flag pole with its two
+    // animations, its door and barrel, and its effects (shards, sparks, the beacon's glow, splashes
+    // and puffs): their bytes are their kinds' tests'
+    // concern, and the check loads them.
+    for (const char* model : {"HarbourQuay",        "HarbourPool", "HarbourTug",    "HarbourCrate",
+                              "HarbourHammer",      "HarbourLamp", "HarbourBulb",   "HarbourSwitchBase",
+                              "HarbourSwitchBlade", "HarbourBoom", "HarbourFan",    "HarbourLift",
+                              "HarbourDoor",        "HarbourRamp", "HarbourCloud",  "HarbourFish",
+                              "HarbourFlag",        "HarbourBall", "HarbourBarrel", "HarbourGate",
+                              "HarbourBoard",       "GrassTuft",   "box",           "vehicles/LTD_Red/LTD_Red"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* file :
+         {"skeletal/HarbourFlagPole.bfm", "skeletal/HarbourFlagPole.skb", "animations/FlagPoleIdle.ani",
+          "animations/FlagPoleHoist.ani", "physics/HarbourDoor.phys2b", "physics/HarbourBarrel.phys2b"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    for (const char* effect :
+         {"HarbourShards", "HarbourSparks", "HarbourBeacon", "HarbourSplash", "HarbourPuff", "HarbourFishGone"}) {
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
+    }
+    // Its pictures, one colour each in 4 x 4 texels: the pane, its reflections, the light
+    // shaft's and the lights' spots, and the sea's sixteen frames (a
+    // cycle of eight shades, twice).
+    std::vector<std::pair<std::string, uint32_t>> harbourSolid = {
+        {"GlassPane", 0x78BEE6FFu},      {"default_refmap", 0x5A8CC8FFu},  {"reflect", 0x3C506EFFu},
+        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu}};
+    for (int frame = 0; frame < 16; ++frame) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "water/water%02d", frame);
+        const uint32_t green = 110 + 5 * uint32_t(frame % 8), blue = 170 + 7 * uint32_t(frame % 8);
+        harbourSolid.push_back({name, 0x28000000u | green << 16 | blue << 8 | 0xFFu});
+    }
+    for (const auto& [name, rgba] : harbourSolid) {
+        const uint32_t colour = rgba;
+        expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
     }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";

@@ -37,15 +37,3 @@ std::string makeLevelTable(const std::vector<SLevelTableRowSpec>& rows, const SL
     }
     return out;
 }
-
-int levelTableRowOf(const std::string& table, const std::string& fileName) {
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
-}

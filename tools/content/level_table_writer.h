@@ -22,7 +22,3 @@ struct SLevelTableOptions {
 };
 
 std::string makeLevelTable(const std::vector<SLevelTableRowSpec>& rows, const SLevelTableOptions& options = {});
-
-// The first row of a level table's bytes that plays the level file `fileName`; -1 when none
-// does (or the table is cut short).
-int levelTableRowOf(const std::string& table, const std::string& fileName);

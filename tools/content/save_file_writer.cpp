@@ -125,17 +125,3 @@ std::string encodeBannerTexels(const STestImage& image) {
 std::string makeBannerPicture(const STestImage& image) {
     return makeBlockChainPicture({{"nw4r_txd", encodeBannerTexels(image)}});
 }
-
-std::string makeSaveFilePlayedUpTo(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = level;
-    for (int done = 0; done < level; ++done) {
-        payload.profiles[0].levelsDone.push_back(done);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}

@@ -45,10 +45,6 @@ struct SPayloadFields {
 // The 10,300-byte payload.
 std::string makeSavePayload(const SPayloadFields& fields);
 
-// The save file of a console played up to `level`: one profile (picture 1) that finished every
-// level before it, that level its last one, the volumes where the game puts them.
-std::string makeSaveFilePlayedUpTo(int level);
-
 // A picture file whose 32-bit big-endian word at byte 34 points to a chain of blocks (8-byte
 // tag, 32-bit size including the 12-byte block header); `blocks` are {tag, body}.
 struct SPictureBlock {

@@ -2,7 +2,7 @@
 // level before it: the map, the city's level list, the level played with hammers thrown at the
 // seagulls over the street and at the biplanes circling the ape (each plane downed scores by its
 // distance from the boss camera, and its crash downs the planes it meets), the win when the
-// 35th plane is down, the results, and the map again after "Next".
+// 35th plane is down, the results, and the map again after "Next"; twice, the same each time.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ constexpr int kApeResultsFrame = 3300;
 constexpr int kApeMapFrame = kApeFrames;
 constexpr int kPlanesToDown = 35;
 
-TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammers) {
+TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammersTheSameEveryTime) {
     const int boss = sampleDiscLevelIndex(kApeLevelFile);
     ASSERT_GE(boss, 1) << "the ape's level is not in the sample disc's level table";
     const SSampleRun run =
@@ -88,6 +89,19 @@ TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammers) {
     expectLooksLikeGolden(frameImage(run, kApeBeatenFrame), "ape_beaten");
     expectLooksLikeGolden(frameImage(run, kApeResultsFrame), "ape_results");
     expectLooksLikeGolden(frameImage(run, kApeMapFrame), "ape_map");
+
+    // Played again from the same save and input: the same log and every picture the same (the
+    // planes' flight, their crashes and the crashes' chains draw on the game's own generator).
+    const SSampleRun again =
+        runSampleGameFromSave("ape_again", {{"Velbin", savedUpToLevel(boss)}}, apeInput(), kApeFrames, kApeFrameEvery);
+    ASSERT_EQ(again.status, 0) << again.log;
+    EXPECT_TRUE(run.log == again.log) << "the logs differ";
+    const std::map<std::string, std::string> a = sampleFrameImages(run), b = sampleFrameImages(again);
+    EXPECT_EQ(a.size(), size_t(kApeFrames / kApeFrameEvery));
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        EXPECT_TRUE(b.count(name) && b.at(name) == bytes) << name << " differs";
+    }
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(SampleVampireRun, TheVampireWinsOnceAndIsBeatenAfterTheRestart) {
                    "Level Is Valid To Run!", "SampleVampire: play starts",
                    // the first fight: his waking, his bats, a hit, the drained stacks and his win
                    "Mordle: eStartMordleAwaken", "Mordle: eAwakenMordle", "Mordle: eIntroGlare", "Mordle: eIntroIdle",
-                   "Mordle: eResumeGameplayAfterAwaken", "Mordle: ePoofToBats", "Mordle: eIsBats", "Mordle: ePoofIn",
+                   "Mordle: ePoofToBats", "Mordle: eIsBats", "Mordle: eResumeGameplayAfterAwaken", "Mordle: ePoofIn",
                    "Mordle: eJustHit", "Mordle: ePoofToBatsWaiting", "Mordle: eMordleWins", "Mordle: eFadeToBlack",
                    "Mordle: eTriggerLose", "Results row 'Shapes lost'",
                    // the restart plays the level again from its start

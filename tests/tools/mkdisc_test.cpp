@@ -645,33 +645,40 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     // The front end's models, in the colours of solid textures; their bytes are their kind's
     // test's concern, and the check loads them with their textures.
-    const std::pair<const char*, uint32_t> modelColours[] = {{"Red", 0xDC2828FFu},
-                                                             {"Yellow", 0xF5CD28FFu},
-                                                             {"Blue", 0x326EE1FFu},
-                                                             {"Green", 0x3CB950FFu},
-                                                             {"Pink", 0xEB5AA0FFu},
-                                                             {"Grey", 0x8C8C8CFFu},
-                                                             {"Stone", 0xAAA091FFu},
-                                                             {"Grass", 0x5AAA3CFFu},
-                                                             {"Earth", 0x7D5532FFu},
-                                                             {"Sky", 0x96C8F0FFu},
-                                                             // the other environments' platforms
-                                                             {"Rock", 0x6E5A6EFFu},
-                                                             {"Ice", 0xDCF0FFFFu},
-                                                             {"Sand", 0xE6D296FFu},
-                                                             {"Wood", 0x8C643CFFu},
-                                                             {"Coral", 0xF0786EFFu},
-                                                             {"WhaleSkin", 0x506482FFu},
-                                                             {"Lava", 0xF0641EFFu},
-                                                             {"Basalt", 0x322828FFu},
-                                                             {"Concrete", 0xAAAAAFFFu},
-                                                             {"Brick", 0xA04632FFu},
-                                                             {"Moon", 0xC8C8CDFFu},
-                                                             {"Metal", 0x788291FFu},
-                                                             {"Vortex", 0x963CC8FFu},
-                                                             {"Dusk", 0x28143CFFu},
-                                                             // eyes and the net's rim
-                                                             {"White", 0xFAFAFAFFu}};
+    const std::pair<const char*, uint32_t> modelColours[] = {
+        {"Red", 0xDC2828FFu},
+        {"Yellow", 0xF5CD28FFu},
+        {"Blue", 0x326EE1FFu},
+        {"Green", 0x3CB950FFu},
+        {"Pink", 0xEB5AA0FFu},
+        {"Grey", 0x8C8C8CFFu},
+        {"Stone", 0xAAA091FFu},
+        {"Grass", 0x5AAA3CFFu},
+        {"Earth", 0x7D5532FFu},
+        {"Sky", 0x96C8F0FFu},
+        // the other environments' platforms
+        {"Rock", 0x6E5A6EFFu},
+        {"Ice", 0xDCF0FFFFu},
+        {"Sand", 0xE6D296FFu},
+        {"Wood", 0x8C643CFFu},
+        {"Coral", 0xF0786EFFu},
+        {"WhaleSkin", 0x506482FFu},
+        {"Lava", 0xF0641EFFu},
+        {"Basalt", 0x322828FFu},
+        {"Concrete", 0xAAAAAFFFu},
+        {"Brick", 0xA04632FFu},
+        {"Moon", 0xC8C8CDFFu},
+        {"Metal", 0x788291FFu},
+        {"Vortex", 0x963CC8FFu},
+        {"Dusk", 0x28143CFFu},
+        // the vampire's skin, cloak and lining, the ape's fur and face
+        {"Ivory", 0xEBE1C8FFu},
+        {"Night", 0x23192DFFu},
+        {"Plum", 0x501E5FFFu},
+        {"Fur", 0x694428FFu},
+        {"Tan", 0xD7AA82FFu},
+        // eyes and the net's rim
+        {"White", 0xFAFAFAFFu}};
     for (const auto& [colour, rgba] : modelColours) {
         const uint32_t texel = rgba;
         expected[std::string("art/models/") + colour + ".tex"] =
@@ -987,7 +994,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[file] = written.at(file);
     }
     // The vampire's and the ape's levels the same way: their sets, scripts, skinned models and
-    // animations; the models' plain colours; the cavern's and the city's effects, and the planes',
+    // animations; the cavern's and the city's effects, and the planes',
     // which so far only time a sound (or nothing).
     for (const char* level : {"SampleVampire", "SampleApe"}) {
         expected[std::string("world/") + level + ".lvl"] =
@@ -1036,16 +1043,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                              "animations/ApeSwat.ani"}) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
-    }
-    const std::pair<const char*, uint32_t> bossColours[] = {{"Ivory", 0xEBE1C8FFu},
-                                                            {"Night", 0x23192DFFu},
-                                                            {"Plum", 0x501E5FFFu},
-                                                            {"Fur", 0x694428FFu},
-                                                            {"Tan", 0xD7AA82FFu}};
-    for (const auto& [colour, rgba] : bossColours) {
-        const uint32_t texel = rgba;
-        expected[std::string("art/models/") + colour + ".tex"] =
-            makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
     }
     for (const char* effect :
          {"EnvCavernDrill", "EnvCavernPlatformHit", "VampirePoofIn", "VampirePoofOut", "EnvCityDrill",

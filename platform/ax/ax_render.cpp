@@ -166,7 +166,15 @@ void axRenderVoice(AXVPB& voice, SAXVoiceRender& render, float gainL, float gain
     int got = needed > 0 ? axDecode(pb, input + 1, needed) : 0;
     if (got < needed) {
         // Ran off its end: silence after the last sample, which the interpolation fades into.
-        std::fill(input + 1 + got, input + 1 + needed, int16_t(0));
+        std::fill(input + 1 + got, input + 2 + needed, int16_t(0));
+    } else if ((uint64_t(render.frac) + uint64_t(ratio) * (AX_SAMPLES_PER_FRAME - 1)) >> 16 == uint64_t(needed)) {
+        // The last output lies past the frame's last sample: it leans on the next frame's first,
+        // read ahead on a copy so that the voice goes on from where it stands (silence when the
+        // voice ends there).
+        AXPB ahead = pb;
+        if (axDecode(ahead, input + 1 + needed, 1) < 1) {
+            input[1 + needed] = 0;
+        }
     }
 
     // Resampled, then added with gains that ramp across the frame from the last frame's, so a

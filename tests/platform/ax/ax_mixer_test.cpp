@@ -230,6 +230,46 @@ TEST_F(AXMixerTest, ALoopShowsNoJumpAndAVoiceStopsAtItsEnd) {
     EXPECT_NEAR(double(sound.size()), 3200.0, 96.0) << "it played its length and no further";
 }
 
+TEST_F(AXMixerTest, SlowedRampsStayStraightAcrossFrameEnds) {
+    // A straight line of 16-bit samples played at unity gain below its pitch: every output is
+    // the line at its position, including a frame's last outputs, which lie between the frame's
+    // last input sample and the next frame's first. A second voice at the normal rate runs
+    // beside it, so anything read from elsewhere would show.
+    std::vector<int16_t> line(30000), other(30000);
+    for (size_t i = 0; i < line.size(); ++i) {
+        line[i] = int16_t(i);
+        other[i] = int16_t(-20000 + int(i % 7) * 5000);
+    }
+    AXVPB* voices[2];
+    for (int n = 0; n < 2; ++n) {
+        voices[n] = AXAcquireVoice(31, nullptr, nullptr);
+        ASSERT_NE(voices[n], nullptr);
+        const uint32_t base = uint32_t(uintptr_t((n == 0 ? other : line).data())) / 2;
+        AXPBADDR addr = {0, AX_PB_FORMAT_PCM16, base, base + uint32_t(line.size()) - 1, base};
+        AXSetVoiceAddr(voices[n], &addr);
+        const AXPBMIX unity = {kAXUnityVolume, uint16_t(n == 0 ? 0 : kAXUnityVolume)};
+        AXSetVoiceMix(voices[n], &unity);
+    }
+    const uint32_t ratio = 0x8000 + 0x1234; // about 0.57: frames end at every fraction
+    AXSetVoiceSrcRatio(voices[1], float(ratio) / 65536.0f);
+    ASSERT_EQ(voices[1]->pb.srcRatio, ratio);
+    AXSetVoiceState(voices[0], AX_PB_STATE_RUN);
+    AXSetVoiceState(voices[1], AX_PB_STATE_RUN);
+    int16_t out[2 * AX_SAMPLES_PER_FRAME];
+    int worst = 0, lastOfFrames = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        AXHostRunFrame(out);
+        for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
+            const double position = double(uint64_t(frame * AX_SAMPLES_PER_FRAME + k) * ratio) / 65536.0;
+            const int off = std::abs(int(out[2 * k + 1]) - int(std::lround(position)));
+            worst = std::max(worst, off);
+            lastOfFrames += k == AX_SAMPLES_PER_FRAME - 1 && off > 1;
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(lastOfFrames, 0) << "a frame's last output read a sample that was not the line's";
+}
+
 TEST_F(AXMixerTest, TwoRunsGiveIdenticalBytes) {
     std::string bytes[2];
     for (std::string& b : bytes) {

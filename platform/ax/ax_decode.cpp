@@ -227,8 +227,9 @@ struct alignas(32) SAdpcmLaneRows {
     uint8_t anyReset[kAXLaneSamples];
     int32_t resetHistory[kAXLaneSamples][kLanes];
     int32_t resetLanes[kAXLaneSamples][kLanes];
-    // After row i: each lane's history, so its sample in the low half.
-    int32_t history[kAXLaneSamples][kLanes];
+    // Row i + 1 after row i: each lane's history, so its sample in the low half. Row 0 and the
+    // row after the last are the caller's (axLaneInput).
+    int32_t history[kAXLaneSamples + 2][kLanes];
 };
 
 // Frames run one at a time (under the interrupt lock), so one set of rows serves them all.
@@ -248,24 +249,8 @@ __attribute__((target("avx2"))) inline __m256i laneStep(__m256i h, __m256i coefs
     return _mm256_blend_epi16(_mm256_slli_epi32(h, 16), v, 0x55);
 }
 
-// The new samples of one row's eight lanes, to each lane's output.
-__attribute__((target("avx2"))) inline void storeLaneSamples(__m256i h, int16_t* const* outs, int i) {
-    const __m128i low = _mm256_castsi256_si128(h);
-    const __m128i high = _mm256_extracti128_si256(h, 1);
-    outs[0][i] = int16_t(_mm_extract_epi16(low, 0));
-    outs[1][i] = int16_t(_mm_extract_epi16(low, 2));
-    outs[2][i] = int16_t(_mm_extract_epi16(low, 4));
-    outs[3][i] = int16_t(_mm_extract_epi16(low, 6));
-    outs[4][i] = int16_t(_mm_extract_epi16(high, 0));
-    outs[5][i] = int16_t(_mm_extract_epi16(high, 2));
-    outs[6][i] = int16_t(_mm_extract_epi16(high, 4));
-    outs[7][i] = int16_t(_mm_extract_epi16(high, 6));
-}
-
-// The history's chain down the rows; each row's samples go to the lanes' outputs (which have
-// room for every row) and its histories to the rows.
-__attribute__((target("avx2"))) void runAdpcmLanes(SAdpcmLaneRows& w, int rows, const int32_t* start,
-                                                   int16_t* const* outs) {
+// The history's chain down the rows.
+__attribute__((target("avx2"))) void runAdpcmLanes(SAdpcmLaneRows& w, int rows, const int32_t* start) {
     __m256i h0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start));
     __m256i h8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + 8));
     for (int i = 0; i < rows; ++i) {
@@ -275,10 +260,8 @@ __attribute__((target("avx2"))) void runAdpcmLanes(SAdpcmLaneRows& w, int rows, 
         }
         h0 = laneStep(h0, laneRow(w.coefs[i]), laneRow(w.terms[i]));
         h8 = laneStep(h8, laneRow(w.coefs[i] + 8), laneRow(w.terms[i] + 8));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(w.history[i]), h0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(w.history[i] + 8), h8);
-        storeLaneSamples(h0, outs, i);
-        storeLaneSamples(h8, outs + 8, i);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(w.history[i + 1]), h0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(w.history[i + 1] + 8), h8);
     }
 }
 #endif
@@ -367,38 +350,42 @@ bool axLaneDecodable(const AXPB& pb, int count) {
     return true;
 }
 
-void axDecodeLanes(AXPB* const* voices, int16_t* const* outs, const int* counts, int* got, int n) {
-#if defined(__x86_64__)
+void axDecodeLanes(AXPB* const* voices, const int* counts, int* got, int n) {
     SAdpcmLaneRows& w = ourLaneRows;
+#if defined(__x86_64__)
     const int rows = *std::max_element(counts, counts + n);
     std::memset(w.anyReset, 0, size_t(rows));
+    // Lanes without a voice, and rows past a lane's samples, compute on what earlier calls left
+    // in the rows: their results are not read.
     int32_t start[kLanes] = {};
     bool endReset[kLanes] = {};
-    // Lanes without a voice, and rows past a lane's samples, compute on what earlier calls left
-    // in the rows: their results go to a spare output, or past the samples, and are not read.
-    static int16_t spare[kAXLaneSamples];
-    int16_t* laneOuts[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        laneOuts[l] = l < n ? outs[l] : spare;
-    }
     for (int l = 0; l < n; ++l) {
         start[l] = packedHistory(voices[l]->adpcm.yn1, voices[l]->adpcm.yn2);
         got[l] = layAdpcmLane(*voices[l], counts[l], l, endReset[l]);
     }
-    runAdpcmLanes(w, rows, start, laneOuts);
+    runAdpcmLanes(w, rows, start);
     for (int l = 0; l < n; ++l) {
         // The block's history: the last two samples, unless the loop gave its own after them.
         if (!endReset[l]) {
-            const uint32_t last = uint32_t(w.history[got[l] - 1][l]);
+            const uint32_t last = uint32_t(w.history[got[l]][l]);
             voices[l]->adpcm.yn1 = uint16_t(last);
             voices[l]->adpcm.yn2 = uint16_t(last >> 16);
         }
     }
 #else
     for (int l = 0; l < n; ++l) {
-        got[l] = axDecode(*voices[l], outs[l], counts[l]);
+        int16_t samples[kAXLaneSamples];
+        got[l] = axDecode(*voices[l], samples, counts[l]);
+        for (int i = 0; i < got[l]; ++i) {
+            w.history[i + 1][l] = samples[i];
+        }
     }
 #endif
+}
+
+int16_t* axLaneInput(int lane) {
+    // The low half of each row's word (the hosts are little-endian).
+    return reinterpret_cast<int16_t*>(&ourLaneRows.history[0][lane]);
 }
 
 void AXHostSetDecodeLanes(bool on) {

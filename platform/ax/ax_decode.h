@@ -17,7 +17,12 @@ constexpr int kAXLaneSamples = 512; // a lane's samples in one call at most
 // lanes not turned off), an ADPCM voice, 1 to kAXLaneSamples samples, and coefficients small
 // enough for every sum to be exact in 32 bits.
 bool axLaneDecodable(const AXPB& pb, int count);
-// Decodes voices[i]'s counts[i] samples to outs[i] for i < n (at most kAXDecodeLanes voices,
-// each lane-decodable); got[i] receives how many, as axDecode returns. Each output has room for
-// the most samples of the call (past a voice's own, it receives what is not to be read).
-void axDecodeLanes(AXPB* const* voices, int16_t* const* outs, const int* counts, int* got, int n);
+// Decodes voices[i]'s counts[i] samples into lane i for i < n (at most kAXDecodeLanes voices,
+// each lane-decodable); got[i] receives how many, as axDecode returns. They stay there until
+// the next call.
+void axDecodeLanes(AXPB* const* voices, const int* counts, int* got, int n);
+// Lane l's input: element j × kAXLaneStride is sample j, where element 0 is the caller's (the
+// sample before the decoded ones, which come from element 1 on), and there is room for one more
+// after the most samples a call decodes.
+constexpr int kAXLaneStride = 2 * kAXDecodeLanes;
+int16_t* axLaneInput(int lane);

@@ -13,8 +13,6 @@ namespace {
 // Input samples one frame can need: 96 outputs at the highest ratio (64), the sample the frame
 // stands on and the next one on.
 constexpr int kMaxInput = AX_SAMPLES_PER_FRAME * 64 + 2;
-// The same for a voice its lanes decode.
-constexpr int kLaneInput = kAXLaneSamples + 2;
 
 // The bytes the voice may read from here on: its cursor (or loop start, when looping) to its end.
 bool rangeInBanks(const AXPB& pb) {
@@ -46,11 +44,72 @@ typedef uint32_t MixPosLanes __attribute__((vector_size(32)));
 constexpr int kMixLanes = 8;
 static_assert(AX_SAMPLES_PER_FRAME % kMixLanes == 0, "whole steps of lanes");
 
-#if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void resampleIntoBuses(const int16_t* input, uint32_t frac, uint32_t ratio, const float* gainsL, const float* gainsR,
-                       float* left, float* right, float* mono) {
+// A voice's input samples: sample j at base[j × stride].
+struct SAXInput {
+    int16_t* base;
+    int stride;
+    int16_t& operator[](int j) const { return base[j * stride]; }
+};
+
+// The gains of a frame: from the last frame's, a step a sample.
+struct SAXGainRamp {
+    float from, step;
+};
+
+// The gains of each output sample, left and right: the running float sums of the scalar law,
+// one rounding a step (side by side, so that the two chains of additions overlap).
+inline __attribute__((always_inline)) void rampGains(SAXGainRamp rampL, SAXGainRamp rampR, float* gainsL,
+                                                     float* gainsR) {
+    float gl = rampL.from, gr = rampR.from;
+    for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
+        gl += rampL.step;
+        gr += rampR.step;
+        gainsL[k] = gl;
+        gainsR[k] = gr;
+    }
+}
+
+// The samples either side of each lane's position: for contiguous input one word, the earlier
+// sample in its low half. (The lanes are built from their values at once: stored one by one and
+// read back as a vector, they would wait for every store to land.)
+inline int32_t wordAt(const int16_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return int32_t(word);
+}
+
+template <int kStride> inline void samplesAround(const int16_t* input, MixPosLanes at, MixLanes& a, MixLanes& b) {
+    MixIntLanes low, high;
+    if (kStride == 1) {
+        const MixIntLanes pair = {wordAt(input + at[0]), wordAt(input + at[1]), wordAt(input + at[2]),
+                                  wordAt(input + at[3]), wordAt(input + at[4]), wordAt(input + at[5]),
+                                  wordAt(input + at[6]), wordAt(input + at[7])};
+        high = pair >> 16;
+        low = (pair << 16) >> 16;
+    } else {
+        const MixPosLanes i = at * uint32_t(kStride);
+        low = MixIntLanes{input[i[0]], input[i[1]], input[i[2]], input[i[3]],
+                          input[i[4]], input[i[5]], input[i[6]], input[i[7]]};
+        high = MixIntLanes{input[i[0] + kStride], input[i[1] + kStride], input[i[2] + kStride], input[i[3] + kStride],
+                           input[i[4] + kStride], input[i[5] + kStride], input[i[6] + kStride], input[i[7] + kStride]};
+    }
+    a = __builtin_convertvector(low, MixLanes);
+    b = __builtin_convertvector(high, MixLanes);
+}
+
+template <int kStride, bool kRamp>
+inline __attribute__((always_inline)) void resampleSteps(const int16_t* input, uint32_t frac, uint32_t ratio,
+                                                         SAXGainRamp rampL, SAXGainRamp rampR, float* left,
+                                                         float* right, float* mono) {
+    float gainsL[kRamp ? AX_SAMPLES_PER_FRAME : 1], gainsR[kRamp ? AX_SAMPLES_PER_FRAME : 1];
+    MixLanes gl = {}, gr = {};
+    if (kRamp) {
+        rampGains(rampL, rampR, gainsL, gainsR);
+    } else {
+        // Unchanged gains: every step adds 0 to the first sum.
+        gl += rampL.from + rampL.step;
+        gr += rampR.from + rampR.step;
+    }
     // Positions stay below 2^32: at most 0xFFFF + 95 × 64 × 65536.
     MixPosLanes pos;
     for (int l = 0; l < kMixLanes; ++l) {
@@ -58,21 +117,15 @@ void resampleIntoBuses(const int16_t* input, uint32_t frac, uint32_t ratio, cons
     }
     const uint32_t stride = uint32_t(kMixLanes) * ratio;
     for (int k = 0; k < AX_SAMPLES_PER_FRAME; k += kMixLanes, pos += stride) {
-        const MixPosLanes at = pos >> 16;
         const MixLanes f = __builtin_convertvector(MixIntLanes(pos & 0xFFFF), MixLanes) * (1.0f / 65536.0f);
-        // The samples either side of each position, read as one word: the earlier in its low half.
-        MixIntLanes pair;
-        for (int l = 0; l < kMixLanes; ++l) {
-            uint32_t word;
-            std::memcpy(&word, input + at[l], sizeof word);
-            pair[l] = int32_t(word);
-        }
-        const MixLanes a = __builtin_convertvector((pair << 16) >> 16, MixLanes);
-        const MixLanes b = __builtin_convertvector(pair >> 16, MixLanes);
+        MixLanes a, b;
+        samplesAround<kStride>(input, pos >> 16, a, b);
         const MixLanes v = a + (b - a) * f;
-        MixLanes gl, gr, busL, busR;
-        std::memcpy(&gl, gainsL + k, sizeof gl);
-        std::memcpy(&gr, gainsR + k, sizeof gr);
+        if (kRamp) {
+            std::memcpy(&gl, gainsL + k, sizeof gl);
+            std::memcpy(&gr, gainsR + k, sizeof gr);
+        }
+        MixLanes busL, busR;
         std::memcpy(&busL, left + k, sizeof busL);
         std::memcpy(&busR, right + k, sizeof busR);
         busL += v * gl;
@@ -83,20 +136,22 @@ void resampleIntoBuses(const int16_t* input, uint32_t frac, uint32_t ratio, cons
     }
 }
 
-// The gains of each output sample, ramped from `from` by `step` a sample: the running float sum
-// of the scalar law, one rounding a step. A step of 0 leaves one value throughout.
-void rampGains(float from, float step, float* gains) {
-    if (step == 0.0f) {
-        const float g = from + step;
-        for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
-            gains[k] = g;
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void resampleIntoBuses(SAXInput input, uint32_t frac, uint32_t ratio, SAXGainRamp rampL, SAXGainRamp rampR,
+                       float* left, float* right, float* mono) {
+    const bool ramp = rampL.step != 0.0f || rampR.step != 0.0f;
+    if (input.stride == 1) {
+        if (ramp) {
+            resampleSteps<1, true>(input.base, frac, ratio, rampL, rampR, left, right, mono);
+        } else {
+            resampleSteps<1, false>(input.base, frac, ratio, rampL, rampR, left, right, mono);
         }
-        return;
-    }
-    float g = from;
-    for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
-        g += step;
-        gains[k] = g;
+    } else if (ramp) {
+        resampleSteps<kAXLaneStride, true>(input.base, frac, ratio, rampL, rampR, left, right, mono);
+    } else {
+        resampleSteps<kAXLaneStride, false>(input.base, frac, ratio, rampL, rampR, left, right, mono);
     }
 }
 
@@ -104,13 +159,12 @@ void rampGains(float from, float step, float* gains) {
 struct SAXVoiceWork {
     SAXVoiceMix* mix;
     bool live;   // in range and primed: it is decoded and mixed
-    bool inLane; // decoded in the lanes, into `lane`
+    bool inLane; // decoded in the lanes
     uint32_t ratio;
     uint64_t endPos;
     int needed; // input samples the frame takes after the one it stands on
     int got;
-    int16_t* input;
-    int16_t lane[kLaneInput];
+    SAXInput input;
 };
 
 // The checks and the first sample of a voice; what the frame will read.
@@ -151,29 +205,30 @@ void mixVoice(SAXVoiceWork& w, SAXBuses& buses) {
     SAXVoiceMix& m = *w.mix;
     AXPB& pb = m.voice->pb;
     SAXVoiceRender& render = *m.render;
-    int16_t* input = w.input;
+    const SAXInput input = w.input;
     const int needed = w.needed;
     if (w.got < needed) {
         // Ran off its end: silence after the last sample, which the interpolation fades into.
-        std::fill(input + 1 + w.got, input + 2 + needed, int16_t(0));
+        for (int j = 1 + w.got; j < 2 + needed; ++j) {
+            input[j] = 0;
+        }
     } else if ((uint64_t(render.frac) + uint64_t(w.ratio) * (AX_SAMPLES_PER_FRAME - 1)) >> 16 == uint64_t(needed)) {
         // The last output lies past the frame's last sample: it leans on the next frame's first,
         // read ahead on a copy so that the voice goes on from where it stands (silence when the
         // voice ends there).
         AXPB ahead = pb;
-        if (axDecode(ahead, input + 1 + needed, 1) < 1) {
-            input[1 + needed] = 0;
-        }
+        int16_t next = 0;
+        axDecode(ahead, &next, 1);
+        input[1 + needed] = next;
     }
     bool toRemote = false;
     for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
         toRemote |= m.remote[n] > 0.0f;
     }
     float mono[AX_SAMPLES_PER_FRAME];
-    float gainsL[AX_SAMPLES_PER_FRAME], gainsR[AX_SAMPLES_PER_FRAME];
-    rampGains(render.gainL, (m.gainL - render.gainL) * (1.0f / AX_SAMPLES_PER_FRAME), gainsL);
-    rampGains(render.gainR, (m.gainR - render.gainR) * (1.0f / AX_SAMPLES_PER_FRAME), gainsR);
-    resampleIntoBuses(input, render.frac, w.ratio, gainsL, gainsR, buses.left, buses.right, mono);
+    const SAXGainRamp rampL = {render.gainL, (m.gainL - render.gainL) * (1.0f / AX_SAMPLES_PER_FRAME)};
+    const SAXGainRamp rampR = {render.gainR, (m.gainR - render.gainR) * (1.0f / AX_SAMPLES_PER_FRAME)};
+    resampleIntoBuses(input, render.frac, w.ratio, rampL, rampR, buses.left, buses.right, mono);
     render.last = input[needed];
     render.frac = uint32_t(w.endPos & 0xFFFF);
     render.gainL = m.gainL;
@@ -196,7 +251,6 @@ void mixVoice(SAXVoiceWork& w, SAXBuses& buses) {
 // Decodes the ADPCM voices of a group that the lanes take, at once.
 void decodeInLanes(SAXVoiceWork* work, int n) {
     AXPB* voices[kAXDecodeLanes];
-    int16_t* outs[kAXDecodeLanes];
     int counts[kAXDecodeLanes], got[kAXDecodeLanes];
     SAXVoiceWork* taken[kAXDecodeLanes];
     int lanes = 0;
@@ -204,7 +258,6 @@ void decodeInLanes(SAXVoiceWork* work, int n) {
         SAXVoiceWork& w = work[k];
         if (w.live && axLaneDecodable(w.mix->voice->pb, w.needed)) {
             voices[lanes] = &w.mix->voice->pb;
-            outs[lanes] = w.lane + 1;
             counts[lanes] = w.needed;
             taken[lanes++] = &w;
         }
@@ -213,11 +266,11 @@ void decodeInLanes(SAXVoiceWork* work, int n) {
     if (lanes < 2) {
         return;
     }
-    axDecodeLanes(voices, outs, counts, got, lanes);
+    axDecodeLanes(voices, counts, got, lanes);
     for (int l = 0; l < lanes; ++l) {
         taken[l]->inLane = true;
         taken[l]->got = got[l];
-        taken[l]->input = taken[l]->lane;
+        taken[l]->input = {axLaneInput(l), kAXLaneStride};
     }
 }
 
@@ -241,7 +294,7 @@ void axRenderVoices(SAXVoiceMix* voices, int count, SAXBuses& buses) {
                 continue;
             }
             if (!w.inLane) {
-                w.input = alone;
+                w.input = {alone, 1};
                 w.got = w.needed > 0 ? axDecode(w.mix->voice->pb, alone + 1, w.needed) : 0;
             }
             w.input[0] = w.mix->render->last;

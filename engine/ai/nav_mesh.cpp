@@ -53,6 +53,7 @@ void SNavPoly::setDefaults() {
     mHighPlaneD = 0.0f;
     mPart = -1;
     mCacheNode = nullptr;
+    mCacheStamp = 0;
 }
 
 void SNavPartInfo::reset() {
@@ -79,9 +80,9 @@ CNavMesh::CNavMesh()
     : mVertexCapacity(0), mVertexCount(0), mVertices(nullptr), mPolyCapacity(0), mPolyCount(0), mPolys(nullptr),
       mComponentCapacity(0), mComponentCount(0), mComponents(nullptr), mPartCount(0), mParts(nullptr), mEdgeCapacity(0),
       mEdgeCount(0), mEdges(nullptr), mClearancesDirty(false), mDirtyParts{}, mDirtyPartCount(0), mOpenCapacity(0),
-      mOpenCount(0), mOpenList(nullptr), mOpenCompare(nullptr), mSearchTouched(nullptr), mSearchTouchedCount(0),
-      mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f), mGridColumns(0), mGridRows(0), mGridStart(nullptr),
-      mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0) {}
+      mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr), mOpenCompare(nullptr), mSearchTouched(nullptr),
+      mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f), mGridColumns(0), mGridRows(0),
+      mGridStart(nullptr), mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0) {}
 
 CNavMesh::~CNavMesh() {
     empty();
@@ -93,12 +94,12 @@ namespace {
 
 // A block of count elements, or null when the size does not fit a heap request or the heap is
 // short. Zero elements need no block.
-void* allocateArray(int count, int elementSize, bool* ok) {
+void* allocateArray(int count, int elementSize, bool* ok, int alignment = 8) {
     if (count <= 0) {
         return nullptr;
     }
     const long long bytes = static_cast<long long>(count) * elementSize;
-    void* block = bytes <= INT_MAX ? ourMalloc(int(bytes)) : nullptr;
+    void* block = bytes <= INT_MAX ? ourMemAlign(alignment, int(bytes)) : nullptr;
     if (!block) {
         *ok = false;
     }
@@ -111,10 +112,11 @@ bool CNavMesh::initializeMemory(int vertices, int polys, int components) {
     freeMemory();
     bool ok = true;
     mVertices = static_cast<CVector*>(allocateArray(vertices, int(sizeof(CVector)), &ok));
-    mPolys = static_cast<SNavPoly*>(allocateArray(polys, int(sizeof(SNavPoly)), &ok));
+    mPolys = static_cast<SNavPoly*>(allocateArray(polys, int(sizeof(SNavPoly)), &ok, int(alignof(SNavPoly))));
     mComponents = static_cast<SNavComponent*>(allocateArray(components, int(sizeof(SNavComponent)), &ok));
     // The open list needs element 0 too, so its size cannot overflow for a polygon count that fit.
     mOpenList = ok ? static_cast<SNavPoly**>(allocateArray(polys + 1, int(sizeof(SNavPoly*)), &ok)) : nullptr;
+    mOpenCosts = ok ? static_cast<float*>(allocateArray(polys + 1, int(sizeof(float)), &ok)) : nullptr;
     mSearchTouched = static_cast<SNavPoly**>(allocateArray(polys, int(sizeof(SNavPoly*)), &ok));
     if (!ok) {
         freeMemory();
@@ -133,7 +135,8 @@ bool CNavMesh::initializeMemory(int vertices, int polys, int components) {
     mOpenCompare = compFuncAStar;
     mSearchTouchedCount = 0;
     const int bytes = vertices * int(sizeof(CVector)) + polys * int(sizeof(SNavPoly)) +
-                      components * int(sizeof(SNavComponent)) + (mOpenCapacity + polys) * int(sizeof(SNavPoly*));
+                      components * int(sizeof(SNavComponent)) + (mOpenCapacity + polys) * int(sizeof(SNavPoly*)) +
+                      mOpenCapacity * int(sizeof(float));
     debugPrintf("CNavMesh - %d bytes allocated\n", bytes);
     return true;
 }
@@ -148,6 +151,7 @@ void CNavMesh::freeMemory() {
     ourFree(mParts);
     ourFree(mEdges);
     ourFree(mOpenList);
+    ourFree(mOpenCosts);
     ourFree(mSearchTouched);
     ourFree(mGridStart);
     ourFree(mGridPolys);
@@ -166,6 +170,7 @@ void CNavMesh::freeMemory() {
     mParts = nullptr;
     mEdges = nullptr;
     mOpenList = nullptr;
+    mOpenCosts = nullptr;
     mVertexCapacity = mVertexCount = 0;
     mPolyCapacity = mPolyCount = 0;
     mComponentCapacity = mComponentCount = 0;
@@ -184,7 +189,8 @@ int CNavMesh::getMemoryUsage() const {
     return int(sizeof(CNavMesh)) + mVertexCount * int(sizeof(CVector)) + mPolyCount * int(sizeof(SNavPoly)) +
            mComponentCount * int(sizeof(SNavComponent)) + mPartCount * int(sizeof(SNavPartInfo)) +
            mEdgeCount * int(sizeof(SNavEdge)) + (mOpenCapacity + mPolyCount) * int(sizeof(SNavPoly*)) +
-           (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 + (mPolyCount + 31) / 32 * 4;
+           mOpenCapacity * int(sizeof(float)) + (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 +
+           (mPolyCount + 31) / 32 * 4;
 }
 
 // ---- Loading -----------------------------------------------------------------------------------

@@ -40,27 +40,30 @@ struct SNavObject {
     int32_t mSearchState; // 0 untouched, 1 open, 2 closed
 };
 
-struct SNavPoly : SNavObject {
+// What the search reads of every polygon it reaches comes first, within the first 64 bytes, and
+// a polygon starts on a 64-byte boundary: one line read per neighbour looked at.
+struct alignas(64) SNavPoly : SNavObject {
     SNavPoly() { setDefaults(); }
     void setDefaults();
 
-    SNavPoly* mParent;                           // search: reached from
+    SNavPoly* mParent;  // search: reached from
+    int32_t mHeapIndex; // element of the open list while open, else -1
+    int32_t mPart;
+    CVector mCentre;                            // as stored
+    int32_t mVertexCount;                       // n, 3 to 12
+    SNavPoly* mNeighbours[kNavPolyMaxVertices]; // across edge i (vertex i to i + 1), or null
+    int32_t mEdgeIds[kNavPolyMaxVertices];      // clearance record of edge i (edges with a neighbour)
+    int32_t mComponent;
     float mTargetDistance[2];                    // per component target slot; kNavUnreached when unreached
     SNavPoly* mTargetNext[2];                    // per slot: next polygon toward the target; null in the target's
-    int32_t mHeapIndex;                          // element of the open list while open, else -1
-    int32_t mVertexCount;                        // n, 3 to 12
     int32_t mVertexIds[kNavPolyMaxVertices + 1]; // element n repeats element 0
-    SNavPoly* mNeighbours[kNavPolyMaxVertices];  // across edge i (vertex i to i + 1), or null
-    int32_t mEdgeIds[kNavPolyMaxVertices];       // clearance record of edge i (edges with a neighbour)
-    int32_t mComponent;
-    CVector mCentre; // as stored
-    CVector mNormal; // unit, computed at load; y <= 0 for a polygon wound the wrong way
+    CVector mNormal;                             // unit, computed at load; y <= 0 for a polygon wound the wrong way
     float mMinX, mMaxX, mMinZ, mMaxZ, mMinY, mMaxY;
     float mLowAltitude, mHighAltitude; // the band agents may move in over the polygon
     CVector mLowPlaneNormal, mHighPlaneNormal;
     float mLowPlaneD, mHighPlaneD; // plane constants through (centre.x, altitude, centre.z)
-    int32_t mPart;
-    SNavPoly** mCacheNode; // the polygon's item in the closest-polygon cache, or null
+    SNavPoly** mCacheNode;         // the polygon's item in the closest-polygon cache, or null
+    uint64_t mCacheStamp;          // larger for polygons put in the cache later
 };
 
 struct SNavSpawnRule {
@@ -203,6 +206,7 @@ class CNavMesh {
     int32_t mDirtyPartCount;
     int32_t mOpenCapacity, mOpenCount;
     SNavPoly** mOpenList; // binary heap in elements 1 .. mOpenCount
+    float* mOpenCosts;    // beside it, with the usual ordering: each element's mTotalCost
     bool (*mOpenCompare)(SNavObject*, SNavObject*);
 
     // Most recently found polygons first.
@@ -230,9 +234,11 @@ class CNavMesh {
     // order, when it is null).
     bool closestPointOnEdges(const STerminalEdgeQuery* query, const int32_t* subset, int count, const CVector& point,
                              float maxDistance, CVector* outPoint, float* outDistanceSq) const;
-    // Appends, in order, the query's walls whose boxes lie within `reach` of the point in x-z.
-    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector& point, float reach,
-                                Array<int32_t>& out);
+    // For each of the `count` points in turn: starts[k] = out's count, then appends, in order,
+    // the query's walls whose boxes lie within `reach` of point k in x-z; starts[count] = the
+    // count at the end.
+    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector* points, int count, float reach,
+                                Array<int32_t>& out, int32_t* starts);
     // The grid column (or row) holding v, clamped to the grid.
     int cellOf(float v, float origin, int count) const;
     // Marks the polygons whose cells meet the x-z range (every polygon for a range that is not

@@ -451,11 +451,9 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
     const float travel = 0.3f * float(spIterations) + 0.01f;
     Array<int32_t> near(256, 0, 0x7FFFFFFF);
     int nearStart[kNavMaxPathPoints + 1] = {};
-    for (int w = 1; w + 1 < workCount; ++w) {
-        nearStart[w] = near.mCount;
-        gatherNearWalls(walls, work[w], r + travel, near);
+    if (workCount >= 2) {
+        gatherNearWalls(walls, work + 1, workCount - 2, r + travel, near, nearStart + 1);
     }
-    nearStart[workCount - 1] = near.mCount;
 
     for (int round = 0; round < spIterations; ++round) {
         for (int s = 1; s + 1 < samples; ++s) {

@@ -10,6 +10,14 @@
 #include <cfloat>
 #include <cmath>
 
+namespace {
+
+// Grows with every polygon put at the front of the closest-polygon cache: the cache's list runs
+// in falling stamps.
+uint64_t ourCacheStamp = 0;
+
+} // namespace
+
 float SNavMeshPathQuery::defaultDesiredRadius = 4.0f;
 float SNavMeshPathQuery::defaultMinimumRadius = 2.0f;
 
@@ -172,6 +180,7 @@ void CNavMesh::cachePoly(SNavPoly* poly) {
     SNavPoly** item = polyCache.add();
     *item = poly;
     poly->mCacheNode = item;
+    poly->mCacheStamp = ++ourCacheStamp;
 }
 
 bool CNavMesh::findClosestPoly(SFindClosestPolyInfo& info) {
@@ -183,16 +192,29 @@ bool CNavMesh::findClosestPoly(SFindClosestPolyInfo& info) {
                          0.001f;
     const CVector& p = info.mPoint;
     markCandidates(p.x - margin, p.z - margin, p.x + margin, p.z + margin);
+    const int candidates = collectCandidates();
+    // The cached candidates first, most recently found first: the order of the cache's list,
+    // which their stamps keep, without walking the list.
+    int cached[kNavPolyCacheSize];
+    int cachedCount = 0;
+    for (int k = 0; k < candidates && cachedCount < kNavPolyCacheSize; ++k) {
+        const int c = mCandidates[k];
+        if (!mPolys[c].mCacheNode) {
+            continue;
+        }
+        int at = cachedCount++;
+        for (; at > 0 && mPolys[cached[at - 1]].mCacheStamp < mPolys[c].mCacheStamp; --at) {
+            cached[at] = cached[at - 1];
+        }
+        cached[at] = c;
+    }
     bool recorded = false;
     bool exact = false;
-    for (SNavPoly** item = polyCache.getFirst(); item && !exact; item = polyCache.getNext(item)) {
-        if (isCandidate(int(*item - mPolys))) {
-            const int result = getClosestPointOnPoly(*item, info);
-            recorded = recorded || result > 0;
-            exact = result == 2;
-        }
+    for (int k = 0; k < cachedCount && !exact; ++k) {
+        const int result = getClosestPointOnPoly(&mPolys[cached[k]], info);
+        recorded = recorded || result > 0;
+        exact = result == 2;
     }
-    const int candidates = collectCandidates();
     for (int k = 0; k < candidates && !exact; ++k) {
         const SNavPoly* poly = &mPolys[mCandidates[k]];
         if (!poly->mCacheNode) {
@@ -273,15 +295,6 @@ bool CNavMesh::compFuncAStar(SNavObject* a, SNavObject* b) {
     return a->mTotalCost > b->mTotalCost;
 }
 
-namespace {
-
-// The open list's ordering; the usual one without the call through the pointer.
-inline bool costsMore(bool (*compare)(SNavObject*, SNavObject*), SNavPoly* a, SNavPoly* b) {
-    return compare == &CNavMesh::compFuncAStar ? a->mTotalCost > b->mTotalCost : compare(a, b);
-}
-
-} // namespace
-
 void CNavMesh::openListSwap(int a, int b) {
     SNavPoly* swap = mOpenList[a];
     mOpenList[a] = mOpenList[b];
@@ -290,15 +303,36 @@ void CNavMesh::openListSwap(int a, int b) {
     mOpenList[b]->mHeapIndex = b;
 }
 
+// With the usual ordering the heap's costs are read beside it, in mOpenCosts, rather than from
+// the polygons; an element moves into the hole its move leaves, which ends where the swaps of
+// the plain sift would leave it.
 void CNavMesh::openListSiftUp(int element) {
+    if (mOpenCompare != &CNavMesh::compFuncAStar) {
+        while (element > 1) {
+            const int parent = element / 2;
+            if (!mOpenCompare(mOpenList[parent], mOpenList[element])) {
+                break;
+            }
+            openListSwap(parent, element);
+            element = parent;
+        }
+        return;
+    }
+    SNavPoly* poly = mOpenList[element];
+    const float cost = poly->mTotalCost;
     while (element > 1) {
         const int parent = element / 2;
-        if (!costsMore(mOpenCompare, mOpenList[parent], mOpenList[element])) {
+        if (!(mOpenCosts[parent] > cost)) {
             break;
         }
-        openListSwap(parent, element);
+        mOpenList[element] = mOpenList[parent];
+        mOpenCosts[element] = mOpenCosts[parent];
+        mOpenList[element]->mHeapIndex = element;
         element = parent;
     }
+    mOpenList[element] = poly;
+    mOpenCosts[element] = cost;
+    poly->mHeapIndex = element;
 }
 
 void CNavMesh::openListPush(SNavPoly* poly) {
@@ -312,22 +346,46 @@ void CNavMesh::openListPush(SNavPoly* poly) {
 
 SNavPoly* CNavMesh::openListPop() {
     SNavPoly* top = mOpenList[1];
-    openListSwap(1, mOpenCount);
     const int n = mOpenCount - 1;
-    int element = 1;
-    for (;;) {
-        int child = 2 * element;
-        if (child > n) {
-            break;
+    if (mOpenCompare != &CNavMesh::compFuncAStar) {
+        openListSwap(1, mOpenCount);
+        int element = 1;
+        for (;;) {
+            int child = 2 * element;
+            if (child > n) {
+                break;
+            }
+            if (child + 1 <= n && mOpenCompare(mOpenList[child], mOpenList[child + 1])) {
+                ++child;
+            }
+            if (!mOpenCompare(mOpenList[element], mOpenList[child])) {
+                break;
+            }
+            openListSwap(element, child);
+            element = child;
         }
-        if (child + 1 <= n && costsMore(mOpenCompare, mOpenList[child], mOpenList[child + 1])) {
-            ++child;
+    } else if (n > 0) {
+        // The last element goes down from the top.
+        SNavPoly* last = mOpenList[mOpenCount];
+        const float cost = mOpenCosts[mOpenCount];
+        int element = 1;
+        for (;;) {
+            int child = 2 * element;
+            if (child > n) {
+                break;
+            }
+            child += child + 1 <= n && mOpenCosts[child] > mOpenCosts[child + 1];
+            if (!(cost > mOpenCosts[child])) {
+                break;
+            }
+            mOpenList[element] = mOpenList[child];
+            mOpenCosts[element] = mOpenCosts[child];
+            mOpenList[element]->mHeapIndex = element;
+            element = child;
         }
-        if (!costsMore(mOpenCompare, mOpenList[element], mOpenList[child])) {
-            break;
-        }
-        openListSwap(element, child);
-        element = child;
+        mOpenList[element] = last;
+        mOpenCosts[element] = cost;
+        last->mHeapIndex = element;
     }
     --mOpenCount;
     top->mHeapIndex = -1;

@@ -8,6 +8,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/memory/heap.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -82,7 +83,8 @@ CNavMesh::CNavMesh()
       mEdgeCount(0), mEdges(nullptr), mClearancesDirty(false), mDirtyParts{}, mDirtyPartCount(0), mOpenCapacity(0),
       mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr), mOpenCompare(nullptr), mSearchTouched(nullptr),
       mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f), mGridColumns(0), mGridRows(0),
-      mGridStart(nullptr), mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0) {}
+      mGridStart(nullptr), mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0),
+      mCandidateFirstWord(INT_MAX), mCandidateEndWord(0) {}
 
 CNavMesh::~CNavMesh() {
     empty();
@@ -164,6 +166,8 @@ void CNavMesh::freeMemory() {
     mCandidateBits = nullptr;
     mCandidates = nullptr;
     mGridColumns = mGridRows = mGridEntries = 0;
+    mCandidateFirstWord = INT_MAX;
+    mCandidateEndWord = 0;
     mVertices = nullptr;
     mPolys = nullptr;
     mComponents = nullptr;
@@ -362,6 +366,8 @@ bool CNavMesh::buildPolyGrid() {
     if (!ok) {
         return false;
     }
+    mCandidateFirstWord = INT_MAX;
+    mCandidateEndWord = 0;
     for (int w = 0; w < (mPolyCount + 31) / 32; ++w) {
         mCandidateBits[w] = 0;
     }
@@ -425,6 +431,8 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
         for (int p = 0; p < mPolyCount; ++p) {
             mCandidateBits[p >> 5] |= 1u << (p & 31);
         }
+        mCandidateFirstWord = 0;
+        mCandidateEndWord = (mPolyCount + 31) / 32;
         return;
     }
     const float lastX = mGridMinX + float(mGridColumns) * mGridCellSize;
@@ -440,6 +448,8 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
             for (int e = mGridStart[cell]; e < mGridStart[cell + 1]; ++e) {
                 const int p = mGridPolys[e];
                 mCandidateBits[p >> 5] |= 1u << (p & 31);
+                mCandidateFirstWord = std::min(mCandidateFirstWord, p >> 5);
+                mCandidateEndWord = std::max(mCandidateEndWord, (p >> 5) + 1);
             }
         }
     }
@@ -447,8 +457,8 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
 
 int CNavMesh::collectCandidates() const {
     int n = 0;
-    const int words = (mPolyCount + 31) / 32;
-    for (int w = 0; w < words; ++w) {
+    // Only the words the marks reached can hold any.
+    for (int w = mCandidateFirstWord; w < mCandidateEndWord; ++w) {
         uint32_t bits = mCandidateBits[w];
         mCandidateBits[w] = 0;
         while (bits) {
@@ -456,6 +466,8 @@ int CNavMesh::collectCandidates() const {
             bits &= bits - 1;
         }
     }
+    mCandidateFirstWord = INT_MAX;
+    mCandidateEndWord = 0;
     return n;
 }
 

@@ -40,8 +40,9 @@ struct SNavObject {
     int32_t mSearchState; // 0 untouched, 1 open, 2 closed
 };
 
-// What the search reads of every polygon it reaches comes first, within the first 64 bytes, and
-// a polygon starts on a 64-byte boundary: one line read per neighbour looked at.
+// What the search reads of every polygon it reaches, and the x-z bounds that queries over an
+// area test first, come within the first 64 bytes, and a polygon starts on a 64-byte boundary:
+// one line read for each polygon merely looked at.
 struct alignas(64) SNavPoly : SNavObject {
     SNavPoly() { setDefaults(); }
     void setDefaults();
@@ -49,17 +50,18 @@ struct alignas(64) SNavPoly : SNavObject {
     SNavPoly* mParent;  // search: reached from
     int32_t mHeapIndex; // element of the open list while open, else -1
     int32_t mPart;
-    CVector mCentre;                            // as stored
-    int32_t mVertexCount;                       // n, 3 to 12
+    CVector mCentre;      // as stored
+    int32_t mVertexCount; // n, 3 to 12
+    float mMinX, mMaxX, mMinZ, mMaxZ;
     SNavPoly* mNeighbours[kNavPolyMaxVertices]; // across edge i (vertex i to i + 1), or null
     int32_t mEdgeIds[kNavPolyMaxVertices];      // clearance record of edge i (edges with a neighbour)
     int32_t mComponent;
+    float mMinY, mMaxY;
     float mTargetDistance[2];                    // per component target slot; kNavUnreached when unreached
     SNavPoly* mTargetNext[2];                    // per slot: next polygon toward the target; null in the target's
     int32_t mVertexIds[kNavPolyMaxVertices + 1]; // element n repeats element 0
     CVector mNormal;                             // unit, computed at load; y <= 0 for a polygon wound the wrong way
-    float mMinX, mMaxX, mMinZ, mMaxZ, mMinY, mMaxY;
-    float mLowAltitude, mHighAltitude; // the band agents may move in over the polygon
+    float mLowAltitude, mHighAltitude;           // the band agents may move in over the polygon
     CVector mLowPlaneNormal, mHighPlaneNormal;
     float mLowPlaneD, mHighPlaneD; // plane constants through (centre.x, altitude, centre.z)
     SNavPoly** mCacheNode;         // the polygon's item in the closest-polygon cache, or null
@@ -227,6 +229,8 @@ class CNavMesh {
     uint32_t* mCandidateBits; // one per polygon; clear between queries
     int32_t* mCandidates;     // room for every polygon
     int32_t mGridEntries;
+    // The words of mCandidateBits that marks since the last collection reached (none: INT_MAX, 0).
+    mutable int32_t mCandidateFirstWord, mCandidateEndWord;
 
   private:
     bool buildPolyGrid();
@@ -244,7 +248,6 @@ class CNavMesh {
     // Marks the polygons whose cells meet the x-z range (every polygon for a range that is not
     // a number); the marks stay until collectCandidates.
     void markCandidates(float minX, float minZ, float maxX, float maxZ) const;
-    bool isCandidate(int poly) const { return (mCandidateBits[poly >> 5] >> (poly & 31)) & 1u; }
     // The marked polygons in ascending order into mCandidates, the marks cleared; their number.
     int collectCandidates() const;
     bool readPolygon(CSetReader& in, SNavPoly& poly);

@@ -445,11 +445,16 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const int cell = r * mGridColumns + c;
-            for (int e = mGridStart[cell]; e < mGridStart[cell + 1]; ++e) {
+            const int first = mGridStart[cell], end = mGridStart[cell + 1];
+            if (first == end) {
+                continue;
+            }
+            // A cell's polygons ascend: its first and last bound the words it marks.
+            mCandidateFirstWord = std::min(mCandidateFirstWord, mGridPolys[first] >> 5);
+            mCandidateEndWord = std::max(mCandidateEndWord, (mGridPolys[end - 1] >> 5) + 1);
+            for (int e = first; e < end; ++e) {
                 const int p = mGridPolys[e];
                 mCandidateBits[p >> 5] |= 1u << (p & 31);
-                mCandidateFirstWord = std::min(mCandidateFirstWord, p >> 5);
-                mCandidateEndWord = std::max(mCandidateEndWord, (p >> 5) + 1);
             }
         }
     }

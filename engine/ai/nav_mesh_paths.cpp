@@ -456,6 +456,9 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
     }
 
     auto pushFromWalls = [&](int w) {
+        if (nearStart[w + 1] == nearStart[w]) {
+            return; // no wall within reach
+        }
         CVector wall;
         float dSq;
         if (closestPointOnEdges(&walls, near.mData + nearStart[w], nearStart[w + 1] - nearStart[w], work[w], r, &wall,

@@ -305,34 +305,72 @@ void CNavMesh::openListSwap(int a, int b) {
 
 // With the usual ordering the heap's costs are read beside it, in mOpenCosts, rather than from
 // the polygons; an element moves into the hole its move leaves, which ends where the swaps of
-// the plain sift would leave it.
-void CNavMesh::openListSiftUp(int element) {
-    if (mOpenCompare != &CNavMesh::compFuncAStar) {
-        while (element > 1) {
-            const int parent = element / 2;
-            if (!mOpenCompare(mOpenList[parent], mOpenList[element])) {
-                break;
-            }
-            openListSwap(parent, element);
-            element = parent;
-        }
-        return;
-    }
-    SNavPoly* poly = mOpenList[element];
+// the plain sift would leave it. These two are the search's inner steps, inlined there.
+namespace {
+
+inline __attribute__((always_inline)) void siftUpByCost(SNavPoly** list, float* costs, int element) {
+    SNavPoly* poly = list[element];
     const float cost = poly->mTotalCost;
     while (element > 1) {
         const int parent = element / 2;
-        if (!(mOpenCosts[parent] > cost)) {
+        if (!(costs[parent] > cost)) {
             break;
         }
-        mOpenList[element] = mOpenList[parent];
-        mOpenCosts[element] = mOpenCosts[parent];
-        mOpenList[element]->mHeapIndex = element;
+        list[element] = list[parent];
+        costs[element] = costs[parent];
+        list[element]->mHeapIndex = element;
         element = parent;
     }
-    mOpenList[element] = poly;
-    mOpenCosts[element] = cost;
+    list[element] = poly;
+    costs[element] = cost;
     poly->mHeapIndex = element;
+}
+
+// The top of a heap of `count` elements, the last element gone down from the top in its place.
+inline __attribute__((always_inline)) SNavPoly* popByCost(SNavPoly** list, float* costs, int count) {
+    SNavPoly* top = list[1];
+    const int n = count - 1;
+    if (n > 0) {
+        SNavPoly* last = list[count];
+        const float cost = costs[count];
+        int element = 1;
+        for (;;) {
+            int child = 2 * element;
+            if (child > n) {
+                break;
+            }
+            child += child + 1 <= n && costs[child] > costs[child + 1];
+            if (!(cost > costs[child])) {
+                break;
+            }
+            list[element] = list[child];
+            costs[element] = costs[child];
+            list[element]->mHeapIndex = element;
+            element = child;
+        }
+        list[element] = last;
+        costs[element] = cost;
+        last->mHeapIndex = element;
+    }
+    top->mHeapIndex = -1;
+    return top;
+}
+
+} // namespace
+
+void CNavMesh::openListSiftUp(int element) {
+    if (mOpenCompare == &CNavMesh::compFuncAStar) {
+        siftUpByCost(mOpenList, mOpenCosts, element);
+        return;
+    }
+    while (element > 1) {
+        const int parent = element / 2;
+        if (!mOpenCompare(mOpenList[parent], mOpenList[element])) {
+            break;
+        }
+        openListSwap(parent, element);
+        element = parent;
+    }
 }
 
 void CNavMesh::openListPush(SNavPoly* poly) {
@@ -345,47 +383,26 @@ void CNavMesh::openListPush(SNavPoly* poly) {
 }
 
 SNavPoly* CNavMesh::openListPop() {
+    if (mOpenCompare == &CNavMesh::compFuncAStar) {
+        return popByCost(mOpenList, mOpenCosts, mOpenCount--);
+    }
     SNavPoly* top = mOpenList[1];
     const int n = mOpenCount - 1;
-    if (mOpenCompare != &CNavMesh::compFuncAStar) {
-        openListSwap(1, mOpenCount);
-        int element = 1;
-        for (;;) {
-            int child = 2 * element;
-            if (child > n) {
-                break;
-            }
-            if (child + 1 <= n && mOpenCompare(mOpenList[child], mOpenList[child + 1])) {
-                ++child;
-            }
-            if (!mOpenCompare(mOpenList[element], mOpenList[child])) {
-                break;
-            }
-            openListSwap(element, child);
-            element = child;
+    openListSwap(1, mOpenCount);
+    int element = 1;
+    for (;;) {
+        int child = 2 * element;
+        if (child > n) {
+            break;
         }
-    } else if (n > 0) {
-        // The last element goes down from the top.
-        SNavPoly* last = mOpenList[mOpenCount];
-        const float cost = mOpenCosts[mOpenCount];
-        int element = 1;
-        for (;;) {
-            int child = 2 * element;
-            if (child > n) {
-                break;
-            }
-            child += child + 1 <= n && mOpenCosts[child] > mOpenCosts[child + 1];
-            if (!(cost > mOpenCosts[child])) {
-                break;
-            }
-            mOpenList[element] = mOpenList[child];
-            mOpenCosts[element] = mOpenCosts[child];
-            mOpenList[element]->mHeapIndex = element;
-            element = child;
+        if (child + 1 <= n && mOpenCompare(mOpenList[child], mOpenList[child + 1])) {
+            ++child;
         }
-        mOpenList[element] = last;
-        mOpenCosts[element] = cost;
-        last->mHeapIndex = element;
+        if (!mOpenCompare(mOpenList[element], mOpenList[child])) {
+            break;
+        }
+        openListSwap(element, child);
+        element = child;
     }
     --mOpenCount;
     top->mHeapIndex = -1;
@@ -478,8 +495,9 @@ void CNavMesh::solvePolys(SNavMeshPathQuery* query) {
     openListPush(goal);
     goal->mSearchState = 1;
     query->mStatus = eSolveNoPath;
+    const bool byCost = mOpenCompare == &CNavMesh::compFuncAStar;
     while (mOpenCount > 0) {
-        SNavPoly* x = openListPop();
+        SNavPoly* x = byCost ? popByCost(mOpenList, mOpenCosts, mOpenCount--) : openListPop();
         if (x == start) {
             query->mStatus = eSolveOk;
             break;
@@ -499,13 +517,23 @@ void CNavMesh::solvePolys(SNavMeshPathQuery* query) {
                 y->mHeuristic = distance(yPos, query->mStart);
                 y->mTotalCost = cost + y->mHeuristic;
                 y->mParent = x;
-                openListPush(y);
+                if (byCost) {
+                    mSearchTouched[mSearchTouchedCount++] = y;
+                    mOpenList[++mOpenCount] = y;
+                    siftUpByCost(mOpenList, mOpenCosts, mOpenCount);
+                } else {
+                    openListPush(y);
+                }
                 y->mSearchState = 1;
             } else if (cost < y->mCostSoFar) {
                 y->mCostSoFar = cost;
                 y->mTotalCost = cost + y->mHeuristic;
                 y->mParent = x;
-                openListSiftUp(y->mHeapIndex);
+                if (byCost) {
+                    siftUpByCost(mOpenList, mOpenCosts, y->mHeapIndex);
+                } else {
+                    openListSiftUp(y->mHeapIndex);
+                }
             }
         }
     }

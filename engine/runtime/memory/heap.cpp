@@ -99,7 +99,7 @@ HEAP_CORE inline SHeapBlock** binOf(SHeapIndex& x, uint32_t size) {
     return size <= kLargestExact ? &x.exact[exactBinOf(size)] : &x.range[rangeBinOf(size)];
 }
 
-HEAP_CORE void markBin(SHeapIndex& x, uint32_t size, bool filled) {
+HEAP_CORE inline __attribute__((always_inline)) void markBin(SHeapIndex& x, uint32_t size, bool filled) {
     if (size <= kLargestExact) {
         int k = exactBinOf(size);
         if (filled) {
@@ -119,7 +119,7 @@ HEAP_CORE void markBin(SHeapIndex& x, uint32_t size, bool filled) {
 }
 
 // Links `b` into the bin of its size behind `prev`, or at the head when `prev` is null.
-HEAP_CORE void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
+HEAP_CORE inline __attribute__((always_inline)) void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
     SHeapBlock** head = binOf(x, sizeOf(b));
     SHeapBlock* next = prev ? linksOf(prev)->binNext : *head;
     if (!*head) {
@@ -137,7 +137,7 @@ HEAP_CORE void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
     }
 }
 
-HEAP_CORE void binUnlink(SHeapIndex& x, SHeapBlock* b) {
+HEAP_CORE inline __attribute__((always_inline)) void binUnlink(SHeapIndex& x, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->binPrev) {
         linksOf(l->binPrev)->binNext = l->binNext;
@@ -162,6 +162,20 @@ HEAP_CORE void binRelink(SHeapIndex& x, SHeapBlock* b) {
         prev = n;
     }
     binLink(x, b, prev);
+}
+
+// The first set exact bin at or after `k` (below kHeapExactBins), or -1: the bin's own word and
+// the summary's next word both read, the answer chosen without a branch.
+HEAP_CORE inline int firstExactBinFrom(const SHeapIndex& x, int k) {
+    const int w = k >> 6;
+    const uint64_t here = x.exactMap[w] & (~uint64_t(0) << (k & 63));
+    const uint64_t words = x.exactSummary & (~uint64_t(0) << w << 1);
+    // The summary has one bit a word: bit 32 stands in for none, and the word read then unused.
+    const int later = __builtin_ctzll(words | (uint64_t(1) << (kHeapExactBins / 64)));
+    const uint64_t there = x.exactMap[later & (kHeapExactBins / 64 - 1)];
+    const int inLater = later < kHeapExactBins / 64 ? later * 64 + __builtin_ctzll(there | (uint64_t(1) << 63)) : -1;
+    const int inHere = w * 64 + __builtin_ctzll(here | (uint64_t(1) << 63));
+    return here ? inHere : inLater;
 }
 
 // The first set bin at or after `k`, or -1.
@@ -193,7 +207,7 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
 
 // ---- The free list ---------------------------------------------------------------------
 
-HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
+HEAP_CORE inline __attribute__((always_inline)) void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->prev) {
         linksOf(l->prev)->next = l->next;
@@ -207,7 +221,7 @@ HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
 }
 
 // The newest block heads both the list and its bin.
-HEAP_CORE void pushFree(SHeap* heap, SHeapBlock* b) {
+HEAP_CORE inline __attribute__((always_inline)) void pushFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     l->prev = nullptr;
     l->next = heap->freeList;
@@ -251,7 +265,15 @@ HEAP_CORE SHeapBlock* findBest(SHeapBlock* list, SHeapBlock* SFreeLinks::*next, 
 // holds several sizes and is searched like the list.
 HEAP_CORE SHeapBlock* findIndexed(SHeap* heap, uint32_t need, uintptr_t alignment, uintptr_t& bestPad) {
     const SHeapIndex& x = heap->index;
-    if (need <= kLargestExact) {
+    if (need <= kLargestExact && alignment == kMinAlign) {
+        // Every block serves a request without alignment (data starts on 32 bytes): the first
+        // block of the first exact bin that has one.
+        const int k = firstExactBinFrom(x, int((need + 7) / 32));
+        if (k >= 0) {
+            bestPad = 0;
+            return x.exact[k];
+        }
+    } else if (need <= kLargestExact) {
         for (int k = nextExactBin(x, int((need + 7) / 32)); k >= 0; k = nextExactBin(x, k + 1)) {
             uint32_t s = uint32_t(k) * 32 + 24;
             for (SHeapBlock* b = x.exact[k]; b; b = linksOf(b)->binNext) {
@@ -285,7 +307,7 @@ HEAP_CORE SHeapBlock* givePaddingToPreceding(SHeap* heap, SHeapBlock* b, uint32_
 }
 
 // Cuts a free remainder off the end when it would hold 32 data bytes or more.
-HEAP_CORE void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
+HEAP_CORE inline __attribute__((always_inline)) void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     uintptr_t data = uintptr_t(dataOf(b));
     SHeapBlock* next = following(b);
     uintptr_t restData = roundUp(data + need + kHeader, kMinAlign);
@@ -303,7 +325,7 @@ HEAP_CORE void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     heap->freeBytes -= kHeader;
 }
 
-HEAP_CORE void* allocCore(SHeap* heap, int size, int alignment) {
+HEAP_CORE inline __attribute__((always_inline)) void* allocCore(SHeap* heap, int size, int alignment) {
     uintptr_t align = uintptr_t(alignment < int(kMinAlign) ? int(kMinAlign) : alignment);
     if ((align & (align - 1)) != 0) {
         align = uintptr_t(1) << (64 - __builtin_clzll(align)); // callers pass powers of two
@@ -328,18 +350,14 @@ HEAP_CORE void* allocCore(SHeap* heap, int size, int alignment) {
     heap->usedBytes += taken;
     heap->freeBytes -= taken;
     heap->usedBlocks += 1;
-    if (heap->usedBytes > heap->peakUsedBytes) {
-        heap->peakUsedBytes = heap->usedBytes;
-    }
-    if (heap->usedBlocks > heap->peakUsedBlocks) {
-        heap->peakUsedBlocks = heap->usedBlocks;
-    }
+    heap->peakUsedBytes = heap->usedBytes > heap->peakUsedBytes ? heap->usedBytes : heap->peakUsedBytes;
+    heap->peakUsedBlocks = heap->usedBlocks > heap->peakUsedBlocks ? heap->usedBlocks : heap->peakUsedBlocks;
     b->sizeWord |= kInUse;
     return dataOf(b);
 }
 
 // Returns the data size of the freed block, for the poisoning that follows.
-HEAP_CORE uint32_t freeCore(SHeap* heap, void* p) {
+HEAP_CORE inline __attribute__((always_inline)) uint32_t freeCore(SHeap* heap, void* p) {
     SHeapBlock* b = headerOf(p);
     uint32_t size = sizeOf(b);
     b->sizeWord = size;

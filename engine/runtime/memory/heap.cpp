@@ -365,8 +365,14 @@ HEAP_CORE inline __attribute__((always_inline)) uint32_t freeCore(SHeap* heap, v
     heap->freeBytes += int32_t(size);
     heap->usedBlocks -= 1;
 
+    // Both neighbours' headers are read before either is acted on, so that the two loads (each
+    // usually a cache miss) overlap instead of waiting on the first merge's branch. The first
+    // block reads its own header in place of a preceding one.
     SHeapBlock* next = following(b);
-    if (!inUse(next) && next->sizeWord != 0) {
+    SHeapBlock* before = b->prevSize != 0 ? preceding(b) : b;
+    const uint32_t nextWord = next->sizeWord;
+    const bool mergeBefore = before->sizeWord == b->prevSize;
+    if (int32_t(nextWord) > 0) { // neither in use (bit 31) nor the end marker (0)
         unlinkFree(heap, next);
         size += sizeOf(next) + kHeader;
         b->sizeWord = size;
@@ -378,8 +384,7 @@ HEAP_CORE inline __attribute__((always_inline)) uint32_t freeCore(SHeap* heap, v
     // A free preceding block has no in-use bit, so its size word equals our preceding-size word.
     // It absorbs this block and keeps its place in the free list; this block, pushed and taken
     // off again at once, would leave the list as it was, so it is not pushed at all.
-    if (b->prevSize != 0 && preceding(b)->sizeWord == b->prevSize) {
-        SHeapBlock* before = preceding(b);
+    if (mergeBefore) {
         binUnlink(heap->index, before);
         before->sizeWord += size + kHeader;
         following(before)->prevSize = before->sizeWord;

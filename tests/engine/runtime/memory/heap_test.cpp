@@ -289,6 +289,31 @@ TEST_F(HeapTest, FreeMergesWithBothNeighbours) {
     expectValid();
 }
 
+// The first block has no preceding block: whatever lies before the heap (here a zero word, which
+// would pass for a free block's size) is never merged into, with or without a free follower.
+TEST_F(HeapTest, TheFirstBlockFreedMergesOnlyForward) {
+    for (bool followerFree : {false, true}) {
+        SCOPED_TRACE(followerFree);
+        build(8192);
+        const uintptr_t before = addressOf(mHeap.firstBlock) - addressOf(mBuffer);
+        ASSERT_GE(before, 8u);
+        std::memset(mBuffer, 0, before);
+        void* first = alloc(100);
+        void* second = alloc(100);
+        alloc(mHeap.freeBytes);
+        if (followerFree) {
+            heapFree(&mHeap, second);
+        }
+        heapFree(&mHeap, first);
+        expectValid();
+        EXPECT_EQ(mHeap.freeList, mHeap.firstBlock);
+        EXPECT_EQ(mHeap.firstBlock->sizeWord, followerFree ? 248u : 120u);
+        EXPECT_EQ(alloc(followerFree ? 248 : 120), first);
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
+}
+
 TEST_F(HeapTest, StatisticsDumpLinesAndPeaks) {
     build(4096);
     EXPECT_EQ(dump(1), "USED: 0 blocks, 0 bytes\n"

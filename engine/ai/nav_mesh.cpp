@@ -80,11 +80,12 @@ void SNavPartInfo::reset() {
 CNavMesh::CNavMesh()
     : mVertexCapacity(0), mVertexCount(0), mVertices(nullptr), mPolyCapacity(0), mPolyCount(0), mPolys(nullptr),
       mComponentCapacity(0), mComponentCount(0), mComponents(nullptr), mPartCount(0), mParts(nullptr), mEdgeCapacity(0),
-      mEdgeCount(0), mEdges(nullptr), mClearancesDirty(false), mDirtyParts{}, mDirtyPartCount(0), mOpenCapacity(0),
-      mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr), mOpenCompare(nullptr), mSearchTouched(nullptr),
-      mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f), mGridColumns(0), mGridRows(0),
-      mGridStart(nullptr), mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0),
-      mCandidateFirstWord(INT_MAX), mCandidateEndWord(0) {}
+      mEdgeCount(0), mEdges(nullptr), mClearanceByMask(nullptr), mClearancesDirty(false), mDirtyParts{},
+      mDirtyPartCount(0), mOpenCapacity(0), mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr),
+      mOpenCompare(nullptr), mSearchTouched(nullptr), mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f),
+      mGridCellSize(1.0f), mGridColumns(0), mGridRows(0), mGridStart(nullptr), mGridPolys(nullptr),
+      mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0), mCandidateFirstWord(INT_MAX),
+      mCandidateEndWord(0) {}
 
 CNavMesh::~CNavMesh() {
     empty();
@@ -152,6 +153,7 @@ void CNavMesh::freeMemory() {
     ourFree(mComponents);
     ourFree(mParts);
     ourFree(mEdges);
+    ourFree(mClearanceByMask);
     ourFree(mOpenList);
     ourFree(mOpenCosts);
     ourFree(mSearchTouched);
@@ -173,6 +175,7 @@ void CNavMesh::freeMemory() {
     mComponents = nullptr;
     mParts = nullptr;
     mEdges = nullptr;
+    mClearanceByMask = nullptr;
     mOpenList = nullptr;
     mOpenCosts = nullptr;
     mVertexCapacity = mVertexCount = 0;
@@ -296,6 +299,9 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     mComponentCount = components;
     if (in.ok() && edges > 0) {
         mEdges = static_cast<SNavEdge*>(allocateArray(edges, int(sizeof(SNavEdge)), &ok));
+        if (ok) { // edges * 7 floats take less room than the records, so the count is in range
+            mClearanceByMask = static_cast<float*>(allocateArray(edges * kNavTerrainMasks, int(sizeof(float)), &ok));
+        }
         if (!ok) {
             empty();
             return in.fail("Not enough memory for %d navigation edges", edges);
@@ -304,7 +310,7 @@ bool CNavMesh::loadBinary(CSetReader& in) {
         for (int i = 0; i < edges; ++i) {
             for (int m = 0; m < kNavTerrainMasks; ++m) {
                 mEdges[i].mStoredClearance[m] = in.f32();
-                mEdges[i].mClearance[m] = mEdges[i].mStoredClearance[m];
+                setCurrentClearance(&mEdges[i], m + 1, mEdges[i].mStoredClearance[m]);
             }
         }
     }
@@ -590,7 +596,7 @@ void CNavMesh::reset() {
     }
     for (int e = 0; e < mEdgeCount; ++e) {
         for (int m = 0; m < kNavTerrainMasks; ++m) {
-            mEdges[e].mClearance[m] = mEdges[e].mStoredClearance[m];
+            setCurrentClearance(&mEdges[e], m + 1, mEdges[e].mStoredClearance[m]);
         }
     }
     mClearancesDirty = false;

@@ -173,6 +173,9 @@ class CNavMesh {
     bool findTerminalEdgesInBox(STerminalEdgeQuery* query) const;
     bool findClosestPointOnTerminalEdges(const STerminalEdgeQuery* query, const CVector& point, float maxDistance,
                                          CVector* outPoint, float* outDistanceSq) const;
+    // Sets a record's current clearance for mask m (1 .. 7), and the search's copy when the
+    // record is one of the mesh's own.
+    void setCurrentClearance(SNavEdge* edge, int m, float value);
     void calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart, const CVector& edgeEnd,
                                 SNavEdge* edge);
     void recalculateClearances();
@@ -188,7 +191,7 @@ class CNavMesh {
     // are no index: only its low bits can match a terrain; without them the clearance is 0.
     float edgeClearance(int edgeId, int32_t terrainMask) const {
         const int m = terrainMask & kNavTerrainMasks;
-        return m == 0 ? 0.0f : mEdges[edgeId].mClearance[m - 1];
+        return m == 0 ? 0.0f : mClearanceByMask[(m - 1) * mEdgeCapacity + edgeId];
     }
 
     const CVector& vertex(const SNavPoly& poly, int i) const { return mVertices[poly.mVertexIds[i]]; }
@@ -203,6 +206,10 @@ class CNavMesh {
     SNavPartInfo* mParts;
     int32_t mEdgeCapacity, mEdgeCount;
     SNavEdge* mEdges;
+    // The records' current clearances again, each mask's side by side (element
+    // (m - 1) * mEdgeCapacity + e): the search reads one mask's over many edges, 16 to a line.
+    // Every write to a record's mClearance goes through setCurrentClearance.
+    float* mClearanceByMask;
     bool mClearancesDirty;
     SNavPartInfo* mDirtyParts[kNavMaxDirtyParts]; // in order of change; a part may appear twice
     int32_t mDirtyPartCount;

@@ -264,6 +264,14 @@ void CNavMesh::gatherNearWalls(const STerminalEdgeQuery& walls, const CVector* p
     gatherWallsNearPoints(rows.mData, stride, n, points, count, reach * reach, out, starts);
 }
 
+void CNavMesh::setCurrentClearance(SNavEdge* edge, int m, float value) {
+    edge->mClearance[m - 1] = value;
+    const uintptr_t offset = uintptr_t(edge) - uintptr_t(mEdges);
+    if (mEdges && offset < uintptr_t(mEdgeCapacity) * sizeof(SNavEdge)) {
+        mClearanceByMask[(m - 1) * mEdgeCapacity + int(offset / sizeof(SNavEdge))] = value;
+    }
+}
+
 void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart,
                                       const CVector& edgeEnd, SNavEdge* edge) {
     // An odd number of samples, so that the edge's midpoint is one of them.
@@ -276,7 +284,7 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
     query.mRadius = kClearanceReach;
     for (int m = 1; m <= kNavTerrainMasks; ++m) {
         if ((mParts[a.mPart].mTerrain & m) == 0 || (mParts[b.mPart].mTerrain & m) == 0) {
-            edge->mClearance[m - 1] = 0.0f;
+            setCurrentClearance(edge, m, 0.0f);
             continue;
         }
         query.mTerrainMask = m;
@@ -292,7 +300,7 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
                 widestSq = query.mEdges[0].mDistanceSq;
             }
         }
-        edge->mClearance[m - 1] = open ? kClearanceReach : std::sqrt(widestSq);
+        setCurrentClearance(edge, m, open ? kClearanceReach : std::sqrt(widestSq));
     }
 }
 

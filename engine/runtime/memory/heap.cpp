@@ -22,10 +22,15 @@
 #ifdef VELBIN_ASAN
 #include <sanitizer/asan_interface.h>
 #define HEAP_CORE __attribute__((no_sanitize_address))
+// Not forced inline here: inlined into an instrumented caller, the core's header reads would be
+// checked against the poisoning.
+#define HEAP_HOT HEAP_CORE inline
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else
 #define HEAP_CORE
+// The core's steps inlined into allocation and free, which call them once each.
+#define HEAP_HOT inline __attribute__((always_inline))
 #define HEAP_POISON(p, n) ((void)(p), (void)(n))
 #define HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
@@ -99,7 +104,7 @@ HEAP_CORE inline SHeapBlock** binOf(SHeapIndex& x, uint32_t size) {
     return size <= kLargestExact ? &x.exact[exactBinOf(size)] : &x.range[rangeBinOf(size)];
 }
 
-HEAP_CORE inline __attribute__((always_inline)) void markBin(SHeapIndex& x, uint32_t size, bool filled) {
+HEAP_HOT void markBin(SHeapIndex& x, uint32_t size, bool filled) {
     if (size <= kLargestExact) {
         int k = exactBinOf(size);
         if (filled) {
@@ -119,7 +124,7 @@ HEAP_CORE inline __attribute__((always_inline)) void markBin(SHeapIndex& x, uint
 }
 
 // Links `b` into the bin of its size behind `prev`, or at the head when `prev` is null.
-HEAP_CORE inline __attribute__((always_inline)) void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
+HEAP_HOT void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
     SHeapBlock** head = binOf(x, sizeOf(b));
     SHeapBlock* next = prev ? linksOf(prev)->binNext : *head;
     if (!*head) {
@@ -137,7 +142,7 @@ HEAP_CORE inline __attribute__((always_inline)) void binLink(SHeapIndex& x, SHea
     }
 }
 
-HEAP_CORE inline __attribute__((always_inline)) void binUnlink(SHeapIndex& x, SHeapBlock* b) {
+HEAP_HOT void binUnlink(SHeapIndex& x, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->binPrev) {
         linksOf(l->binPrev)->binNext = l->binNext;
@@ -207,7 +212,7 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
 
 // ---- The free list ---------------------------------------------------------------------
 
-HEAP_CORE inline __attribute__((always_inline)) void unlinkFree(SHeap* heap, SHeapBlock* b) {
+HEAP_HOT void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->prev) {
         linksOf(l->prev)->next = l->next;
@@ -221,7 +226,7 @@ HEAP_CORE inline __attribute__((always_inline)) void unlinkFree(SHeap* heap, SHe
 }
 
 // The newest block heads both the list and its bin.
-HEAP_CORE inline __attribute__((always_inline)) void pushFree(SHeap* heap, SHeapBlock* b) {
+HEAP_HOT void pushFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     l->prev = nullptr;
     l->next = heap->freeList;
@@ -307,7 +312,7 @@ HEAP_CORE SHeapBlock* givePaddingToPreceding(SHeap* heap, SHeapBlock* b, uint32_
 }
 
 // Cuts a free remainder off the end when it would hold 32 data bytes or more.
-HEAP_CORE inline __attribute__((always_inline)) void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
+HEAP_HOT void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     uintptr_t data = uintptr_t(dataOf(b));
     SHeapBlock* next = following(b);
     uintptr_t restData = roundUp(data + need + kHeader, kMinAlign);
@@ -325,7 +330,7 @@ HEAP_CORE inline __attribute__((always_inline)) void splitOff(SHeap* heap, SHeap
     heap->freeBytes -= kHeader;
 }
 
-HEAP_CORE inline __attribute__((always_inline)) void* allocCore(SHeap* heap, int size, int alignment) {
+HEAP_HOT void* allocCore(SHeap* heap, int size, int alignment) {
     uintptr_t align = uintptr_t(alignment < int(kMinAlign) ? int(kMinAlign) : alignment);
     if ((align & (align - 1)) != 0) {
         align = uintptr_t(1) << (64 - __builtin_clzll(align)); // callers pass powers of two
@@ -357,7 +362,7 @@ HEAP_CORE inline __attribute__((always_inline)) void* allocCore(SHeap* heap, int
 }
 
 // Returns the data size of the freed block, for the poisoning that follows.
-HEAP_CORE inline __attribute__((always_inline)) uint32_t freeCore(SHeap* heap, void* p) {
+HEAP_HOT uint32_t freeCore(SHeap* heap, void* p) {
     SHeapBlock* b = headerOf(p);
     uint32_t size = sizeOf(b);
     b->sizeWord = size;

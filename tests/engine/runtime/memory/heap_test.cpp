@@ -307,7 +307,7 @@ TEST_F(HeapTest, TheFirstBlockFreedMergesOnlyForward) {
         heapFree(&mHeap, first);
         expectValid();
         EXPECT_EQ(mHeap.freeList, mHeap.firstBlock);
-        EXPECT_EQ(mHeap.firstBlock->sizeWord, followerFree ? 248u : 120u);
+        EXPECT_EQ(mHeap.freeBytes, followerFree ? 248 : 120); // the one free block
         EXPECT_EQ(alloc(followerFree ? 248 : 120), first);
         ourFree(mBuffer);
         mBuffer = nullptr;

@@ -255,20 +255,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         float peak;       // a fraction of full scale
     };
     const SSampleTone tones[] = {
-        {"BonusPoints", 1318, 6400, 0.3f},
-        {"MenuHover", 880, 2560, 0.3f},
-        {"MenuOkPressed", 1046, 3200, 0.3f},
-        {"MenuScroll", 660, 1280, 0.2f},
-        {"PibbetAppear", 988, 4800, 0.3f},
-        {"PickupHit", 1175, 2560, 0.3f},
-        {"PlatformRotate", 220, 6400, 0.3f},
-        {"ProfilePickUp", 784, 3840, 0.3f},
-        {"ResultsScreenChime", 1397, 9600, 0.25f},
-        {"Swell1", 262, 12800, 0.25f},
-        {"Swell2", 330, 12800, 0.25f},
-        {"Swell3", 392, 12800, 0.25f},
-        {"Swell4", 523, 12800, 0.25f},
-        {"TutorialChime", 1568, 8000, 0.25f},
+        {"BonusPoints", 1318, 6400, 0.3f},         {"MenuHover", 880, 2560, 0.3f},
+        {"MenuOkPressed", 1046, 3200, 0.3f},       {"MenuScroll", 660, 1280, 0.2f},
+        {"PibbetAppear", 988, 4800, 0.3f},         {"PickupHit", 1175, 2560, 0.3f},
+        {"PlatformRotate", 220, 6400, 0.3f},       {"ProfilePickUp", 784, 3840, 0.3f},
+        {"ResultsScreenChime", 1397, 9600, 0.25f}, {"TutorialChime", 1568, 8000, 0.25f},
     };
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
@@ -280,9 +271,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
-    // The sample tower's cues, each one of three tones at a pitch of its own; its music and
-    // ambience loop a quiet tone on their channels.
-    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},
+    // The sample tower's cues, each one of three tones at a pitch of its own; the music (the
+    // front end's four layers, the tower's and the sky dive's) and the ambience loop a quiet tone
+    // on their channels.
+    const SSampleTone levelTones[] = {{"Swell1", 262, 64000, 0.08f},
+                                      {"Swell2", 330, 64000, 0.08f},
+                                      {"Swell3", 392, 64000, 0.08f},
+                                      {"Swell4", 523, 64000, 0.08f},
+                                      {"MusicSkyfall", 294, 64000, 0.08f},
+                                      {"ShapeLand", 196, 3840, 0.3f},
                                       {"TowerChime", 880, 9600, 0.25f},
                                       {"TowerRumble", 110, 12800, 0.3f},
                                       {"MusicBadlands", 220, 64000, 0.08f},
@@ -343,6 +340,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
         {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
         {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
+        {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
+        {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"Swell1", "Swell1", 1.0f, 2},
+        {"Swell2", "Swell2", 1.0f, 2},
+        {"Swell3", "Swell3", 1.0f, 2},
+        {"Swell4", "Swell4", 1.0f, 2},
         {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
         // the sky dive's
         {"SkydiveShootShape", "SkyShoot", 1.0f, 0},

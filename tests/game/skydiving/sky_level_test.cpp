@@ -3,8 +3,8 @@
 // course ring by ring; the set-up reports missing assets and music outside the table.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "game/audio/music_names.h"
 #include "game/core/level_table.h"
-#include "game/core/music_names.h"
 #include "game/core/velbin_game.h"
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiving_game_type.h"

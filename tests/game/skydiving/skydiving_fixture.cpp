@@ -13,9 +13,9 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "game/actors/cine_cam.h"
+#include "game/audio/music_names.h"
 #include "game/core/core_classes.h"
 #include "game/core/level_table.h"
-#include "game/core/music_names.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
@@ -103,6 +103,10 @@ void SkydivingTest::SetUp() {
     mSavedRandom = gRandomNumber;
     mSavedMusicNames = Velbin::MusicNames;
     mSavedMusicNameCount = Velbin::MusicNameCount;
+    // The fixture's sound definitions hold no music: its levels play none unless a test names some.
+    static const char* const kNoMusic[] = {"NULL", "NULL", "NULL", "NULL"};
+    Velbin::MusicNames = kNoMusic;
+    Velbin::MusicNameCount = 4;
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
     mSavedControllers.assign(gController, gController + 4);
     mSavedDifficulty = gGame->getDifficulty();

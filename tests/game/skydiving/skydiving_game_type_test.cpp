@@ -12,7 +12,7 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
-#include "game/core/music_names.h"
+#include "game/audio/music_names.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"

@@ -355,10 +355,15 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 }
             }
         }
-        // Formation Pibbets still in formation.
+        // Formation Pibbets still in formation. A formation that has not flown in (or has
+        // gone) keeps its Pibbets unseen where they were made, at the world's origin: they
+        // touch nobody, as no shot touches them.
         const float pibbetRadius = modelDiagonal(mPibbetFormationModel) / 7.0f;
         for (int f = 0; f < mPibbetFormations.mCount; ++f) {
             const PibbetFormation& formation = mPibbetFormations[f];
+            if (formation.getState() == PibbetFormation::eInactive) {
+                continue;
+            }
             for (int c = 0; c < formation.mPibbets.mCount; ++c) {
                 const PibbetFormation::Pibbet& pibbet = formation.mPibbets[c];
                 if (pibbet.getState() == PibbetFormation::Pibbet::eInFormation &&

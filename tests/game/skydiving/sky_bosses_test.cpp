@@ -10,6 +10,7 @@
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
 #include "tests/game/skydiving/sky_boss_fixture.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/sky_boss_writer.h"
 
 #include <cmath>
@@ -55,6 +56,27 @@ TEST_F(SkyBossesTest, TheZeppelinLaunchesNothingWhileAllTwelveBalloonPibbetsFly)
     boss()->fireProjectile();
     EXPECT_EQ(flying(), Boss::kBalloonPibbets);
     EXPECT_EQ(first.mTimeInState, flown) << "no Pibbet in flight was launched again";
+}
+
+TEST_F(SkyBossesTest, TheZeppelinSetsUpWithEachBalloonModelPlayingTheIdleNamedAfterTheModel) {
+    // The environment set names its slots by file ("CharacterPibbetSkyBalloon.dfm"); the idle
+    // animations are named after the models.
+    start(2, "VelbinSkyBossZeppelin");
+    CReportCapture log;
+    setUpActor(boss()); // as the level's set-up sets up each of its actors
+    const VelbinSkyBossZeppelin& zeppelin = *static_cast<VelbinSkyBossZeppelin*>(boss());
+    const struct {
+        const CDeformableModelInstance* model;
+        const char* idle;
+    } cases[] = {{&zeppelin.mBalloonPibbetModel, "CharacterPibbetSkyBalloonidle1"},
+                 {&zeppelin.mBalloonModel2, "CharacterPibbetSkyBalloon2idle1"},
+                 {&zeppelin.mBalloonModel3, "CharacterPibbetSkyBalloon3idle1"}};
+    for (const auto& c : cases) {
+        const char* playing = c.model->getCurrentAnimationName(0);
+        EXPECT_STREQ(playing ? playing : "(none)", c.idle);
+    }
+    // Its set-up line ends its own line in the log.
+    EXPECT_NE(log.text().find("VelbinSkyBossZeppelin0 successfully init'd\n"), std::string::npos) << log.text();
 }
 
 TEST_F(SkyBossesTest, AShotOffZeppelinEngineKeepsItsExhaustBurningWhereTheEngineIs) {

@@ -131,6 +131,9 @@ void VelbinSkyBossZeppelin::process(float dt) {
 
 void VelbinSkyBossZeppelin::addToDisplayList(CDisplayList& list) {
     VelbinSkyBossBase::addToDisplayList(list);
+    // The envelope itself, as the other bosses draw their bodies: its engines hang on its tags
+    // and its crew rides it, and without it they flew in formation round nothing.
+    addModelAtBody(list, mBodyModel);
     addModelAtBody(list, mCrewModel);
 }
 

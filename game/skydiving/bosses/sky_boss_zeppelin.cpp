@@ -144,9 +144,10 @@ void VelbinSkyBossZeppelin::setState(EState state) {
         mDefeatedMovement.resetVars();
         mDefeatedMovement.mPosition = pos;
         mDefeatedMovement.mAngles = orient;
-        // The place's third column, its x and z turned about: the zeppelin veers off its course.
-        mDefeatedMovement.mVelocity =
-            CVector(-place.m2, place.m5, -place.m8) * (mGameType->mVelbinFallSpeed * kCrashSpeedOverFall);
+        // On down the course, faster than the fall, turning slowly off it: it drops away ahead of
+        // the players. (The place's third column read as the forward axis is the backward one in
+        // this engine's matrices: the wreck rose back through the players.)
+        mDefeatedMovement.mVelocity = GetForward(place) * (mGameType->mVelbinFallSpeed * kCrashSpeedOverFall);
         mDefeatedMovement.mAngularAcceleration.heading = kCrashHeadingAcceleration;
         FreeformMovementAspect::TerminalRotationalVelocity = kCrashTurnLimit;
     }

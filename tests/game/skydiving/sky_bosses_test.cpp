@@ -129,6 +129,29 @@ TEST_F(SkyBossesTest, EachBossLeavesItsSpinLimitAfterItsDefeat) {
     }
 }
 
+TEST_F(SkyBossesTest, EachDefeatedBossFallsOnDownTheCourseAheadOfThePlayers) {
+    const struct {
+        const char* boss;
+        float speedAlongTheFall; // times the level's fall speed
+    } kCases[] = {{"VelbinSkyBossZeppelin", 1.25f}, {"VelbinSkyBossAirplane", 1.0f}, {"VelbinSkyBossPrince", 1.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.boss);
+        GameType* type = start(2, c.boss);
+        // The players falling down the course, faced down it.
+        VelbinSkydiver::mMovementAlongCorePathAspect.mSpeed = type->mVelbinFallSpeed;
+        type->process(kBossFrame);
+        const CVector fall = GetForward(type->mSkydivers[0].getCurrentMovementAspect().getWorldSpaceOrientation());
+        ASSERT_LT(fall.y, -0.9f) << "down the course";
+        fightAtStation();
+        boss()->setState(Boss::eDefeated);
+        EXPECT_NEAR(boss()->mDefeatedMovement.mVelocity.dotProduct(fall), c.speedAlongTheFall * type->mVelbinFallSpeed,
+                    1e-3f);
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+    }
+}
+
 TEST_F(SkyBossesTest, WithTheFirstPlayerKnockedOffTheCrashIsNotPrepared) {
     GameType* type = start(2, "VelbinSkyBossPrince");
     fightAtStation();

@@ -149,8 +149,12 @@ std::vector<STestString> sampleStrings(bool english) {
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {183, {"LEVEL_SAMPLE_ZEPPELIN", "Sample Zeppelin Boss"}},
+        {290, {"LEVEL_SAMPLE_SKY_COURSE", "Sample Sky Course"}},
+        {291, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
+        {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
     };
-    std::vector<STestString> strings(259);
+    std::vector<STestString> strings(293);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -168,12 +172,21 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // sky course and the zeppelin in the whale's environment, the bomber above the water and the
+    // prince over the city, each environment ending on a handheld row; the squid boss's tower
+    // alone in the spinning tower's environment (the one environment whose last level is no
+    // handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
+                                                      {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
+                                                      {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 3, 0},
+                                                      {"SamplePrince.lvl", "LEVEL_SAMPLE_PRINCE", 1, 7, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -290,7 +303,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"SkyWind", 70, 64000, 0.04f},
                                       {"SkyBoom", 60, 12800, 0.3f},
                                       // the squid boss's pain
-                                      {"SquidBossPain", 110, 8000, 0.35f}};
+                                      {"SquidBossPain", 110, 8000, 0.35f},
+                                      // the sky course's, the zeppelin's, the bomber's and the prince's music
+                                      {"MusicCloudhop", 349, 64000, 0.08f},
+                                      {"MusicAirship", 247, 64000, 0.08f},
+                                      {"MusicBomber", 277, 64000, 0.08f},
+                                      {"MusicPrince", 415, 64000, 0.08f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -343,6 +361,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
         {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
         {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
+        {"MusicCloudhopB", "MusicCloudhop", 1.2f, 2},
+        {"MusicCloudhopC", "MusicCloudhop", 1.5f, 2},
+        {"MusicAirshipA", "MusicAirship", 1.0f, 2},
+        {"MusicAirshipB", "MusicAirship", 1.2f, 2},
+        {"MusicAirshipC", "MusicAirship", 1.5f, 2},
+        {"MusicBomberA", "MusicBomber", 1.0f, 2},
+        {"MusicBomberB", "MusicBomber", 1.2f, 2},
+        {"MusicBomberC", "MusicBomber", 1.5f, 2},
+        {"MusicPrinceA", "MusicPrince", 1.0f, 2},
+        {"MusicPrinceB", "MusicPrince", 1.2f, 2},
+        {"MusicPrinceC", "MusicPrince", 1.5f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -809,11 +839,97 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The sky course and the three sky bosses' levels: each its level text as it stands, its
+    // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
+    // and every language's dialog lines, none; the pieces of the three environments they stand
+    // in (the whale's, the one above the water and the city's); the bosses' skinned models with
+    // their skeletons and the tags of their animations, loaded by the check; the pictures of the
+    // bosses' panels, one colour each; the bosses' smoke and exhausts, quiet.
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince"}) {
+        const std::string name = level;
+        expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
+        std::string program;
+        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (name + ".kelvo.asm")), program,
+                                  assemblyError))
+            << assemblyError;
+        expected["world/" + name + ".kelvo"] = program;
+        std::vector<std::string> made = {"sets/" + name + ".bst"};
+        for (int sprite = 1; sprite <= 4; ++sprite) {
+            made.push_back("data/" + name + "SA" + std::to_string(sprite) + ".sa");
+        }
+        for (const std::string& path : made) {
+            ASSERT_TRUE(written.count(path)) << path;
+            expected[path] = written.at(path);
+        }
+        for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                     "ko", "cs", "hu", "pl", "ru", "ch"}) {
+            const std::string path = std::string("world/") + language + "/" + name + ".txt";
+            expected[path] = readDiscFile(kSampleSources / path);
+            EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
+        }
+    }
+    for (const char* model : {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody",
+                              "EnvWhaleShipwrecks", "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly",
+                              "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole", "EnvAbovewaterBg", "EnvCityPlat5",
+                              "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skinned :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb", "CharacterBossPrinceFokker",
+          "CharacterBossPrinceFokkerFinA", "CharacterBossPrinceFokkerFinB", "CharacterYetiRavoDevi"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skeleton :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossPrinceFokker"}) {
+        const std::string path = std::string("skeletal/") + skeleton + ".skb";
+        ASSERT_TRUE(written.count(path)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* animation : {"ZeppelinFly", "ZeppelinEngine", "BalloonPibbetHang", "BalloonFloat", "BomberFly",
+                                  "BomberEngine", "PrinceFokkerFly"}) {
+        const std::string path = std::string("animations/") + animation + ".ani";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x07\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    const std::pair<const char*, uint32_t> bossPanels[] = {
+        {"ui/BossZeppelinUI", 0x78A0DCFFu}, {"ui/BossPlanesUI", 0xC8503CFFu}, {"UITarget", 0xFFFFFFC8u}};
+    for (const auto& [name, rgba] : bossPanels) {
+        const uint32_t colour = rgba;
+        expected[std::string("art/") + name + ".tex"] =
+            makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
+    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit",
+                               "EnvCityDrill", "EnvCityPlatformHit"}) {
+        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    }
+    SEffectFileDesc smoke;
+    smoke.defaultDuration = 1.5f;
+    expected[effectFilePath("SkyPlaneSmoke")] = writeEffectFile(smoke);
+    expected[effectFilePath("SkyPlaneSmokeAndFire")] = writeEffectFile(smoke);
+    expected[effectFilePath("SkyJetExhaust")] = writeEffectFile(exhaust);
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {
-        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
-        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
-        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5}};
+    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
+                                                       {"package/WII_MainMenu.pkg", 20},
+                                                       {"package/WII_TowerGameType.pkg", 34},
+                                                       {"package/WII_EnvGrass.pkg", 5},
+                                                       {"package/WII_SkydivingGameType.pkg", 6},
+                                                       {"package/WII_EnvSpinningTower.pkg", 5},
+                                                       {"package/WII_EnvWhale.pkg", 5},
+                                                       {"package/WII_EnvAboveWater.pkg", 6},
+                                                       {"package/WII_EnvCity.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -19,13 +19,10 @@ const char* const kBomber = "CharacterBossBigSkyBoss";
 const char* const kPrince = "CharacterBossPrinceFokker";
 
 struct SSkyBossRun {
-    const char* levelFile;
+    const SSkyLevelPlay& play;
     const char* name;    // of the run and its golden pictures
     const char* package; // of its environment
-    SSkyPointer area;    // the environment's area on the map
     const char* boss;    // the boss actor's name
-    std::vector<SSkyHeading> headings;
-    std::vector<std::vector<double>> firing; // spans of play time
     // What the log tells after the boss starts to fight, in order: its parts shot off (by tag),
     // its bombs and balloon Pibbets, its defeat.
     std::vector<std::string> fight;
@@ -41,15 +38,12 @@ std::string shotOff(const char* tag, const char* body) {
 }
 
 void expectBossBroughtDown(const SSkyBossRun& b) {
-    const int level = sampleDiscLevelIndex(b.levelFile);
-    ASSERT_GE(level, 1) << b.levelFile << " is not in the sample disc's level table";
-    CSkyRunInput input;
-    input.frontEndToLevel(b.area, sampleDiscLevelListSlot(b.levelFile));
-    input.steer(b.headings, 2.6, b.headings.back().t, CSkyRunInput::kFirstLevelFrame, 0.15);
-    for (const std::vector<double>& span : b.firing) {
-        input.fire(span[0], span[1], CSkyRunInput::kFirstLevelFrame);
-    }
-    const SSampleRun run = runSampleGameFromSave(b.name, consolePlayedUpTo(level), input.text(), b.results + 20, 20);
+    const std::string levelFile = b.play.levelFile;
+    const int level = sampleDiscLevelIndex(levelFile);
+    ASSERT_GE(level, 1) << levelFile << " is not in the sample disc's level table";
+    const SSampleRun run =
+        runSampleGameFromSave(b.name, consolePlayedUpTo(level),
+                              skyLevelRunInput(b.play, sampleDiscLevelListSlot(levelFile)), b.results + 20, 20);
     EXPECT_EQ(run.status, 0) << run.log;
     expectNoFaultLines(run.log);
     const std::string boss = b.boss;
@@ -58,8 +52,7 @@ void expectBossBroughtDown(const SSkyBossRun& b) {
                                       "Loading package 'WII_SkydivingGameType.pkg'",
                                       std::string("Loading package '") + b.package + "'",
                                       "Environment loaded ok!",
-                                      "CPortalSet::load(" +
-                                          std::string(b.levelFile).substr(0, std::string(b.levelFile).size() - 4) + ")",
+                                      "CPortalSet::load(" + levelFile.substr(0, levelFile.size() - 4) + ")",
                                       boss + " successfully init'd\n",
                                       "Level is done loading.",
                                       "VelbinSkydivingGameType: in game",
@@ -89,28 +82,15 @@ void expectBossBroughtDown(const SSkyBossRun& b) {
     expectLooksLikeGolden(frameImage(run, b.results), golden + "_results");
 }
 
-// Each part is presented in turn at its share of the ring round from 6 o'clock (angle 0): the
-// player turns to it as the one before comes off. Every part that takes a shape scores 50.
+// Each part that takes a shape scores 50: the level's score is its parts' hearts by 50 and the
+// first rings' five shapes by 10.
 TEST(SampleSkyBossRun, TheZeppelinLosesItsFourEnginesAndBalloonPibbetsThenCrashes) {
-    // The zeppelin's four engines of 15 hearts (3000) and the first rings' five shapes (50); once
-    // it is down, the player turns to a balloon Pibbet hovering at 129 degrees and shoots it.
+    // Four engines of 15 hearts; once it is down a balloon Pibbet loses both balloons and falls.
     expectBossBroughtDown(
-        {"SampleZeppelin.lvl",
+        {kSkyZeppelinPlay,
          "zeppelin",
          "WII_EnvWhale.pkg",
-         {0.219, -0.146},
          "VelbinSkyBossZeppelin0",
-         {{2.6, 0},
-          {6.7, 0},
-          {7.1, 90},
-          {9.8, 90},
-          {10.2, 180},
-          {12.8, 180},
-          {13.2, 270},
-          {16.3, 270},
-          {16.8, 129},
-          {19.0, 129}},
-         {{4.5, 16.3}, {16.8, 18.2}},
          {"PibbetHoldingBalloons: launched", shotOff("EngineLtSmall", kZeppelin), shotOff("EngineRtSmall", kZeppelin),
           shotOff("EngineLtLarge", kZeppelin), shotOff("EngineRtLarge", kZeppelin), "VelbinSkyBossZeppelin0: defeated",
           shotOff("balloon", "CharacterPibbetSkyBalloon"), shotOff("balloon", "CharacterPibbetSkyBalloon"),
@@ -124,15 +104,12 @@ TEST(SampleSkyBossRun, TheZeppelinLosesItsFourEnginesAndBalloonPibbetsThenCrashe
 }
 
 TEST(SampleSkyBossRun, TheBomberLosesItsFourEnginesUnderItsBombsThenCrashes) {
-    // Four engines of 15 hearts and five shapes; a bomb on every second trigger of its timer.
+    // Four engines of 15 hearts; a bomb on every second trigger of its timer.
     expectBossBroughtDown(
-        {"SampleAirplane.lvl",
+        {kSkyAirplanePlay,
          "airplane",
          "WII_EnvAboveWater.pkg",
-         {0.281, -0.625},
          "VelbinSkyBossAirplane0",
-         {{2.6, 0}, {6.1, 0}, {6.5, 90}, {9.1, 90}, {9.5, 180}, {12.1, 180}, {12.5, 270}, {16.0, 270}},
-         {{4.5, 15.0}},
          {shotOff("EngineLtSmall", kBomber), "Bomb: goes off", "VelbinSkydiver: hit, 9 of 10 hearts left",
           shotOff("EngineRtSmall", kBomber), shotOff("EngineLtLarge", kBomber), shotOff("EngineRtLarge", kBomber),
           "VelbinSkyBossAirplane0: defeated"},
@@ -145,15 +122,11 @@ TEST(SampleSkyBossRun, TheBomberLosesItsFourEnginesUnderItsBombsThenCrashes) {
 }
 
 TEST(SampleSkyBossRun, ThePrinceLosesBothFinsUnderABombASecondThenCrashes) {
-    // Two fins of 50 hearts (5000) and five shapes; the player turns from the first fin at 6
-    // o'clock to the second at 12.
-    expectBossBroughtDown({"SamplePrince.lvl",
+    // Two fins of 50 hearts, the first at 6 o'clock, the second at 12.
+    expectBossBroughtDown({kSkyPrincePlay,
                            "prince",
                            "WII_EnvCity.pkg",
-                           {0.641, 0.5},
                            "VelbinSkyBossPrince0",
-                           {{2.6, 0}, {9.5, 0}, {9.9, 180}, {16.6, 180}},
-                           {{4.5, 15.6}},
                            {"Bomb: goes off", "VelbinSkydiver: hit, 9 of 10 hearts left", shotOff("fin", kPrince),
                             shotOff("fin2", kPrince), "VelbinSkyBossPrince0: defeated"},
                            5050,

@@ -9,54 +9,25 @@
 #include "tests/support/sample_run.h"
 #include "tests/support/sky_run_input.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kCourseFile = "SampleSkyCourse.lvl";
-const SSkyPointer kWhaleArea = {0.219, -0.146}; // its area on the map's planet page
-const SSkyPointer kRestart = {0.0, 0.714};      // the results' middle button
-
-// The first play loses: no stick, no shot. The results of the loss come up and Restart opens the
-// course again on this frame.
+// The first play loses: no stick, no shot. Its results are up on this frame, and their Restart
+// opens the course again (kSkyCoursePlay.levelFrame), to be played to its end.
 constexpr int kLostResultsFrame = 3400;
-constexpr int kRestartFrame = 3420;
-constexpr int kRetryFrame = 3461;
 constexpr int kRunFrames = 5320;
 // The formation attacking, its two Pibbets ahead of the player (play time 22 s).
 constexpr int kFormationFrame = 4780;
 
-// The retried course's play (seconds from its start; the tutorial is let go at 2.53). The shapes
-// spiral down 25 degrees a shape; the angles run on past -180.
-const std::vector<SSkyHeading> kHeadings = {
-    {2.6, -95},   {3.79, -95},  {4.92, -170}, {5.29, -195},  {6.42, -270}, {6.79, -295}, {7.92, -370}, {8.42, -420},
-    {8.92, -445}, {9.42, -470}, {9.92, -480}, {10.42, -480}, {10.9, -360}, {12.2, -360}, {12.6, -270}, {14.0, -270},
-    {15.8, -90},  {21.3, -90},  {21.8, -234}, {22.6, -234},  {23.2, -306}, {24.9, -306}, {25.3, -450}, {26.0, -450}};
-// The mine at 6 o'clock of the fourth ring; the ring Pibbet nearing 6 o'clock and the door behind
-// it; the falling Pibbet as its circling brings it ahead of the player; the formation's Pibbets
-// at 126 and then 54 degrees, once the bomb the second dropped has gone past.
-const struct { double from, to; } kFiring[] = {{7.85, 8.05}, {11.9, 13.6}, {20.9, 21.35}, {22.0, 22.5}, {24.3, 24.8}};
-
-std::string courseInput() {
-    CSkyRunInput input;
-    input.frontEndToLevel(kWhaleArea, sampleDiscLevelListSlot(kCourseFile));
-    input.click(kRestartFrame, kRestart);
-    input.letGoOfTheTutorial(kRetryFrame);
-    input.steer(kHeadings, 2.6, 26.0, kRetryFrame, 0.25);
-    for (const auto& span : kFiring) {
-        input.fire(span.from, span.to, kRetryFrame);
-    }
-    return input.text();
-}
-
 TEST(SampleSkyCourseRun, LostThenRetriedAndPlayedToItsEndThroughEveryKindOfRingThing) {
-    const int course = sampleDiscLevelIndex(kCourseFile);
+    const int course = sampleDiscLevelIndex(kSkyCoursePlay.levelFile);
     ASSERT_GE(course, 1) << "the sky course is not in the sample disc's level table";
-    const SSampleRun run =
-        runSampleGameFromSave("sky_course", consolePlayedUpTo(course), courseInput(), kRunFrames, 20);
+    const SSampleRun run = runSampleGameFromSave(
+        "sky_course", consolePlayedUpTo(course),
+        skyLevelRunInput(kSkyCoursePlay, sampleDiscLevelListSlot(kSkyCoursePlay.levelFile)), kRunFrames, 20);
     EXPECT_EQ(run.status, 0) << run.log;
     expectNoFaultLines(run.log);
     expectInOrder(run.log,

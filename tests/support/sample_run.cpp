@@ -2,9 +2,9 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
+#include "tests/support/sample_disc_levels.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
-#include "tools/content/save_file_writer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -45,69 +45,12 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     return run;
 }
 
-namespace {
-
-// The built sample disc's level table rows: the file name, the environment and the race flag of
-// each (tools/content/level_table_writer.h: the count byte, then rows of 179 bytes, the file
-// name NUL-padded to 48 bytes and the name key to 128, then game type, environment and flag).
-struct SDiscLevelRow {
-    std::string fileName;
-    int environment;
-    bool race;
-};
-
-std::vector<SDiscLevelRow> sampleDiscLevelRows() {
-    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kRow = 179, kFileField = 48, kEnvironment = 48 + 128 + 1;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    std::vector<SDiscLevelRow> rows;
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const size_t at = 1 + size_t(row) * kRow;
-        const std::string field = table.substr(at, kFileField);
-        rows.push_back({field.substr(0, field.find('\0')), static_cast<unsigned char>(table[at + kEnvironment]),
-                        table[at + kEnvironment + 1] != 0});
-    }
-    return rows;
-}
-
-} // namespace
-
 int sampleDiscLevelIndex(const std::string& fileName) {
-    const std::vector<SDiscLevelRow> rows = sampleDiscLevelRows();
-    for (size_t row = 0; row < rows.size(); ++row) {
-        if (rows[row].fileName == fileName) {
-            return int(row);
-        }
-    }
-    return -1;
+    return discLevelIndex(VELBIN_BINARY_DIR "/disc", fileName);
 }
 
 int sampleDiscLevelListSlot(const std::string& fileName) {
-    const std::vector<SDiscLevelRow> rows = sampleDiscLevelRows();
-    const int level = sampleDiscLevelIndex(fileName);
-    if (level < 0) {
-        return -1;
-    }
-    int slot = 0;
-    for (int row = 0; row < level; ++row) {
-        slot += rows[size_t(row)].environment == rows[size_t(level)].environment && !rows[size_t(row)].race ? 1 : 0;
-    }
-    return slot;
-}
-
-std::map<std::string, std::string> consolePlayedUpTo(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = level;
-    for (int done = 0; done < level; ++done) {
-        payload.profiles[0].levelsDone.push_back(done);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return {{"Velbin", makeSaveFile(header, makeSavePayload(payload))}};
+    return discLevelListSlot(VELBIN_BINARY_DIR "/disc", fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {

@@ -3,6 +3,8 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include "tests/support/sample_disc_levels.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -38,10 +40,6 @@ int sampleDiscLevelIndex(const std::string& fileName);
 // The slot of that level in its environment's level list on the built sample disc (the rows of
 // its environment before it, race rows left out); -1 when no row plays it.
 int sampleDiscLevelListSlot(const std::string& fileName);
-
-// The save memory of a console whose one profile (picture 1) has finished every level of the
-// table before `level` and last played `level`, the volumes where the game puts them.
-std::map<std::string, std::string> consolePlayedUpTo(int level);
 
 // The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
 std::filesystem::path sampleDiscDirectory();

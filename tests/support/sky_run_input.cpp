@@ -18,6 +18,7 @@ constexpr double kSkySlotColumnStep = 128.0 / 320.0;
 constexpr int kSkySlotsPerColumn = 7;
 const SSkyPointer kSkyOk = {0.6719, 0.7125};
 const SSkyPointer kSkyPlay = {0.62, 0.7125};
+const SSkyPointer kSkyRestart = {0.0, 0.714}; // the results' middle button
 
 std::string skyInputEvent(const char* pattern, double a, double b) {
     char text[96];
@@ -108,4 +109,64 @@ int CSkyRunInput::frameAt(int levelFrame, double t) {
 SSkyPointer CSkyRunInput::levelListSlot(int slot) {
     return {kSkyFirstSlotX + kSkySlotColumnStep * (slot / kSkySlotsPerColumn),
             kSkyFirstSlotY + kSkySlotRowStep * (slot % kSkySlotsPerColumn)};
+}
+
+// The course: the shapes spiral down 25 degrees a shape (the angles run on past -180); the
+// player shoots the mine at 6 o'clock of the fourth ring, the ring Pibbet nearing 6 o'clock and
+// the door behind it, the falling Pibbet as its circling brings it ahead, and the formation's
+// Pibbets at 126 and then 54 degrees once the bomb the second dropped has gone past.
+const SSkyLevelPlay kSkyCoursePlay = {
+    "SampleSkyCourse.lvl",
+    {0.219, -0.146},
+    3461,
+    {{2.6, -95},   {3.79, -95},  {4.92, -170}, {5.29, -195},  {6.42, -270}, {6.79, -295}, {7.92, -370}, {8.42, -420},
+     {8.92, -445}, {9.42, -470}, {9.92, -480}, {10.42, -480}, {10.9, -360}, {12.2, -360}, {12.6, -270}, {14.0, -270},
+     {15.8, -90},  {21.3, -90},  {21.8, -234}, {22.6, -234},  {23.2, -306}, {24.9, -306}, {25.3, -450}, {26.0, -450}},
+    0.25,
+    {{7.85, 8.05}, {11.9, 13.6}, {20.9, 21.35}, {22.0, 22.5}, {24.3, 24.8}},
+    3420};
+// Each boss presents its parts in turn at their shares of the ring round from 6 o'clock
+// (angle 0): the player turns to each as the one before comes off. Once the zeppelin is down
+// the player turns to a balloon Pibbet hovering at 129 degrees.
+const SSkyLevelPlay kSkyZeppelinPlay = {"SampleZeppelin.lvl",
+                                        {0.219, -0.146},
+                                        CSkyRunInput::kFirstLevelFrame,
+                                        {{2.6, 0},
+                                         {6.7, 0},
+                                         {7.1, 90},
+                                         {9.8, 90},
+                                         {10.2, 180},
+                                         {12.8, 180},
+                                         {13.2, 270},
+                                         {16.3, 270},
+                                         {16.8, 129},
+                                         {19.0, 129}},
+                                        0.15,
+                                        {{4.5, 16.3}, {16.8, 18.2}}};
+const SSkyLevelPlay kSkyAirplanePlay = {
+    "SampleAirplane.lvl",
+    {0.281, -0.625},
+    CSkyRunInput::kFirstLevelFrame,
+    {{2.6, 0}, {6.1, 0}, {6.5, 90}, {9.1, 90}, {9.5, 180}, {12.1, 180}, {12.5, 270}, {16.0, 270}},
+    0.15,
+    {{4.5, 15.0}}};
+const SSkyLevelPlay kSkyPrincePlay = {"SamplePrince.lvl",
+                                      {0.641, 0.5},
+                                      CSkyRunInput::kFirstLevelFrame,
+                                      {{2.6, 0}, {9.5, 0}, {9.9, 180}, {16.6, 180}},
+                                      0.15,
+                                      {{4.5, 15.6}}};
+
+std::string skyLevelRunInput(const SSkyLevelPlay& play, int listSlot) {
+    CSkyRunInput input;
+    input.frontEndToLevel(play.area, listSlot);
+    if (play.restartFrame) {
+        input.click(play.restartFrame, kSkyRestart);
+        input.letGoOfTheTutorial(play.levelFrame);
+    }
+    input.steer(play.headings, play.headings.front().t, play.headings.back().t, play.levelFrame, play.lead);
+    for (const SSkyFiring& span : play.firing) {
+        input.fire(span.from, span.to, play.levelFrame);
+    }
+    return input.text();
 }

@@ -20,6 +20,12 @@ struct SSkyHeading {
     double angle;
 };
 
+// A span of play time (seconds) the fire button is pressed through.
+struct SSkyFiring {
+    double from;
+    double to;
+};
+
 class CSkyRunInput {
   public:
     // The first level the front end below starts opens on this frame of the run (its play time
@@ -52,3 +58,26 @@ class CSkyRunInput {
   private:
     std::multimap<int, std::string> mEvents;
 };
+
+// The sample disc's sky levels as their runs play them from power-on, on a console that has
+// played up to each: the level, its environment's area on the map, and its play: the stick's
+// headings and the fire button's spans over the play time of the level as it opens on
+// `levelFrame`. The course is first lost with no hand on the stick, and played when it opens
+// again from its results' Restart.
+struct SSkyLevelPlay {
+    const char* levelFile;
+    SSkyPointer area;
+    int levelFrame;
+    std::vector<SSkyHeading> headings;
+    double lead; // seconds the stick leads the headings
+    std::vector<SSkyFiring> firing;
+    // The course's loss: its results' Restart clicked on this frame (0: none).
+    int restartFrame = 0;
+};
+extern const SSkyLevelPlay kSkyCoursePlay;
+extern const SSkyLevelPlay kSkyZeppelinPlay;
+extern const SSkyLevelPlay kSkyAirplanePlay;
+extern const SSkyLevelPlay kSkyPrincePlay;
+
+// The whole input of that level's run from power-on, its level in the list's slot.
+std::string skyLevelRunInput(const SSkyLevelPlay& play, int listSlot);

@@ -2,10 +2,9 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
-#include "tests/support/sample_harbour.h"
+#include "tests/support/sample_disc_levels.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
-#include "tools/content/save_file_writer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -47,23 +46,15 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
 }
 
 std::string savedUpToLevel(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = level;
-    for (int done = 0; done < level; ++done) {
-        payload.profiles[0].levelsDone.push_back(done);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
+    return consolePlayedUpTo(level).at("Velbin");
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {
-    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    return sampleLevelTableRow(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-                               fileName);
+    return discLevelIndex(VELBIN_BINARY_DIR "/disc", fileName);
+}
+
+int sampleDiscLevelListSlot(const std::string& fileName) {
+    return discLevelListSlot(VELBIN_BINARY_DIR "/disc", fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {

@@ -3,6 +3,8 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include "tests/support/sample_disc_levels.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -38,6 +40,10 @@ std::string savedUpToLevel(int level);
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).
 int sampleDiscLevelIndex(const std::string& fileName);
+
+// The slot of that level in its environment's level list on the built sample disc (the rows of
+// its environment before it, race rows left out); -1 when no row plays it.
+int sampleDiscLevelListSlot(const std::string& fileName);
 
 // The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
 std::filesystem::path sampleDiscDirectory();

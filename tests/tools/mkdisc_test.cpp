@@ -134,6 +134,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {81, {"VERSUS_WIN", "You win!"}},
         {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
+        {183, {"LEVEL_SAMPLE_ZEPPELIN", "Sample Zeppelin Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {213, {"BUTTON_BACK", "Back"}},
@@ -159,7 +160,10 @@ std::vector<STestString> sampleStrings(bool english) {
         {281, {"LEVEL_SAMPLE_WORLD_HANDHELD", "Sample Handheld Harbour"}},
         {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
         {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
+        {290, {"LEVEL_SAMPLE_SKY_COURSE", "Sample Sky Course"}},
         {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
+        {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
+        {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
     };
     // The table runs to the highest id named.
@@ -181,17 +185,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // harbour above the water, and a second row on its file (the handheld one of that
-    // environment); the squid boss's tower alone in the spinning tower's environment (the one
+    // harbour and the bomber above the water, ending on a second row of the harbour's file (the
+    // handheld one of that environment); the sky course and the zeppelin in the whale's
+    // environment, the robot in the lava's and the prince over the city, each environment ending
+    // on a handheld row; the squid boss's tower alone in the spinning tower's environment (the one
     // environment whose last level is no handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                                       {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
+                                                      {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
                                                       {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
+                                                      {"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
+                                                      {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
                                                       {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
                                                       {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
+                                                      {"SamplePrince.lvl", "LEVEL_SAMPLE_PRINCE", 1, 7, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -328,7 +340,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"HarbourClick", 1500, 1600, 0.25f},
                                       {"HarbourWhirr", 300, 64000, 0.1f},
                                       {"HarbourHum", 150, 64000, 0.08f},
-                                      {"HarbourCreak", 250, 64000, 0.1f}};
+                                      {"HarbourCreak", 250, 64000, 0.1f},
+                                      // the sky course's, the zeppelin's, the bomber's and the prince's music
+                                      {"MusicCloudhop", 349, 64000, 0.08f},
+                                      {"MusicAirship", 247, 64000, 0.08f},
+                                      {"MusicBomber", 277, 64000, 0.08f},
+                                      {"MusicPrince", 415, 64000, 0.08f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -381,6 +398,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
         {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
         {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
+        {"MusicCloudhopB", "MusicCloudhop", 1.2f, 2},
+        {"MusicCloudhopC", "MusicCloudhop", 1.5f, 2},
+        {"MusicAirshipA", "MusicAirship", 1.0f, 2},
+        {"MusicAirshipB", "MusicAirship", 1.2f, 2},
+        {"MusicAirshipC", "MusicAirship", 1.5f, 2},
+        {"MusicBomberA", "MusicBomber", 1.0f, 2},
+        {"MusicBomberB", "MusicBomber", 1.2f, 2},
+        {"MusicBomberC", "MusicBomber", 1.5f, 2},
+        {"MusicPrinceA", "MusicPrince", 1.0f, 2},
+        {"MusicPrinceB", "MusicPrince", 1.2f, 2},
+        {"MusicPrinceC", "MusicPrince", 1.5f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -911,12 +940,99 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The sky course and the three sky bosses' levels: each its level text as it stands, its
+    // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
+    // and every language's dialog lines, none; the pieces of the three environments they stand
+    // in (the whale's, the one above the water and the city's); the bosses' skinned models with
+    // their skeletons and the tags of their animations, loaded by the check; the pictures of the
+    // bosses' panels, one colour each; the bosses' smoke and exhausts, quiet.
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince"}) {
+        const std::string name = level;
+        expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
+        std::string program;
+        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (name + ".kelvo.asm")), program,
+                                  assemblyError))
+            << assemblyError;
+        expected["world/" + name + ".kelvo"] = program;
+        std::vector<std::string> made = {"sets/" + name + ".bst"};
+        for (int sprite = 1; sprite <= 4; ++sprite) {
+            made.push_back("data/" + name + "SA" + std::to_string(sprite) + ".sa");
+        }
+        for (const std::string& path : made) {
+            ASSERT_TRUE(written.count(path)) << path;
+            expected[path] = written.at(path);
+        }
+        for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                     "ko", "cs", "hu", "pl", "ru", "ch"}) {
+            const std::string path = std::string("world/") + language + "/" + name + ".txt";
+            expected[path] = readDiscFile(kSampleSources / path);
+            EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
+        }
+    }
+    for (const char* model : {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody",
+                              "EnvWhaleShipwrecks", "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly",
+                              "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole", "EnvAbovewaterBg", "EnvCityPlat5",
+                              "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skinned :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb", "CharacterBossPrinceFokker",
+          "CharacterBossPrinceFokkerFinA", "CharacterBossPrinceFokkerFinB", "CharacterYetiRavoDevi"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skeleton :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossPrinceFokker"}) {
+        const std::string path = std::string("skeletal/") + skeleton + ".skb";
+        ASSERT_TRUE(written.count(path)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* animation : {"ZeppelinFly", "ZeppelinEngine", "BalloonPibbetHang", "BalloonFloat", "BomberFly",
+                                  "BomberEngine", "PrinceFokkerFly"}) {
+        const std::string path = std::string("animations/") + animation + ".ani";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x07\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    const std::pair<const char*, uint32_t> bossPanels[] = {
+        {"ui/BossZeppelinUI", 0x78A0DCFFu}, {"ui/BossPlanesUI", 0xC8503CFFu}, {"UITarget", 0xFFFFFFC8u}};
+    for (const auto& [name, rgba] : bossPanels) {
+        const uint32_t colour = rgba;
+        expected[std::string("art/") + name + ".tex"] =
+            makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
+    // The whale's and the city's drill and platform hit, the bosses' smoke and the jet's exhaust
+    // hold no modules yet: they draw nothing.
+    SEffectFileDesc quiet;
+    quiet.defaultDuration = 0.5f;
+    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit"}) {
+        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    }
+    SEffectFileDesc smoke;
+    smoke.defaultDuration = 1.5f;
+    expected[effectFilePath("SkyPlaneSmoke")] = writeEffectFile(smoke);
+    expected[effectFilePath("SkyPlaneSmokeAndFire")] = writeEffectFile(smoke);
+    SEffectFileDesc exhaust;
+    exhaust.defaultDuration = 1.0f;
+    expected[effectFilePath("SkyJetExhaust")] = writeEffectFile(exhaust);
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {
         {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
         {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
         {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
-        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvAboveWater.pkg", 6}};
+        {"package/WII_EnvWhale.pkg", 5},          {"package/WII_EnvAboveWater.pkg", 6},
+        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvCity.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

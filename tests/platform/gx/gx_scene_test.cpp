@@ -143,6 +143,47 @@ TEST_F(GXSceneTest, NearerQuadWinsInEitherOrder) {
     }
 }
 
+// One primitive of many quads after one of a single quad and one of a few: every quad of each
+// covers its own cell in its own colour, whatever the primitives drawn before it held, and the
+// vertices after the last whole quad draw nothing.
+TEST_F(GXSceneTest, EveryQuadOfAPrimitiveCoversItsCell) {
+    constexpr int kCell = 8, kCells = kSize / kCell;
+    auto cellColor = [](int cx, int cy) {
+        return GXColor{uint8_t(30 * cx + 10), uint8_t(30 * cy + 10), uint8_t(cx == cy ? 255 : 0), 255};
+    };
+    auto cells = [&](int count, int loose) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, uint16_t(4 * count + loose));
+        for (int n = 0; n < count; ++n) {
+            const int cx = n % kCells, cy = n / kCells;
+            const float x0 = float(cx * kCell), y0 = float(cy * kCell);
+            const float xs[4] = {x0, x0 + kCell, x0 + kCell, x0}, ys[4] = {y0, y0, y0 + kCell, y0 + kCell};
+            const GXColor c = cellColor(cx, cy);
+            for (int i = 0; i < 4; ++i) {
+                GXPosition3f32(xs[i], ys[i], -0.5f);
+                GXColor4u8(c.r, c.g, c.b, c.a);
+            }
+        }
+        // Loose vertices over the whole viewport, nearer than the cells.
+        for (int i = 0; i < loose; ++i) {
+            GXPosition3f32(i == 1 ? float(kSize) : 0.0f, i == 2 ? float(kSize) : 0.0f, -0.1f);
+            GXColor4u8(255, 255, 255, 255);
+        }
+        GXEnd();
+    };
+    for (int count : {1, 3, kCells * kCells}) {
+        clear(GXColor{0, 0, 0, 255});
+        cells(count, count == 3 ? 3 : 0);
+        for (int n = 0; n < kCells * kCells; ++n) {
+            const int cx = n % kCells, cy = n / kCells;
+            const GXColor c = n < count ? cellColor(cx, cy) : GXColor{0, 0, 0, 255};
+            const SRGB got = pixel(cx * kCell + kCell / 2, cy * kCell + kCell / 2);
+            EXPECT_EQ(got.r, c.r) << count << " quads, cell " << cx << "," << cy;
+            EXPECT_EQ(got.g, c.g) << count << " quads, cell " << cx << "," << cy;
+            EXPECT_EQ(got.b, c.b) << count << " quads, cell " << cx << "," << cy;
+        }
+    }
+}
+
 TEST_F(GXSceneTest, BlendModes) {
     struct SCase {
         GXBlendMode mode;

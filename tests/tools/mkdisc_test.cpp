@@ -133,6 +133,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {81, {"VERSUS_WIN", "You win!"}},
         {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
+        {182, {"LEVEL_SAMPLE_YETI", "Sample Yeti Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {213, {"BUTTON_BACK", "Back"}},
@@ -151,6 +152,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
         {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
+        {260, {"LEVEL_SAMPLE_ICE_HANDHELD", "Sample Ice Handheld Tower"}},
         {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
         {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
         {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
@@ -179,13 +181,16 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // level is no handheld level); the robot's in the lava's and the yeti's in the ice's, each with
+    // its handheld row after it.
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                                       {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
                                                       {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
+                                                      {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
+                                                      {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -312,7 +317,21 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"RoboPowerUp", 300, 16000, 0.2f},
                                       {"RoboBlocked", 520, 4800, 0.2f},
                                       {"RoboRand", 440, 8000, 0.2f},
-                                      {"RoboRunning", 55, 64000, 0.2f}};
+                                      {"RoboRunning", 55, 64000, 0.2f},
+                                      // the yeti's voice, steps, breath and the thrown platform
+                                      {"YetiGrunt", 90, 11200, 0.25f},
+                                      {"YetiPain", 260, 9600, 0.25f},
+                                      {"YetiUpset", 180, 16000, 0.25f},
+                                      {"YetiYell", 150, 19200, 0.3f},
+                                      {"Splash", 620, 4800, 0.15f},
+                                      {"YetiFootFall", 45, 9600, 0.3f},
+                                      {"YetiLaugh", 210, 16000, 0.25f},
+                                      {"YetiIceBreath", 880, 25600, 0.12f},
+                                      {"YetiCry", 125, 64000, 0.15f},
+                                      {"YetiIdleBreath", 65, 64000, 0.1f},
+                                      {"YetiGrowl", 75, 22400, 0.3f},
+                                      {"YetiPlatformHit", 110, 8000, 0.3f},
+                                      {"YetiPlatformLand", 95, 12800, 0.3f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -405,6 +424,20 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"RoboRand", "RoboRand", 1.0f, 0},
         {"RoboRunning", "RoboRunning", 1.0f, 0},
         {"AmbientLava", "AmbientGrass", 0.6f, 3},
+        // the yeti's, the thrown platform's and the footsteps' splash
+        {"YetiGrunt", "YetiGrunt", 1.0f, 0},
+        {"YetiPain", "YetiPain", 1.0f, 0},
+        {"YetiUpset", "YetiUpset", 1.0f, 0},
+        {"YetiYell", "YetiYell", 1.0f, 0},
+        {"Splash", "Splash", 1.0f, 0},
+        {"YetiFootFall", "YetiFootFall", 1.0f, 0},
+        {"YetiLaugh", "YetiLaugh", 1.0f, 0},
+        {"YetiIceBreath", "YetiIceBreath", 1.0f, 0},
+        {"YetiCry", "YetiCry", 1.0f, 0},
+        {"YetiIdleBreath", "YetiIdleBreath", 1.0f, 0},
+        {"YetiGrowl", "YetiGrowl", 1.0f, 0},
+        {"YetiPlatformHit", "YetiPlatformHit", 1.0f, 0},
+        {"YetiPlatformLand", "YetiPlatformLand", 1.0f, 0},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -523,7 +556,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
           "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
           "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",   "SampleRobotSA2", "SampleRobotSA3",
-          "SampleRobotSA4"}) {
+          "SampleRobotSA4", "SampleYetiSA1",  "SampleYetiSA2",  "SampleYetiSA3",    "SampleYetiSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -556,6 +589,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                              {"Metal", 0x788291FFu},
                                                              {"Vortex", 0x963CC8FFu},
                                                              {"Dusk", 0x28143CFFu},
+                                                             // the ice environment's snowfield and frost
+                                                             {"Snow", 0xEBF2FAFFu},
+                                                             {"Frost", 0xAFD7F5FFu},
                                                              // eyes and the net's rim
                                                              {"White", 0xFAFAFAFFu}};
     for (const auto& [colour, rgba] : modelColours) {
@@ -607,7 +643,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
           // the lava environment's, the robot's body and the switches of its limbs
           "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
-          "RobotSwitchBase", "RobotSwitchBlade"}) {
+          "RobotSwitchBase", "RobotSwitchBlade",
+          // the ice environment's, and the yeti's icicle, its decoration on the chute and the lump it becomes
+          "EnvIcePlat5", "EnvIcePlatButterfly", "EnvIceDrillHole", "EnvIceBg", "EnvIceYetiIciclePlatDeco",
+          "EnvIceYetiIcicle", "EnvIceYetiSnowLump"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -804,6 +843,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "EnvSpinningTowerPlatformHit",
                                "EnvLavaDrill",
                                "EnvLavaPlatformHit",
+                               "EnvIceDrill",
+                               "EnvIcePlatformHit",
+                               "EnvIceYetiSnowBurst",
+                               "BossYetiBreath",
                                "SkyVelbinRocketExhaust",
                                "SkyKiteGlow"}) {
         const std::string path = effectFilePath(effect);
@@ -816,7 +859,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot"}) {
+        for (const char* program :
+             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot", "SampleYeti"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -890,14 +934,34 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The yeti boss's level the same way: its set, script, the yeti and its awakening with their
+    // animations.
+    expected["world/SampleYeti.lvl"] = readDiscFile(kSampleSources / "world" / "SampleYeti.lvl");
+    std::string yeti;
+    ASSERT_TRUE(kelvoAssemble("SampleYeti", readDiscFile(kSampleSources / "world" / "SampleYeti.kelvo.asm"), yeti,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleYeti.kelvo"] = yeti;
+    for (const char* file :
+         {"sets/SampleYeti.bst", "skeletal/CharacterBossYeti1.bfm", "skeletal/CharacterBossYeti1.skb",
+          "skeletal/CharacterBossYetiIntro.bfm", "skeletal/CharacterBossYetiIntro.skb"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    for (const char* animation :
+         {"Asleep", "Blocking", "GetMad", "GrabPlatform", "HappyIdle", "HoldingPlatform", "IntroAsleep", "IntroAwaken",
+          "Laugh", "MadIdle", "MoveLeftAndRight", "MoveOutOfBlocking", "Sad", "SadIdle", "StackIceBreath",
+          "ThrowPlatform", "TwistLeft", "TwistRight", "WalkToTower"}) {
+        const std::string file = std::string("animations/Yeti") + animation + ".ani";
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
-                                                       {"package/WII_MainMenu.pkg", 20},
-                                                       {"package/WII_TowerGameType.pkg", 34},
-                                                       {"package/WII_EnvGrass.pkg", 5},
-                                                       {"package/WII_SkydivingGameType.pkg", 6},
-                                                       {"package/WII_EnvSpinningTower.pkg", 5},
-                                                       {"package/WII_EnvLava.pkg", 5}};
+    const std::pair<const char*, size_t> packages[] = {
+        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
+        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
+        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
+        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvIce.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -10,13 +10,18 @@
 //   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
+// With --level=yeti the same frames are those of the yeti boss's level, entered from the map on a
+// console played up to it, from the throw of its platform on: the breath on the falling stacks,
+// its sway in front of the tower and the blocker's tests, the busiest of its fight.
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--frames=3600] [--level=tower|yeti] [--disc=DIR] [--log=FILE]
+//                                  [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "tests/support/sample_road.h"
+#include "tests/support/saved_profile.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -34,8 +39,10 @@ constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 // The road's last press is at this retrace; the level loads soon after.
 constexpr uint32_t kRoadDone = 1630;
 constexpr uint32_t kRoadGivesUp = 3600;
-
-const char* const kRoadToTheTower = kSampleRoadToTheTower;
+// The road into a boss level ends with its last intro prompt; the yeti throws its platform at
+// about this retrace of the road into its level (tests/sample/sample_yeti_run_test.cpp).
+constexpr uint32_t kBossRoadDone = 1842;
+constexpr uint32_t kYetiThrown = 7400;
 
 CSampleGameRun* theGame = nullptr;
 
@@ -187,6 +194,7 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
     std::string disc; // a copy keeps the run apart from a build that writes the disc again
+    std::string level = "tower";
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
@@ -195,6 +203,8 @@ int main(int argc, char** argv) {
             log = argv[i] + 6;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
             disc = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--level=", 8) == 0) {
+            level = argv[i] + 8;
         } else {
             argv[kept++] = argv[i];
         }
@@ -202,28 +212,47 @@ int main(int argc, char** argv) {
     argc = kept;
     benchmark::Initialize(&argc, argv);
     // The frames of a level come one after the other: a fixed count, each timed by hand.
-    benchmark::RegisterBenchmark("BM_SampleTowerSimulationStep", BM_SampleTowerSimulationStep)
+    // The yeti's frames are told apart by their names.
+    const std::string named = level == "yeti" ? "BM_SampleYeti" : "BM_SampleTower";
+    benchmark::RegisterBenchmark((named + "SimulationStep").c_str(), BM_SampleTowerSimulationStep)
         ->Iterations(theFrames)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SampleTowerWholeFrame", BM_SampleTowerWholeFrame)
+    benchmark::RegisterBenchmark((named + "WholeFrame").c_str(), BM_SampleTowerWholeFrame)
         ->Iterations(theFrames)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     SSampleGameSettings settings;
-    settings.input = kRoadToTheTower;
+    settings.input = kSampleRoadToTheTower;
     settings.disc = disc;
-    CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
+    uint32_t roadDone = kRoadDone, measureFrom = 0;
+    if (level == "yeti") {
+        const int row = levelTableRow(disc.empty() ? sampleDiscDir() : disc, "SampleYeti.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no yeti level\n");
+            return 1;
+        }
+        settings.input = std::string(kSampleRoadToTheMap) + kSampleMapIceArea + kSampleRoadIntoTheBossLevel;
+        settings.saveFiles = {{"Velbin", savedUpToLevel(row)}};
+        roadDone = kBossRoadDone;
+        measureFrom = kYetiThrown;
+    } else if (level != "tower") {
+        std::fprintf(stderr, "--level is tower or yeti, not %s\n", level.c_str());
+        return 1;
+    }
+    CSampleGameRun::play(settings, log, [roadDone, measureFrom](CSampleGameRun& game) {
         theGame = &game;
-        game.runTo(kRoadDone);
-        while (!towerPlaying() && game.frame() < kRoadGivesUp) {
+        game.runTo(roadDone);
+        while (!towerPlaying() && game.frame() < roadDone + kRoadGivesUp - kRoadDone) {
             game.step();
         }
         if (!towerPlaying()) {
-            std::fprintf(CSampleGameRun::results(), "the road did not reach the tower by retrace %u\n", kRoadGivesUp);
+            std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n",
+                         roadDone + kRoadGivesUp - kRoadDone);
             CSampleGameRun::finish(1);
         }
         std::fprintf(CSampleGameRun::results(), "the tower's game screen is up at retrace %u\n", game.frame());
+        game.runTo(measureFrom);
         // The game owns standard output; the results go where it was.
         static __gnu_cxx::stdio_filebuf<char> buffer(CSampleGameRun::results(), std::ios::out);
         static std::ostream results(&buffer);

@@ -4,9 +4,10 @@
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
-#include "tools/content/save_file_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -45,34 +46,8 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     return run;
 }
 
-std::string savedUpToLevel(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = level;
-    for (int done = 0; done < level; ++done) {
-        payload.profiles[0].levelsDone.push_back(done);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
-
 int sampleDiscLevelIndex(const std::string& fileName) {
-    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
-    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
-    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
+    return levelTableRow(sampleDiscDirectory(), fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {
@@ -182,4 +157,36 @@ SSavedLevel savedLevel(const SSampleRun& run, int level) {
     record.high = word(kProfile + 300 + 4 * l);
     record.low = int32_t(word(kProfile + 664 + 4 * l));
     return record;
+}
+
+size_t logLinesOf(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+int expectTheWinsResults(const SSampleRun& run, int level) {
+    const size_t won = run.log.find("**** PlayTime = ");
+    const size_t lostAt = won == std::string::npos ? won : run.log.find("Shapes Lost = ", won);
+    if (lostAt == std::string::npos) {
+        ADD_FAILURE() << "no win's line \"**** PlayTime = <s>, Shapes Lost = <n>\"";
+        return -1;
+    }
+    auto onlyRow = [&](const char* label) {
+        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
+        EXPECT_EQ(rows.size(), 1u) << label;
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
+    };
+    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
+    EXPECT_EQ(onlyRow("Shapes lost"), lost);
+    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
+    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
+    EXPECT_EQ(onlyRow("Time"), int(playTime));
+    const SSavedLevel record = savedLevel(run, level);
+    EXPECT_TRUE(record.done);
+    EXPECT_EQ(int(record.high), onlyRow("Score"));
+    EXPECT_EQ(record.low, int(playTime + 0.5f));
+    return lost;
 }

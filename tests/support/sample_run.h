@@ -3,6 +3,8 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include "tests/support/saved_profile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -30,10 +32,6 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
 SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
                                  const std::string& input, int frames, int frameEvery,
                                  const std::string& extraSettings = "");
-
-// The save file of a console played up to `level`: one profile (picture 1) that finished every
-// level before it, that level its last one, the volumes where the game puts them.
-std::string savedUpToLevel(int level);
 
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).
@@ -78,3 +76,12 @@ struct SSavedLevel {
     uint32_t high = 0;
 };
 SSavedLevel savedLevel(const SSampleRun& run, int level);
+
+// How often `line` stands in `text`.
+size_t logLinesOf(const std::string& text, const std::string& line);
+
+// The results of a level won once, as the win's line logged it ("**** PlayTime = <s>, Shapes
+// Lost = <n>"): the one results screen's shapes lost and the play time's whole seconds, and the
+// profile's record of `level` done with the screen's score and the time the tower rounded. The
+// shapes lost (-1, and a failure, without the win's line).
+int expectTheWinsResults(const SSampleRun& run, int level);

@@ -2,7 +2,8 @@
 // level before it: the map opening on the planet's page, the lava's level list, the level played
 // through the robot's walk-in (the first stack to land on platform 3 starts it), the fight in
 // which its swinging limbs knock shapes off the stacks and the player turns the three limbs'
-// switches off, the tower's win that powers every limb down, the results, and the map again.
+// switches off, the tower's win that powers every limb down, the results, and the map again,
+// which opens the level list of the ice, where the next level to play is, the yeti's.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -47,7 +48,7 @@ constexpr int kRobotFrameEvery = 60;
 constexpr int kRobotFightFrame = 3000;
 constexpr int kRobotHitFrame = 3300;
 constexpr int kRobotBeatenFrame = 3540;
-constexpr int kRobotMapFrame = kRobotFrames;
+constexpr int kRobotNextLevelsFrame = kRobotFrames;
 
 TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
     const int boss = sampleDiscLevelIndex(kRobotLevelFile);
@@ -103,13 +104,13 @@ TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
     // The results count the shapes the limbs knocked off, as the win's line does; the profile
     // keeps the level done with its score and time.
     EXPECT_GE(expectTheWinsResults(run, boss), 1) << "no limb knocked a shape off";
-    for (int frame : {kRobotFightFrame, kRobotHitFrame, kRobotBeatenFrame, kRobotMapFrame}) {
+    for (int frame : {kRobotFightFrame, kRobotHitFrame, kRobotBeatenFrame, kRobotNextLevelsFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kRobotFightFrame), "robot_fight");
     expectLooksLikeGolden(frameImage(run, kRobotHitFrame), "robot_switched_off");
     expectLooksLikeGolden(frameImage(run, kRobotBeatenFrame), "robot_beaten");
-    expectLooksLikeGolden(frameImage(run, kRobotMapFrame), "robot_map");
+    expectLooksLikeGolden(frameImage(run, kRobotNextLevelsFrame), "robot_next_levels");
 }
 
 } // namespace

@@ -919,42 +919,36 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The robot boss's level the same way: its set, script, limbs, walker and their animations.
-    expected["world/SampleRobot.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRobot.lvl");
-    std::string robot;
-    ASSERT_TRUE(kelvoAssemble("SampleRobot", readDiscFile(kSampleSources / "world" / "SampleRobot.kelvo.asm"), robot,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleRobot.kelvo"] = robot;
-    for (const char* file :
-         {"sets/SampleRobot.bst", "skeletal/CharacterBossRobotRtArm.bfm", "skeletal/CharacterBossRobotLtArm.bfm",
-          "skeletal/CharacterBossRobotStomp.bfm", "skeletal/CharacterBossRobotWalk.bfm",
-          "skeletal/CharacterBossRobotLimb.skb", "skeletal/CharacterBossRobotWalk.skb", "animations/RobotLimbRest.ani",
-          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}) {
-        ASSERT_TRUE(written.count(file)) << file;
-        expected[file] = written.at(file);
-    }
-    // The yeti boss's level the same way: its set, script, the yeti and its awakening with their
-    // animations.
-    expected["world/SampleYeti.lvl"] = readDiscFile(kSampleSources / "world" / "SampleYeti.lvl");
-    std::string yeti;
-    ASSERT_TRUE(kelvoAssemble("SampleYeti", readDiscFile(kSampleSources / "world" / "SampleYeti.kelvo.asm"), yeti,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleYeti.kelvo"] = yeti;
-    for (const char* file :
-         {"sets/SampleYeti.bst", "skeletal/CharacterBossYeti1.bfm", "skeletal/CharacterBossYeti1.skb",
-          "skeletal/CharacterBossYetiIntro.bfm", "skeletal/CharacterBossYetiIntro.skb"}) {
-        ASSERT_TRUE(written.count(file)) << file;
-        expected[file] = written.at(file);
-    }
+    // The robot's and the yeti's levels the same way: each level and its assembled script from
+    // their sources, and as written its set, the robot's limbs and walker, the yeti and its
+    // awakening, with their skeletons and animations.
+    std::vector<std::string> yetiFiles = {"sets/SampleYeti.bst", "skeletal/CharacterBossYeti1.bfm",
+                                          "skeletal/CharacterBossYeti1.skb", "skeletal/CharacterBossYetiIntro.bfm",
+                                          "skeletal/CharacterBossYetiIntro.skb"};
     for (const char* animation :
          {"Asleep", "Blocking", "GetMad", "GrabPlatform", "HappyIdle", "HoldingPlatform", "IntroAsleep", "IntroAwaken",
           "Laugh", "MadIdle", "MoveLeftAndRight", "MoveOutOfBlocking", "Sad", "SadIdle", "StackIceBreath",
           "ThrowPlatform", "TwistLeft", "TwistRight", "WalkToTower"}) {
-        const std::string file = std::string("animations/Yeti") + animation + ".ani";
-        ASSERT_TRUE(written.count(file)) << file;
-        expected[file] = written.at(file);
+        yetiFiles.push_back(std::string("animations/Yeti") + animation + ".ani");
+    }
+    const std::pair<std::string, std::vector<std::string>> bossLevels[] = {
+        {"SampleRobot",
+         {"sets/SampleRobot.bst", "skeletal/CharacterBossRobotRtArm.bfm", "skeletal/CharacterBossRobotLtArm.bfm",
+          "skeletal/CharacterBossRobotStomp.bfm", "skeletal/CharacterBossRobotWalk.bfm",
+          "skeletal/CharacterBossRobotLimb.skb", "skeletal/CharacterBossRobotWalk.skb", "animations/RobotLimbRest.ani",
+          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}},
+        {"SampleYeti", yetiFiles}};
+    for (const auto& [level, files] : bossLevels) {
+        expected["world/" + level + ".lvl"] = readDiscFile(kSampleSources / "world" / (level + ".lvl"));
+        std::string script;
+        ASSERT_TRUE(kelvoAssemble(level.c_str(), readDiscFile(kSampleSources / "world" / (level + ".kelvo.asm")),
+                                  script, assemblyError))
+            << assemblyError;
+        expected["world/" + level + ".kelvo"] = script;
+        for (const std::string& file : files) {
+            ASSERT_TRUE(written.count(file)) << file;
+            expected[file] = written.at(file);
+        }
     }
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {

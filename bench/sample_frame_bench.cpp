@@ -18,9 +18,12 @@
 //   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
+// With --level=yeti the same frames are those of the yeti boss's level, entered from the map on a
+// console played up to it, from the throw of its platform on: the breath on the falling stacks,
+// its sway in front of the tower and the blocker's tests, the busiest of its fight.
 //
-//   build/bench/sample_frame_bench [--level=tower|harbour|sky_course|sky_zeppelin|sky_airplane|sky_prince]
-//                                  [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|sky_course|sky_zeppelin|sky_airplane|
+//                                  sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
@@ -48,8 +51,10 @@ constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 // The road's last press is at this retrace; the level loads soon after.
 constexpr uint32_t kRoadDone = 1630;
 constexpr uint32_t kRoadGivesUp = 3600;
-
-const char* const kRoadToTheTower = kSampleRoadToTheTower;
+// The road into a boss level ends with its last intro prompt; the yeti throws its platform at
+// about this retrace of the road into its level (tests/sample/sample_yeti_run_test.cpp).
+constexpr uint32_t kBossRoadDone = 1842;
+constexpr uint32_t kYetiThrown = 7400;
 
 CSampleGameRun* theGame = nullptr;
 
@@ -339,11 +344,12 @@ int main(int argc, char** argv) {
             runBenchmarks();
         });
     }
-    if (level != "tower" && level != "harbour") {
-        std::fprintf(stderr,
-                     "sample_frame_bench: no level \"%s\" (tower, harbour, sky_course, sky_zeppelin, sky_airplane, "
-                     "sky_prince)\n",
-                     level.c_str());
+    if (level != "tower" && level != "harbour" && level != "yeti") {
+        std::fprintf(
+            stderr,
+            "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, sky_course, sky_zeppelin, sky_airplane, "
+            "sky_prince)\n",
+            level.c_str());
         return 2;
     }
     if (level == "harbour" && !framesGiven) {
@@ -363,8 +369,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     };
     SSampleGameSettings settings;
-    settings.input = kRoadToTheTower;
+    settings.input = kSampleRoadToTheTower;
     settings.disc = disc;
+    uint32_t roadDone = kRoadDone, measureFrom = 0;
     if (level == "harbour") {
         wholeFrame("BM_SampleHarbourWholeFrame");
         simulation("BM_SampleHarbourSimulationStep");
@@ -375,21 +382,35 @@ int main(int argc, char** argv) {
         }
         settings.input = kSampleRoadToTheHarbour;
         settings.saveFiles = consolePlayedUpTo(row, true);
+    } else if (level == "yeti") {
+        simulation("BM_SampleYetiSimulationStep");
+        wholeFrame("BM_SampleYetiWholeFrame");
+        const int row = discLevelIndex(disc.empty() ? sampleDiscDir() : disc, "SampleYeti.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no yeti level\n");
+            return 1;
+        }
+        settings.input = std::string(kSampleRoadToTheMap) + kSampleMapIceArea + kSampleRoadIntoTheBossLevel;
+        settings.saveFiles = consolePlayedUpTo(row);
+        roadDone = kBossRoadDone;
+        measureFrom = kYetiThrown;
     } else {
         simulation("BM_SampleTowerSimulationStep");
         wholeFrame("BM_SampleTowerWholeFrame");
     }
-    CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
+    CSampleGameRun::play(settings, log, [roadDone, measureFrom](CSampleGameRun& game) {
         theGame = &game;
-        game.runTo(kRoadDone);
-        while (!towerPlaying() && game.frame() < kRoadGivesUp) {
+        game.runTo(roadDone);
+        while (!towerPlaying() && game.frame() < roadDone + kRoadGivesUp - kRoadDone) {
             game.step();
         }
         if (!towerPlaying()) {
-            std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n", kRoadGivesUp);
+            std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n",
+                         roadDone + kRoadGivesUp - kRoadDone);
             CSampleGameRun::finish(1);
         }
         std::fprintf(CSampleGameRun::results(), "the level's game screen is up at retrace %u\n", game.frame());
+        game.runTo(measureFrom);
         runBenchmarks();
     });
 }

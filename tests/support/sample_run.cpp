@@ -7,6 +7,8 @@
 #include "tests/support/wav_measures.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -174,4 +176,36 @@ SSavedLevel savedLevel(const SSampleRun& run, int level) {
     record.high = word(kProfile + 300 + 4 * l);
     record.low = int32_t(word(kProfile + 664 + 4 * l));
     return record;
+}
+
+size_t logLinesOf(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+int expectTheWinsResults(const SSampleRun& run, int level) {
+    const size_t won = run.log.find("**** PlayTime = ");
+    const size_t lostAt = won == std::string::npos ? won : run.log.find("Shapes Lost = ", won);
+    if (lostAt == std::string::npos) {
+        ADD_FAILURE() << "no win's line \"**** PlayTime = <s>, Shapes Lost = <n>\"";
+        return -1;
+    }
+    auto onlyRow = [&](const char* label) {
+        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
+        EXPECT_EQ(rows.size(), 1u) << label;
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
+    };
+    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
+    EXPECT_EQ(onlyRow("Shapes lost"), lost);
+    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
+    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
+    EXPECT_EQ(onlyRow("Time"), int(playTime));
+    const SSavedLevel record = savedLevel(run, level);
+    EXPECT_TRUE(record.done);
+    EXPECT_EQ(int(record.high), onlyRow("Score"));
+    EXPECT_EQ(record.low, int(playTime + 0.5f));
+    return lost;
 }

@@ -87,3 +87,12 @@ struct SSavedLevel {
     uint32_t high = 0;
 };
 SSavedLevel savedLevel(const SSampleRun& run, int level);
+
+// How often `line` stands in `text`.
+size_t logLinesOf(const std::string& text, const std::string& line);
+
+// The results of a level won once, as the win's line logged it ("**** PlayTime = <s>, Shapes
+// Lost = <n>"): the one results screen's shapes lost and the play time's whole seconds, and the
+// profile's record of `level` done with the screen's score and the time the tower rounded. The
+// shapes lost (-1, and a failure, without the win's line).
+int expectTheWinsResults(const SSampleRun& run, int level);

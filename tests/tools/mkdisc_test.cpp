@@ -134,6 +134,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {81, {"VERSUS_WIN", "You win!"}},
         {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
+        {182, {"LEVEL_SAMPLE_YETI", "Sample Yeti Boss"}},
         {183, {"LEVEL_SAMPLE_ZEPPELIN", "Sample Zeppelin Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
@@ -153,6 +154,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
         {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
+        {260, {"LEVEL_SAMPLE_ICE_HANDHELD", "Sample Ice Handheld Tower"}},
         {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
         {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
         {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
@@ -187,13 +189,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour and the bomber above the water, ending on a second row of the harbour's file (the
     // handheld one of that environment); the sky course and the zeppelin in the whale's
-    // environment, the robot in the lava's and the prince over the city, each environment ending
+    // environment, the yeti in the ice's, the robot in the lava's and the prince over the city, each environment ending
     // on a handheld row; the squid boss's tower alone in the spinning tower's environment (the one
     // environment whose last level is no handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
+                                                      {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
                                                       {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
                                                       {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
                                                       {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
@@ -345,7 +349,21 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"MusicCloudhop", 349, 64000, 0.08f},
                                       {"MusicAirship", 247, 64000, 0.08f},
                                       {"MusicBomber", 277, 64000, 0.08f},
-                                      {"MusicPrince", 415, 64000, 0.08f}};
+                                      {"MusicPrince", 415, 64000, 0.08f},
+                                      // the yeti's voice, steps, breath and the thrown platform
+                                      {"YetiGrunt", 90, 11200, 0.25f},
+                                      {"YetiPain", 260, 9600, 0.25f},
+                                      {"YetiUpset", 180, 16000, 0.25f},
+                                      {"YetiYell", 150, 19200, 0.3f},
+                                      {"Splash", 620, 4800, 0.15f},
+                                      {"YetiFootFall", 45, 9600, 0.3f},
+                                      {"YetiLaugh", 210, 16000, 0.25f},
+                                      {"YetiIceBreath", 880, 25600, 0.12f},
+                                      {"YetiCry", 125, 64000, 0.15f},
+                                      {"YetiIdleBreath", 65, 64000, 0.1f},
+                                      {"YetiGrowl", 75, 22400, 0.3f},
+                                      {"YetiPlatformHit", 110, 8000, 0.3f},
+                                      {"YetiPlatformLand", 95, 12800, 0.3f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -471,6 +489,20 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"BarrelBreak", "HarbourShatter", 0.5f, 0},
         {"levels/0physics_demo2/gravity_pull_1", "HarbourRumble", 0.8f, 0},
         {"levels/0physics_demo2/gravity_pull_2", "HarbourRumble", 1.2f, 0},
+        // the yeti's, the thrown platform's and the footsteps' splash
+        {"YetiGrunt", "YetiGrunt", 1.0f, 0},
+        {"YetiPain", "YetiPain", 1.0f, 0},
+        {"YetiUpset", "YetiUpset", 1.0f, 0},
+        {"YetiYell", "YetiYell", 1.0f, 0},
+        {"Splash", "Splash", 1.0f, 0},
+        {"YetiFootFall", "YetiFootFall", 1.0f, 0},
+        {"YetiLaugh", "YetiLaugh", 1.0f, 0},
+        {"YetiIceBreath", "YetiIceBreath", 1.0f, 0},
+        {"YetiCry", "YetiCry", 1.0f, 0},
+        {"YetiIdleBreath", "YetiIdleBreath", 1.0f, 0},
+        {"YetiGrowl", "YetiGrowl", 1.0f, 0},
+        {"YetiPlatformHit", "YetiPlatformHit", 1.0f, 0},
+        {"YetiPlatformLand", "YetiPlatformLand", 1.0f, 0},
     };
     // The harbour's looping effects' cues (on the effects channel).
     const char* const loopingEffects[] = {"CrateTumble", "FanLoop", "LiftMove", "HingeBend", "BeaconHum"};
@@ -594,7 +626,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
           "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
           "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",   "SampleRobotSA2", "SampleRobotSA3",
-          "SampleRobotSA4", "SampleWorldSA1", "SampleWorldSA2", "SampleWorldSA3",   "SampleWorldSA4"}) {
+          "SampleRobotSA4", "SampleWorldSA1", "SampleWorldSA2", "SampleWorldSA3",   "SampleWorldSA4", "SampleYetiSA1",
+          "SampleYetiSA2",  "SampleYetiSA3",  "SampleYetiSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -627,6 +660,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                              {"Metal", 0x788291FFu},
                                                              {"Vortex", 0x963CC8FFu},
                                                              {"Dusk", 0x28143CFFu},
+                                                             // the ice environment's snowfield and frost
+                                                             {"Snow", 0xEBF2FAFFu},
+                                                             {"Frost", 0xAFD7F5FFu},
                                                              // eyes and the net's rim
                                                              {"White", 0xFAFAFAFFu}};
     for (const auto& [colour, rgba] : modelColours) {
@@ -681,7 +717,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "RobotSwitchBase", "RobotSwitchBlade",
           // the above-water environment's pieces the harbour loads
           "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
-          "EnvAbovewaterBg"}) {
+          "EnvAbovewaterBg",
+          // the ice environment's, and the yeti's icicle, its decoration on the chute and the lump it becomes
+          "EnvIcePlat5", "EnvIcePlatButterfly", "EnvIceDrillHole", "EnvIceBg", "EnvIceYetiIciclePlatDeco",
+          "EnvIceYetiIcicle", "EnvIceYetiSnowLump"}) {
+
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -854,7 +894,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "SkyBigExplosion", "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "EnvLavaDrill",
           "EnvLavaPlatformHit", "SkyVelbinRocketExhaust", "SkyKiteGlow",
           // the above-water environment's
-          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
+          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit",
+          // the ice environment's and the yeti's
+          "EnvIceDrill", "EnvIcePlatformHit", "EnvIceYetiSnowBurst", "BossYetiBreath"}) {
         const std::string path = effectFilePath(effect);
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
@@ -865,8 +907,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program :
-             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot", "SampleWorld"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
+                                    "SampleWorld", "SampleYeti"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -925,20 +967,36 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The robot boss's level the same way: its set, script, limbs, walker and their animations.
-    expected["world/SampleRobot.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRobot.lvl");
-    std::string robot;
-    ASSERT_TRUE(kelvoAssemble("SampleRobot", readDiscFile(kSampleSources / "world" / "SampleRobot.kelvo.asm"), robot,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleRobot.kelvo"] = robot;
-    for (const char* file :
+    // The robot's and the yeti's levels the same way: each level and its assembled script from
+    // their sources, and as written its set, the robot's limbs and walker, the yeti and its
+    // awakening, with their skeletons and animations.
+    std::vector<std::string> yetiFiles = {"sets/SampleYeti.bst", "skeletal/CharacterBossYeti1.bfm",
+                                          "skeletal/CharacterBossYeti1.skb", "skeletal/CharacterBossYetiIntro.bfm",
+                                          "skeletal/CharacterBossYetiIntro.skb"};
+    for (const char* animation :
+         {"Asleep", "Blocking", "GetMad", "GrabPlatform", "HappyIdle", "HoldingPlatform", "IntroAsleep", "IntroAwaken",
+          "Laugh", "MadIdle", "MoveLeftAndRight", "MoveOutOfBlocking", "Sad", "SadIdle", "StackIceBreath",
+          "ThrowPlatform", "TwistLeft", "TwistRight", "WalkToTower"}) {
+        yetiFiles.push_back(std::string("animations/Yeti") + animation + ".ani");
+    }
+    const std::pair<std::string, std::vector<std::string>> bossLevels[] = {
+        {"SampleRobot",
          {"sets/SampleRobot.bst", "skeletal/CharacterBossRobotRtArm.bfm", "skeletal/CharacterBossRobotLtArm.bfm",
           "skeletal/CharacterBossRobotStomp.bfm", "skeletal/CharacterBossRobotWalk.bfm",
           "skeletal/CharacterBossRobotLimb.skb", "skeletal/CharacterBossRobotWalk.skb", "animations/RobotLimbRest.ani",
-          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}) {
-        ASSERT_TRUE(written.count(file)) << file;
-        expected[file] = written.at(file);
+          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}},
+        {"SampleYeti", yetiFiles}};
+    for (const auto& [level, files] : bossLevels) {
+        expected["world/" + level + ".lvl"] = readDiscFile(kSampleSources / "world" / (level + ".lvl"));
+        std::string script;
+        ASSERT_TRUE(kelvoAssemble(level.c_str(), readDiscFile(kSampleSources / "world" / (level + ".kelvo.asm")),
+                                  script, assemblyError))
+            << assemblyError;
+        expected["world/" + level + ".kelvo"] = script;
+        for (const std::string& file : files) {
+            ASSERT_TRUE(written.count(file)) << file;
+            expected[file] = written.at(file);
+        }
     }
     // The sky course and the three sky bosses' levels: each its level text as it stands, its
     // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
@@ -1027,12 +1085,17 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     exhaust.defaultDuration = 1.0f;
     expected[effectFilePath("SkyJetExhaust")] = writeEffectFile(exhaust);
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {
-        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
-        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
-        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
-        {"package/WII_EnvWhale.pkg", 5},          {"package/WII_EnvAboveWater.pkg", 6},
-        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvCity.pkg", 5}};
+    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
+                                                       {"package/WII_MainMenu.pkg", 20},
+                                                       {"package/WII_TowerGameType.pkg", 34},
+                                                       {"package/WII_EnvGrass.pkg", 5},
+                                                       {"package/WII_SkydivingGameType.pkg", 6},
+                                                       {"package/WII_EnvSpinningTower.pkg", 5},
+                                                       {"package/WII_EnvWhale.pkg", 5},
+                                                       {"package/WII_EnvAboveWater.pkg", 6},
+                                                       {"package/WII_EnvLava.pkg", 5},
+                                                       {"package/WII_EnvCity.pkg", 5},
+                                                       {"package/WII_EnvIce.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -125,7 +125,9 @@ void expectNoMissingFile(const std::string& log) {
 
 void expectNoFaultLines(const std::string& log) {
     expectNoMissingFile(log);
-    for (const char* fault : {"FATAL", "Out of memory", "Unable to allocate"}) {
+    // A full effect heap drops effects the play asks for: the sample content is sized to fit it.
+    for (const char* fault :
+         {"FATAL", "Out of memory", "Unable to allocate", "Effect heap full", "Flarion heap full"}) {
         const size_t at = log.find(fault);
         if (at != std::string::npos) {
             const size_t start = log.rfind('\n', at);

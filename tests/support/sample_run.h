@@ -69,7 +69,8 @@ void expectInOrder(const std::string& log, std::initializer_list<std::string> li
 // Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
 void expectNoMissingFile(const std::string& log);
 // Fails on each line that tells of a fault no sample run may meet: a missing file, a fatal stop,
-// memory that ran out ("Out of memory", "Unable to allocate").
+// memory that ran out ("Out of memory", "Unable to allocate"), an effect heap too full to start
+// an effect or its frames.
 void expectNoFaultLines(const std::string& log);
 
 // The value columns the results screens logged for the row of that label ("Score"), one list per

@@ -126,23 +126,15 @@ const SSkyLevelPlay kSkyCoursePlay = {
     {{7.85, 8.05}, {11.9, 13.6}, {20.9, 21.35}, {22.0, 22.5}, {24.3, 24.8}},
     3420};
 // Each boss presents its parts in turn at their shares of the ring round from 6 o'clock
-// (angle 0): the player turns to each as the one before comes off. Once the zeppelin is down
-// the player turns to a balloon Pibbet hovering at 129 degrees.
-const SSkyLevelPlay kSkyZeppelinPlay = {"SampleZeppelin.lvl",
-                                        {0.219, -0.146},
-                                        CSkyRunInput::kFirstLevelFrame,
-                                        {{2.6, 0},
-                                         {6.7, 0},
-                                         {7.1, 90},
-                                         {9.8, 90},
-                                         {10.2, 180},
-                                         {12.8, 180},
-                                         {13.2, 270},
-                                         {16.3, 270},
-                                         {16.8, 129},
-                                         {19.0, 129}},
-                                        0.15,
-                                        {{4.5, 16.3}, {16.8, 18.2}}};
+// (angle 0): the player turns to each as the one before comes off. Once the zeppelin is down the
+// player keeps firing at 270 degrees, across which a balloon Pibbet flies out to its place.
+const SSkyLevelPlay kSkyZeppelinPlay = {
+    "SampleZeppelin.lvl",
+    {0.219, -0.146},
+    CSkyRunInput::kFirstLevelFrame,
+    {{2.6, 0}, {6.7, 0}, {7.1, 90}, {9.8, 90}, {10.2, 180}, {12.8, 180}, {13.2, 270}, {19.0, 270}},
+    0.15,
+    {{4.6, 19.0}}};
 const SSkyLevelPlay kSkyAirplanePlay = {
     "SampleAirplane.lvl",
     {0.281, -0.625},

@@ -1,6 +1,6 @@
 // Texture and palette objects, the texel encodings of README.md, GL textures cached over the
-// bytes they came from (stale once those bytes are flushed, copied over or invalidated), and
-// copies out of the EFB into memory.
+// bytes they came from (stale once those bytes are flushed or copied over; after an invalidation,
+// once they differ from what was decoded), and copies out of the EFB into memory.
 #define GL_GLEXT_PROTOTYPES
 #include "platform/gx/gx_internal.h"
 #include "platform/os/os_alloc.h"
@@ -46,8 +46,11 @@ struct STexEntry {
     uint8_t format, levels;
     const void* tlutData;
     std::vector<uint8_t> palette; // the palette bytes the texels were decoded with
+    uint8_t paletteFormat;
+    std::vector<uint8_t> source; // the bytes the texels were decoded from
     GLuint id;
-    bool stale;
+    bool stale;       // its bytes were written (a copy or a flush over them): decoded again
+    bool unchecked;   // the GPU's texture cache was invalidated: decoded again if its bytes differ
     bool uniform;     // every texel of every level the same RGBA
     uint8_t texel[4]; // that RGBA, when uniform
     GLint wrapS, wrapT, minFilter, magFilter;
@@ -213,11 +216,15 @@ void upload(STexEntry& e, const GXTlutObj* tlut) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, e.levels - 1);
     std::memcpy(e.texel, first, 4);
     e.palette.clear();
+    e.paletteFormat = 0;
     if (tlut && tlut->data) {
         const uint8_t* p = static_cast<const uint8_t*>(tlut->data);
         e.palette.assign(p, p + 2 * tlut->entries);
+        e.paletteFormat = tlut->format;
     }
+    e.source.assign(e.data, e.data + e.bytes);
     e.stale = false;
+    e.unchecked = false;
     e.wrapS = e.wrapT = e.minFilter = e.magFilter = -1;
 }
 
@@ -225,8 +232,23 @@ bool paletteChanged(const STexEntry& e, const GXTlutObj* tlut) {
     if (!tlut || !tlut->data) {
         return !e.palette.empty();
     }
-    return e.palette.size() != size_t(2 * tlut->entries) ||
+    return e.palette.size() != size_t(2 * tlut->entries) || e.paletteFormat != tlut->format ||
            std::memcmp(e.palette.data(), tlut->data, e.palette.size()) != 0;
+}
+
+// Whether the entry must be decoded again. After an invalidation the bytes are compared with
+// those it was decoded from: most textures are not written between a frame's invalidations (a
+// render texture's copy invalidates them all), and decoding them again each time gave the same
+// texels at the cost of the decode and the upload.
+bool needsUpload(STexEntry& e) {
+    if (e.stale) {
+        return true;
+    }
+    if (e.unchecked && std::memcmp(e.source.data(), e.data, e.bytes) != 0) {
+        return true;
+    }
+    e.unchecked = false;
+    return false;
 }
 
 STexEntry& entryFor(const GXTexObj& obj, const GXTlutObj* tlut) {
@@ -238,7 +260,7 @@ STexEntry& entryFor(const GXTexObj& obj, const GXTlutObj* tlut) {
     for (STexEntry& e : *ourTextures) {
         if (e.data == obj.data && e.width == obj.width && e.height == obj.height && e.format == obj.format &&
             e.levels == levels && e.tlutData == tlutData) {
-            if (e.stale || (obj.isCI && paletteChanged(e, tlut))) {
+            if (needsUpload(e) || (obj.isCI && paletteChanged(e, tlut))) {
                 upload(e, tlut);
             }
             return e;
@@ -441,10 +463,10 @@ void markStale(const void* addr, uint32_t size) {
     }
 }
 
-void markAllStale() {
+void markAllUnchecked() {
     if (ourTextures) {
         for (STexEntry& e : *ourTextures) {
-            e.stale = true;
+            e.unchecked = true;
         }
     }
 }
@@ -579,5 +601,5 @@ void GXLoadTlut(const GXTlutObj* obj, uint32_t tlut) {
     gState.tluts[tlut % GX_MAX_TLUT] = *obj;
 }
 void GXInvalidateTexAll() {
-    markAllStale();
+    markAllUnchecked();
 }

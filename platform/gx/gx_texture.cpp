@@ -286,44 +286,52 @@ void setParam(GLint& cached, GLenum name, GLint value) {
     }
 }
 
-// Encodes RGB rows (top first) into a texture format's layout.
-void encodeTexels(const uint8_t* rgb, int width, int height, int format, uint8_t* dst) {
+// Encodes RGBA rows (top first; the alpha is not used) into a texture format's layout. The
+// format is chosen once a row: a copy encodes every texel of a render texture each time.
+void encodeTexels(const uint8_t* rgba, int width, int height, int format, uint8_t* dst) {
     SFormatInfo info = formatInfo(format);
     int rowBytes = padTo(width, info.blockW) * info.bits / 8;
+    auto intensity = [](const uint8_t* p) { return (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8; };
     for (int y = 0; y < height; ++y) {
         uint8_t* row = dst + size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = rgb + (size_t(y) * width + x) * 3;
-            int intensity = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-            switch (format) {
-            case GX_TF_RGBA8:
+        const uint8_t* p = rgba + size_t(y) * width * 4;
+        switch (format) {
+        case GX_TF_RGBA8:
+            for (int x = 0; x < width; ++x, p += 4) {
                 row[4 * x] = p[0];
                 row[4 * x + 1] = p[1];
                 row[4 * x + 2] = p[2];
                 row[4 * x + 3] = 255;
-                break;
-            case GX_TF_RGB565: {
+            }
+            break;
+        case GX_TF_RGB565:
+            for (int x = 0; x < width; ++x, p += 4) {
                 uint16_t v = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
                 std::memcpy(row + 2 * x, &v, 2);
-                break;
             }
-            case GX_TF_RGB5A3: {
+            break;
+        case GX_TF_RGB5A3:
+            for (int x = 0; x < width; ++x, p += 4) {
                 uint16_t v = uint16_t(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3);
                 std::memcpy(row + 2 * x, &v, 2);
-                break;
             }
-            case GX_TF_IA8: {
-                uint16_t v = uint16_t(0xFF00 | intensity);
+            break;
+        case GX_TF_IA8:
+            for (int x = 0; x < width; ++x, p += 4) {
+                uint16_t v = uint16_t(0xFF00 | intensity(p));
                 std::memcpy(row + 2 * x, &v, 2);
-                break;
             }
-            case GX_TF_I4:
-                row[x / 2] = uint8_t((x & 1) ? (row[x / 2] & 0xF0) | (intensity >> 4) : (intensity >> 4) << 4);
-                break;
-            default: // I8 and the other byte formats
-                row[x] = uint8_t(intensity);
-                break;
+            break;
+        case GX_TF_I4:
+            for (int x = 0; x < width; ++x, p += 4) {
+                row[x / 2] = uint8_t((x & 1) ? (row[x / 2] & 0xF0) | (intensity(p) >> 4) : (intensity(p) >> 4) << 4);
             }
+            break;
+        default: // I8 and the other byte formats
+            for (int x = 0; x < width; ++x, p += 4) {
+                row[x] = uint8_t(intensity(p));
+            }
+            break;
         }
     }
 }
@@ -342,48 +350,64 @@ void decodeTexels(const uint8_t* src, int width, int height, int format, const G
     }
     SFormatInfo info = formatInfo(format);
     int rowBytes = padTo(width, info.blockW) * info.bits / 8;
+    // The format is chosen once a row: render textures are decoded again after every copy.
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = src + size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            uint8_t* out = rgba + (size_t(y) * width + x) * 4;
-            switch (format) {
-            case GX_TF_I4: {
+        uint8_t* out = rgba + size_t(y) * width * 4;
+        switch (format) {
+        case GX_TF_I4:
+            for (int x = 0; x < width; ++x, out += 4) {
                 int v = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
                 out[0] = out[1] = out[2] = out[3] = uint8_t(v * 17);
-                break;
             }
-            case GX_TF_I8:
+            break;
+        case GX_TF_I8:
+            for (int x = 0; x < width; ++x, out += 4) {
                 out[0] = out[1] = out[2] = out[3] = row[x];
-                break;
-            case GX_TF_IA4:
+            }
+            break;
+        case GX_TF_IA4:
+            for (int x = 0; x < width; ++x, out += 4) {
                 out[0] = out[1] = out[2] = uint8_t((row[x] & 15) * 17);
                 out[3] = uint8_t((row[x] >> 4) * 17);
-                break;
-            case GX_TF_IA8:
-                expandIA8(load16(row + 2 * x), out);
-                break;
-            case GX_TF_RGB565:
-                expand565(load16(row + 2 * x), out);
-                break;
-            case GX_TF_RGB5A3:
-                expand5A3(load16(row + 2 * x), out);
-                break;
-            case GX_TF_RGBA8:
-                std::memcpy(out, row + 4 * x, 4);
-                break;
-            case GX_TF_C4:
-                paletteColor(tlut, (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15, out);
-                break;
-            case GX_TF_C8:
-                paletteColor(tlut, row[x], out);
-                break;
-            case GX_TF_C14X2:
-                paletteColor(tlut, load16(row + 2 * x) & 0x3FFF, out);
-                break;
-            default:
-                out[0] = out[1] = out[2] = out[3] = 0;
-                break;
             }
+            break;
+        case GX_TF_IA8:
+            for (int x = 0; x < width; ++x, out += 4) {
+                expandIA8(load16(row + 2 * x), out);
+            }
+            break;
+        case GX_TF_RGB565:
+            for (int x = 0; x < width; ++x, out += 4) {
+                expand565(load16(row + 2 * x), out);
+            }
+            break;
+        case GX_TF_RGB5A3:
+            for (int x = 0; x < width; ++x, out += 4) {
+                expand5A3(load16(row + 2 * x), out);
+            }
+            break;
+        case GX_TF_RGBA8:
+            std::memcpy(out, row, size_t(width) * 4);
+            break;
+        case GX_TF_C4:
+            for (int x = 0; x < width; ++x, out += 4) {
+                paletteColor(tlut, (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15, out);
+            }
+            break;
+        case GX_TF_C8:
+            for (int x = 0; x < width; ++x, out += 4) {
+                paletteColor(tlut, row[x], out);
+            }
+            break;
+        case GX_TF_C14X2:
+            for (int x = 0; x < width; ++x, out += 4) {
+                paletteColor(tlut, load16(row + 2 * x) & 0x3FFF, out);
+            }
+            break;
+        default:
+            std::memset(out, 0, size_t(width) * 4);
+            break;
         }
     }
 }
@@ -479,12 +503,13 @@ void copyTextureToMemory(void* dest, bool clear) {
         return;
     }
     OSHostAllocScope host;
-    std::vector<uint8_t> rgb(size_t(w) * h * 3, 0);
+    // Read as RGBA, the EFB's own layout (alpha 255): the copy the reader makes fastest.
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
     if (ensureContext()) {
         flushDraw();
         bindEfb();
         landFills();
-        glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         ++gCounts.readBacks;
     }
     uint8_t* out = static_cast<uint8_t*>(dest);
@@ -493,34 +518,36 @@ void copyTextureToMemory(void* dest, bool clear) {
         // A box filter halves the source.
         dw = w / 2;
         dh = h / 2;
-        std::vector<uint8_t> half(size_t(dw) * dh * 3);
+        std::vector<uint8_t> half(size_t(dw) * dh * 4);
         for (int r = 0; r < dh; ++r) {
+            const uint8_t* top = rgba.data() + size_t(2 * r) * w * 4;
+            const uint8_t* bottom = top + size_t(w) * 4;
+            uint8_t* to = half.data() + size_t(r) * dw * 4;
             for (int c = 0; c < dw; ++c) {
                 for (int k = 0; k < 3; ++k) {
-                    int sum = rgb[((2 * r) * w + 2 * c) * 3 + k] + rgb[((2 * r) * w + 2 * c + 1) * 3 + k] +
-                              rgb[((2 * r + 1) * w + 2 * c) * 3 + k] + rgb[((2 * r + 1) * w + 2 * c + 1) * 3 + k];
-                    half[(size_t(r) * dw + c) * 3 + k] = uint8_t(sum / 4);
+                    int sum = top[8 * c + k] + top[8 * c + 4 + k] + bottom[8 * c + k] + bottom[8 * c + 4 + k];
+                    to[4 * c + k] = uint8_t(sum / 4);
                 }
             }
         }
-        rgb.swap(half);
+        rgba.swap(half);
     }
     // The destination's size sets the texture's layout: the image lies at its top left,
     // cut at its edges, the rest black.
     const int tw = s.texDst[0] ? s.texDst[0] : dw, th = s.texDst[1] ? s.texDst[1] : dh;
     if (tw != dw || th != dh) {
-        std::vector<uint8_t> placed(size_t(tw) * th * 3, 0);
+        std::vector<uint8_t> placed(size_t(tw) * th * 4, 0);
         const int cols = dw < tw ? dw : tw, rows = dh < th ? dh : th;
         for (int r = 0; r < rows; ++r) {
-            std::memcpy(placed.data() + size_t(r) * tw * 3, rgb.data() + size_t(r) * dw * 3, size_t(cols) * 3);
+            std::memcpy(placed.data() + size_t(r) * tw * 4, rgba.data() + size_t(r) * dw * 4, size_t(cols) * 4);
         }
-        rgb.swap(placed);
+        rgba.swap(placed);
     }
     const uint32_t written = levelBytes(tw, th, s.texCopyFmt);
     // A display copy into this memory taken earlier lands first.
     finishCopies(dest, written);
     std::memset(out, 0, written);
-    encodeTexels(rgb.data(), tw, th, s.texCopyFmt, out);
+    encodeTexels(rgba.data(), tw, th, s.texCopyFmt, out);
     markStale(dest, written);
     if (clear && gHasContext) {
         clearEfbRect(x, y, w, h);

@@ -24,7 +24,7 @@ constexpr int kWorldFrameEvery = 30;
 TEST(SampleWorldRun, TheHarbourIsToured) {
     const int harbour = sampleDiscLevelIndex(kWorldLevelFile);
     ASSERT_GE(harbour, 1) << "the harbour's level is not in the sample disc's level table";
-    const std::map<std::string, std::string> save = {{"Velbin", sampleSaveDoneBefore(harbour)}};
+    const std::map<std::string, std::string> save = consolePlayedUpTo(harbour, true);
     const SSampleRun run =
         runSampleGameFromSave("world", save, kSampleRoadToTheHarbour, kWorldFrames, kWorldFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;

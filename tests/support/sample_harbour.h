@@ -1,11 +1,9 @@
-// The harbour from power-on, as its run and the frame benchmark play it: the save memory of a
-// console whose one profile has finished every level before the harbour, and the road from the
+// The harbour from power-on, as its run and the frame benchmark play it (on a console whose one
+// profile has finished every level before the harbour, consolePlayedUpTo): the road from the
 // title through that profile to the map's above-water area, the harbour's Play (at about frame
 // 1625) and its prompts; then, in the level, the net held where the fish jump and over the crane's
 // crate, and the lamps' switch clicked.
 #pragma once
-
-#include "tools/content/save_file_writer.h"
 
 #include <string>
 
@@ -62,35 +60,3 @@ constexpr const char* kSampleRoadToTheHarbour = R"(# A remote with its Nunchuk; 
 2510 remote 0 pointer -0.07 0.19
 2530 remote 0 pointer 0 0
 )";
-
-// The save file (named "Velbin") of a console whose one profile (picture 1) finished every level
-// of the table before `level` and last played `level`, the handheld levels unlocked.
-inline std::string sampleSaveDoneBefore(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.handheldUnlocked = 1;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = level;
-    for (int done = 0; done < level; ++done) {
-        payload.profiles[0].levelsDone.push_back(done);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
-
-// The row of a level table's bytes (data/levelprops.dat) that plays `fileName`; -1 when none does.
-// The table is its count byte, then rows of 179 bytes, each starting with the level's file name
-// NUL-padded to 48 bytes (tools/content/level_table_writer.h).
-inline int sampleLevelTableRow(const std::string& table, const std::string& fileName) {
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
-}

@@ -60,6 +60,9 @@ constexpr const char* kSampleRoadToTheMap = "0 remote 0 connect\n"
 // and the city's (the ape's).
 constexpr const char* kSampleMapCavernArea = "1500 remote 0 pointer -0.656 0.0\n";
 constexpr const char* kSampleMapCityArea = "1500 remote 0 pointer 0.666 0.533\n";
+// The ice's area on the map's first page, where the yeti's level is, aimed at after the road to
+// the map.
+constexpr const char* kSampleMapIceArea = "1500 remote 0 pointer -0.35 -0.52\n";
 // From an area of the map pressed at frame 1504: its level list's Play, then the three intro
 // prompts of a boss level, each dismissed with A, up to frame 1842.
 constexpr const char* kSampleRoadIntoTheBossLevel = "1504 remote 0 press a\n"

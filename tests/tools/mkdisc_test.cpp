@@ -136,6 +136,8 @@ std::vector<STestString> sampleStrings(bool english) {
         {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
         {180, {"LEVEL_SAMPLE_VAMPIRE", "Sample Vampire Boss"}},
+        {182, {"LEVEL_SAMPLE_YETI", "Sample Yeti Boss"}},
+        {183, {"LEVEL_SAMPLE_ZEPPELIN", "Sample Zeppelin Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {213, {"BUTTON_BACK", "Back"}},
@@ -154,7 +156,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
         {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
-        {260, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
+        {260, {"LEVEL_SAMPLE_ICE_HANDHELD", "Sample Ice Handheld Tower"}},
         {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
         {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
         {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
@@ -162,7 +164,11 @@ std::vector<STestString> sampleStrings(bool english) {
         {281, {"LEVEL_SAMPLE_WORLD_HANDHELD", "Sample Handheld Harbour"}},
         {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
         {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
+        {290, {"LEVEL_SAMPLE_SKY_COURSE", "Sample Sky Course"}},
         {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
+        {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
+        {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
+        {295, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
     };
     // The table runs to the highest id named.
@@ -184,25 +190,34 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // harbour above the water, and a second row on its file (the handheld one of that
-    // environment); the robot's level and its handheld row in the lava's; the practice towers of
-    // the underwater and the whale environments, which bring the vampire's level (the cavern's)
-    // and the ape's (the city's), each with a handheld row, to the hammer's levels; the squid
-    // boss's tower alone in the spinning tower's environment (the one environment whose last level
-    // is no handheld level).
-    std::vector<SLevelTableRowSpec> rows = {
-        {"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}, {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
-        {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},   {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
-        {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0}, {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
-        {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0}, {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0}};
-    for (int environment : {4, 5}) {
-        for (int k = 0; k < 6; ++k) {
-            rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, environment, 0});
-        }
+    // harbour and the bomber above the water, ending on a second row of the harbour's file (the
+    // handheld one of that environment); the yeti in the ice's; the practice towers of the
+    // underwater environment, then the sky course and the zeppelin in the whale's, which bring the
+    // vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the city's,
+    // before the prince) to the hammer's levels, each environment ending on a handheld row; the
+    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
+    // level is no handheld level).
+    std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
+                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
+                                            {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
+                                            {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                            {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
+                                            {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
+                                            {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
+                                            {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
+                                            {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
+    for (int k = 0; k < 6; ++k) {
+        rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
-    rows.insert(rows.end(), {{"SampleVampire.lvl", "LEVEL_SAMPLE_VAMPIRE", 0, 1, 0},
+    rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
+                             {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
+                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
+                             {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
+                             {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
+                             {"SampleVampire.lvl", "LEVEL_SAMPLE_VAMPIRE", 0, 1, 0},
                              {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 1, 0},
                              {"SampleApe.lvl", "LEVEL_SAMPLE_APE", 0, 7, 0},
+                             {"SamplePrince.lvl", "LEVEL_SAMPLE_PRINCE", 1, 7, 0},
                              {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
                              {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/levelprops.dat"] = makeLevelTable(rows);
@@ -345,7 +360,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"HarbourClick", 1500, 1600, 0.25f},
                                       {"HarbourWhirr", 300, 64000, 0.1f},
                                       {"HarbourHum", 150, 64000, 0.08f},
-                                      {"HarbourCreak", 250, 64000, 0.1f}};
+                                      {"HarbourCreak", 250, 64000, 0.1f},
+                                      // the sky course's, the zeppelin's, the bomber's and the prince's music
+                                      {"MusicCloudhop", 349, 64000, 0.08f},
+                                      {"MusicAirship", 247, 64000, 0.08f},
+                                      {"MusicBomber", 277, 64000, 0.08f},
+                                      {"MusicPrince", 415, 64000, 0.08f},
+                                      // the yeti's voice, steps, breath and the thrown platform
+                                      {"YetiGrunt", 90, 11200, 0.25f},
+                                      {"YetiPain", 260, 9600, 0.25f},
+                                      {"YetiUpset", 180, 16000, 0.25f},
+                                      {"YetiYell", 150, 19200, 0.3f},
+                                      {"Splash", 620, 4800, 0.15f},
+                                      {"YetiFootFall", 45, 9600, 0.3f},
+                                      {"YetiLaugh", 210, 16000, 0.25f},
+                                      {"YetiIceBreath", 880, 25600, 0.12f},
+                                      {"YetiCry", 125, 64000, 0.15f},
+                                      {"YetiIdleBreath", 65, 64000, 0.1f},
+                                      {"YetiGrowl", 75, 22400, 0.3f},
+                                      {"YetiPlatformHit", 110, 8000, 0.3f},
+                                      {"YetiPlatformLand", 95, 12800, 0.3f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -398,6 +432,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
         {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
         {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
+        {"MusicCloudhopB", "MusicCloudhop", 1.2f, 2},
+        {"MusicCloudhopC", "MusicCloudhop", 1.5f, 2},
+        {"MusicAirshipA", "MusicAirship", 1.0f, 2},
+        {"MusicAirshipB", "MusicAirship", 1.2f, 2},
+        {"MusicAirshipC", "MusicAirship", 1.5f, 2},
+        {"MusicBomberA", "MusicBomber", 1.0f, 2},
+        {"MusicBomberB", "MusicBomber", 1.2f, 2},
+        {"MusicBomberC", "MusicBomber", 1.5f, 2},
+        {"MusicPrinceA", "MusicPrince", 1.0f, 2},
+        {"MusicPrinceB", "MusicPrince", 1.2f, 2},
+        {"MusicPrinceC", "MusicPrince", 1.5f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -474,6 +520,20 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"BarrelBreak", "HarbourShatter", 0.5f, 0},
         {"levels/0physics_demo2/gravity_pull_1", "HarbourRumble", 0.8f, 0},
         {"levels/0physics_demo2/gravity_pull_2", "HarbourRumble", 1.2f, 0},
+        // the yeti's, the thrown platform's and the footsteps' splash
+        {"YetiGrunt", "YetiGrunt", 1.0f, 0},
+        {"YetiPain", "YetiPain", 1.0f, 0},
+        {"YetiUpset", "YetiUpset", 1.0f, 0},
+        {"YetiYell", "YetiYell", 1.0f, 0},
+        {"Splash", "Splash", 1.0f, 0},
+        {"YetiFootFall", "YetiFootFall", 1.0f, 0},
+        {"YetiLaugh", "YetiLaugh", 1.0f, 0},
+        {"YetiIceBreath", "YetiIceBreath", 1.0f, 0},
+        {"YetiCry", "YetiCry", 1.0f, 0},
+        {"YetiIdleBreath", "YetiIdleBreath", 1.0f, 0},
+        {"YetiGrowl", "YetiGrowl", 1.0f, 0},
+        {"YetiPlatformHit", "YetiPlatformHit", 1.0f, 0},
+        {"YetiPlatformLand", "YetiPlatformLand", 1.0f, 0},
     };
     // The looping effects' cues (on the effects channel): the harbour's, the bats' wings and the
     // planes' engines.
@@ -628,6 +688,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleWorldSA2",
                                "SampleWorldSA3",
                                "SampleWorldSA4",
+                               "SampleYetiSA1",
+                               "SampleYetiSA2",
+                               "SampleYetiSA3",
+                               "SampleYetiSA4",
                                "SampleVampireSA1",
                                "SampleVampireSA2",
                                "SampleVampireSA3",
@@ -671,6 +735,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"Metal", 0x788291FFu},
         {"Vortex", 0x963CC8FFu},
         {"Dusk", 0x28143CFFu},
+        // the ice environment's snowfield and frost
+        {"Snow", 0xEBF2FAFFu},
+        {"Frost", 0xAFD7F5FFu},
         // the vampire's skin, cloak and lining, the ape's fur and face
         {"Ivory", 0xEBE1C8FFu},
         {"Night", 0x23192DFFu},
@@ -732,9 +799,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           // the above-water environment's pieces the harbour loads
           "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
           "EnvAbovewaterBg",
-          // the cavern's, the vampire's coffin; the city's, the ape's plane
+          // the cavern's and the vampire's coffin
           "EnvCavernPlat5", "EnvCavernPlatButterfly", "EnvCavernDrillHole", "EnvCavernBg", "VampireCoffin",
-          "EnvCityPlat5", "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+          // the ice environment's, and the yeti's icicle, its decoration on the chute and the lump it becomes
+          "EnvIcePlat5", "EnvIcePlatButterfly", "EnvIceDrillHole", "EnvIceBg", "EnvIceYetiIciclePlatDeco",
+          "EnvIceYetiIcicle", "EnvIceYetiSnowLump"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -907,7 +976,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "SkyBigExplosion", "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "EnvLavaDrill",
           "EnvLavaPlatformHit", "SkyVelbinRocketExhaust", "SkyKiteGlow",
           // the above-water environment's
-          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
+          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit",
+          // the ice environment's and the yeti's
+          "EnvIceDrill", "EnvIcePlatformHit", "EnvIceYetiSnowBurst", "BossYetiBreath"}) {
         const std::string path = effectFilePath(effect);
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
@@ -919,7 +990,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
         for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
-                                    "SampleWorld", "SampleVampire", "SampleApe"}) {
+                                    "SampleWorld", "SampleYeti", "SampleVampire", "SampleApe"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -978,23 +1049,39 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The robot boss's level the same way: its set, script, limbs, walker and their animations.
-    expected["world/SampleRobot.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRobot.lvl");
-    std::string robot;
-    ASSERT_TRUE(kelvoAssemble("SampleRobot", readDiscFile(kSampleSources / "world" / "SampleRobot.kelvo.asm"), robot,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleRobot.kelvo"] = robot;
-    for (const char* file :
+    // The robot's and the yeti's levels the same way: each level and its assembled script from
+    // their sources, and as written its set, the robot's limbs and walker, the yeti and its
+    // awakening, with their skeletons and animations.
+    std::vector<std::string> yetiFiles = {"sets/SampleYeti.bst", "skeletal/CharacterBossYeti1.bfm",
+                                          "skeletal/CharacterBossYeti1.skb", "skeletal/CharacterBossYetiIntro.bfm",
+                                          "skeletal/CharacterBossYetiIntro.skb"};
+    for (const char* animation :
+         {"Asleep", "Blocking", "GetMad", "GrabPlatform", "HappyIdle", "HoldingPlatform", "IntroAsleep", "IntroAwaken",
+          "Laugh", "MadIdle", "MoveLeftAndRight", "MoveOutOfBlocking", "Sad", "SadIdle", "StackIceBreath",
+          "ThrowPlatform", "TwistLeft", "TwistRight", "WalkToTower"}) {
+        yetiFiles.push_back(std::string("animations/Yeti") + animation + ".ani");
+    }
+    const std::pair<std::string, std::vector<std::string>> bossLevels[] = {
+        {"SampleRobot",
          {"sets/SampleRobot.bst", "skeletal/CharacterBossRobotRtArm.bfm", "skeletal/CharacterBossRobotLtArm.bfm",
           "skeletal/CharacterBossRobotStomp.bfm", "skeletal/CharacterBossRobotWalk.bfm",
           "skeletal/CharacterBossRobotLimb.skb", "skeletal/CharacterBossRobotWalk.skb", "animations/RobotLimbRest.ani",
-          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}) {
-        ASSERT_TRUE(written.count(file)) << file;
-        expected[file] = written.at(file);
+          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}},
+        {"SampleYeti", yetiFiles}};
+    for (const auto& [level, files] : bossLevels) {
+        expected["world/" + level + ".lvl"] = readDiscFile(kSampleSources / "world" / (level + ".lvl"));
+        std::string script;
+        ASSERT_TRUE(kelvoAssemble(level.c_str(), readDiscFile(kSampleSources / "world" / (level + ".kelvo.asm")),
+                                  script, assemblyError))
+            << assemblyError;
+        expected["world/" + level + ".kelvo"] = script;
+        for (const std::string& file : files) {
+            ASSERT_TRUE(written.count(file)) << file;
+            expected[file] = written.at(file);
+        }
     }
     // The vampire's and the ape's levels the same way: their sets, scripts, skinned models and
-    // animations; the cavern's and the city's effects, and the planes',
+    // animations; the cavern's effects, and the planes',
     // which so far only time a sound (or nothing).
     for (const char* level : {"SampleVampire", "SampleApe"}) {
         expected[std::string("world/") + level + ".lvl"] =
@@ -1017,11 +1104,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                              "skeletal/CharacterBossVampireTaunt.skb",
                              "skeletal/Bat.bfm",
                              "skeletal/Bat.skb",
-                             "skeletal/CharacterYetiRavoDevi.bfm",
                              "skeletal/CharacterYetiRavoDevi.skb",
-                             "skeletal/CharacterBossPrinceFokker.bfm",
-                             "skeletal/CharacterBossPrinceFokkerFinA.bfm",
-                             "skeletal/CharacterBossPrinceFokkerFinB.bfm",
                              "skeletal/CitySeagull.bfm",
                              "animations/BatFlap.ani",
                              "animations/BatRest.ani",
@@ -1045,21 +1128,108 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[file] = written.at(file);
     }
     for (const char* effect :
-         {"EnvCavernDrill", "EnvCavernPlatformHit", "VampirePoofIn", "VampirePoofOut", "EnvCityDrill",
-          "EnvCityPlatformHit", "RavoDeviPlaneSmokeAndFire", "RavoDeviPlaneDeathExplosion", "RavoDeviPlaneHitExplosion",
-          "RavoDeviPointEffectFar", "RavoDeviPointEffectMiddle", "RavoDeviPointEffectNear", "SeagullFeathers"}) {
+         {"EnvCavernDrill", "EnvCavernPlatformHit", "VampirePoofIn", "VampirePoofOut", "RavoDeviPlaneSmokeAndFire",
+          "RavoDeviPlaneDeathExplosion", "RavoDeviPlaneHitExplosion", "RavoDeviPointEffectFar",
+          "RavoDeviPointEffectMiddle", "RavoDeviPointEffectNear", "SeagullFeathers"}) {
         const std::string path = effectFilePath(effect);
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
         expected[path] = written.at(path);
     }
+    // The sky course and the three sky bosses' levels: each its level text as it stands, its
+    // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
+    // and every language's dialog lines, none; the pieces of the three environments they stand
+    // in (the whale's, the one above the water and the city's); the bosses' skinned models with
+    // their skeletons and the tags of their animations, loaded by the check; the pictures of the
+    // bosses' panels, one colour each; the bosses' smoke and exhausts, quiet.
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince"}) {
+        const std::string name = level;
+        expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
+        std::string program;
+        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (name + ".kelvo.asm")), program,
+                                  assemblyError))
+            << assemblyError;
+        expected["world/" + name + ".kelvo"] = program;
+        std::vector<std::string> made = {"sets/" + name + ".bst"};
+        for (int sprite = 1; sprite <= 4; ++sprite) {
+            made.push_back("data/" + name + "SA" + std::to_string(sprite) + ".sa");
+        }
+        for (const std::string& path : made) {
+            ASSERT_TRUE(written.count(path)) << path;
+            expected[path] = written.at(path);
+        }
+        for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                     "ko", "cs", "hu", "pl", "ru", "ch"}) {
+            const std::string path = std::string("world/") + language + "/" + name + ".txt";
+            expected[path] = readDiscFile(kSampleSources / path);
+            EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
+        }
+    }
+    for (const char* model : {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody",
+                              "EnvWhaleShipwrecks", "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly",
+                              "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole", "EnvAbovewaterBg", "EnvCityPlat5",
+                              "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skinned :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb", "CharacterBossPrinceFokker",
+          "CharacterBossPrinceFokkerFinA", "CharacterBossPrinceFokkerFinB", "CharacterYetiRavoDevi"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skeleton :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossPrinceFokker"}) {
+        const std::string path = std::string("skeletal/") + skeleton + ".skb";
+        ASSERT_TRUE(written.count(path)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* animation : {"ZeppelinFly", "ZeppelinEngine", "BalloonPibbetHang", "BalloonFloat", "BomberFly",
+                                  "BomberEngine", "PrinceFokkerFly"}) {
+        const std::string path = std::string("animations/") + animation + ".ani";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x07\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    const std::pair<const char*, uint32_t> bossPanels[] = {
+        {"ui/BossZeppelinUI", 0x78A0DCFFu}, {"ui/BossPlanesUI", 0xC8503CFFu}, {"UITarget", 0xFFFFFFC8u}};
+    for (const auto& [name, rgba] : bossPanels) {
+        const uint32_t colour = rgba;
+        expected[std::string("art/") + name + ".tex"] =
+            makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
+    // The whale's and the city's drill and platform hit, the bosses' smoke and the jet's exhaust
+    // hold no modules yet: they draw nothing.
+    SEffectFileDesc quiet;
+    quiet.defaultDuration = 0.5f;
+    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit"}) {
+        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    }
+    SEffectFileDesc smoke;
+    smoke.defaultDuration = 1.5f;
+    expected[effectFilePath("SkyPlaneSmoke")] = writeEffectFile(smoke);
+    expected[effectFilePath("SkyPlaneSmokeAndFire")] = writeEffectFile(smoke);
+    SEffectFileDesc exhaust;
+    exhaust.defaultDuration = 1.0f;
+    expected[effectFilePath("SkyJetExhaust")] = writeEffectFile(exhaust);
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {
         {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
         {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
         {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
-        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvAboveWater.pkg", 6},
-        {"package/WII_EnvCavern.pkg", 7},         {"package/WII_EnvCity.pkg", 6}};
+        {"package/WII_EnvWhale.pkg", 5},          {"package/WII_EnvAboveWater.pkg", 6},
+        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvCavern.pkg", 7},
+        {"package/WII_EnvCity.pkg", 5},           {"package/WII_EnvIce.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

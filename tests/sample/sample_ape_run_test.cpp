@@ -2,7 +2,8 @@
 // level before it: the map, the city's level list, the level played with hammers thrown at the
 // seagulls over the street and at the biplanes circling the ape (each plane downed scores by its
 // distance from the boss camera, and its crash downs the planes it meets), the win when the
-// 35th plane is down, the results, and the map again after "Next"; twice, the same each time.
+// 35th plane is down, the results, and after "Next" the city's next level, the prince's sky dive;
+// twice, the same each time.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -23,7 +24,7 @@ const char* const kApeLevelFile = "SampleApe.lvl";
 std::string apeInput() {
     return std::string(kSampleRoadToTheMap) + "# the city's area on the map's page opens its level list\n" +
            kSampleMapCityArea + kSampleRoadIntoTheBossLevel + sampleRunInput("ape_fight") +
-           "# the results' Next: the ape is the last level of the city the game plays\n"
+           "# the results' Next: the city's next level, the prince's\n"
            "3300 remote 0 pointer 0.5938 0.7125\n"
            "3304 remote 0 press a\n"
            "3306 remote 0 release a\n";
@@ -32,12 +33,12 @@ std::string apeInput() {
 constexpr int kApeFrames = 3420;
 constexpr int kApeFrameEvery = 60;
 // The frames compared with golden pictures: the fight with the flock of planes over the ape, a
-// plane's crash among them, the ape beaten, the results and the map after them.
+// plane's crash among them, the ape beaten, the results and the prince's level after them.
 constexpr int kApeFightFrame = 2100;
 constexpr int kApeHitFrame = 2400;
 constexpr int kApeBeatenFrame = 2880;
 constexpr int kApeResultsFrame = 3300;
-constexpr int kApeMapFrame = kApeFrames;
+constexpr int kApeNextLevelFrame = kApeFrames;
 constexpr int kPlanesToDown = 35;
 
 TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammersTheSameEveryTime) {
@@ -54,9 +55,9 @@ TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammersTheSame
                             "CPortalSet::load(SampleApe)", "Kelvo: Loading program SampleApe.kelvo",
                             "CDeformableModel::load(CitySeagull.dfm)", "FLARION: Caching 'RavoDeviPlaneSmokeAndFire'",
                             "Level Is Valid To Run!", "SampleApe: play starts", " Points!", "**** PlayTime = ",
-                            // the win saved, the level unloaded for the map
-                            "CNAND::createBanner", "CGameBase: unloadLevel(SampleApe)", "Main Menu Assets loaded ok!",
-                            "OSShutdownSystem: power off"});
+                            // the win saved, the level unloaded for the city's next one
+                            "CNAND::createBanner", "CGameBase: unloadLevel(SampleApe)",
+                            "CPortalSet::load(SamplePrince)", "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
     const size_t start = run.log.find("SampleApe: play starts");
     const size_t won = run.log.find("**** PlayTime = ");
@@ -81,14 +82,14 @@ TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammersTheSame
     const SSavedLevel record = savedLevel(run, boss);
     EXPECT_TRUE(record.done);
     EXPECT_EQ(int(record.high), points);
-    for (int frame : {kApeFightFrame, kApeHitFrame, kApeBeatenFrame, kApeResultsFrame, kApeMapFrame}) {
+    for (int frame : {kApeFightFrame, kApeHitFrame, kApeBeatenFrame, kApeResultsFrame, kApeNextLevelFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kApeFightFrame), "ape_fight");
     expectLooksLikeGolden(frameImage(run, kApeHitFrame), "ape_plane_hit");
     expectLooksLikeGolden(frameImage(run, kApeBeatenFrame), "ape_beaten");
     expectLooksLikeGolden(frameImage(run, kApeResultsFrame), "ape_results");
-    expectLooksLikeGolden(frameImage(run, kApeMapFrame), "ape_map");
+    expectLooksLikeGolden(frameImage(run, kApeNextLevelFrame), "ape_next_level");
 
     // Played again from the same save and input: the same log and every picture the same (the
     // planes' flight, their crashes and the crashes' chains draw on the game's own generator).

@@ -3,7 +3,7 @@
 // through the robot's walk-in (the first stack to land on platform 3 starts it), the fight in
 // which its swinging limbs knock shapes off the stacks and the player turns the three limbs'
 // switches off, the tower's win that powers every limb down, the results, and the map again,
-// which opens the level list of the ice, where the next level to play is, the yeti's.
+// which opens the level list of the cavern, where the next level to play is, the vampire's.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"

@@ -447,10 +447,12 @@ bool VelbinPlatform::allowTrapdoor(const VelbinEvent& ev) {
     }
     // A platform that matches its neighbour on the drop opens only once it does. The tower turns
     // it while it asks for the trapdoors (event 7); a lock lifted while the tower already waits on
-    // them would otherwise drop the stacks onto the neighbour's slots of other kinds.
+    // them would otherwise drop the stacks onto the neighbour's slots of other kinds. A neighbour
+    // the shapes fall through (a boss's thrown platform) has no slots to match.
     if (mRotToMatch != 0) {
         const VelbinPlatform* other = mOwnerTower->getPlatform(mRotToMatch == 1 ? mPlatformIdx - 1 : mPlatformIdx + 1);
-        if (other && other != this && other->mNotchAspect.mCurNotch != mNotchAspect.mCurNotch) {
+        if (other && other != this && !other->mIsInvisibleToShapes &&
+            other->mNotchAspect.mCurNotch != mNotchAspect.mCurNotch) {
             return false;
         }
     }

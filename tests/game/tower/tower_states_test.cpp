@@ -283,6 +283,27 @@ TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsOnlyOnceThePlatformMatchesIt
     EXPECT_EQ(dropped, 4);
 }
 
+// A neighbour the shapes fall through (the yeti's thrown platform) has no slots to match: the
+// platform above it drops at once, turned or not, and its stacks fall on through.
+TEST_F(TowerStatesTest, APlatformAboveOneTheShapesFallThroughDropsUnmatched) {
+    playTypes({kChuteSt, kStdSt, kStdSt, kStdSt, kTermSt}, {}, {{1, {{"mRotToMatch", "2"}}}});
+    VelbinPlatform* p = platform(1);
+    VelbinPlatform* below = platform(2);
+    below->mIsInvisible = true;
+    below->mIsInvisibleToShapes = true;
+    below->mNotchAspect.rotate(1);
+    ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
+    mTower->mCurPlatformIdx = 1;
+    for (int s = 0; s < 4; ++s) {
+        landedStack(1, s, s, 2);
+    }
+    CTowerEventLog log;
+    enter(VelbinTower::eActivateTrapdoors);
+    run(3, 1.0f / 30.0f);
+    EXPECT_EQ(log.count(eVelbinEventOpenTrapdoor), 4);
+    EXPECT_EQ(p->getNumLandedShapes(), 0);
+}
+
 TEST_F(TowerStatesTest, TheTerminalSinksEverySlotThenReturnsAndAPauseHoldsTheTrapdoors) {
     playTypes({kChuteSt, kStdSt, kTermSt});
     mTower->mCurPlatformIdx = 2;

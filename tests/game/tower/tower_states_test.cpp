@@ -283,6 +283,36 @@ TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsOnlyOnceThePlatformMatchesIt
     EXPECT_EQ(dropped, 4);
 }
 
+// Turned into line by the tower's ask, a platform drops in the trapdoor frame though a boss has
+// just twisted the platform below out of line again: the twist is the boss's play, and holding
+// the drop would only send the tower back to the chute with the stacks still on top.
+TEST_F(TowerStatesTest, APlatformTurnedIntoLineDropsThoughItsNeighbourMovesAfterTheAsk) {
+    playTypes({kChuteSt, kStdSt, kStdSt, kTermSt}, {}, {{1, {{"mRotToMatch", "2"}}}});
+    VelbinPlatform* p = platform(1);
+    VelbinPlatform* below = platform(2);
+    mTower->mCurPlatformIdx = 1;
+    for (int s = 0; s < 4; ++s) {
+        landedStack(1, s, s, 2);
+    }
+    below->mNotchAspect.rotate(1);
+    ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
+    enter(VelbinTower::ePrepareTrapdoors);
+    for (int i = 0; i < 120 && mTower->getState() == VelbinTower::ePrepareTrapdoors; ++i) {
+        run(1, 1.0f / 30.0f);
+        frame();
+    }
+    ASSERT_EQ(mTower->getState(), VelbinTower::eActivateTrapdoors);
+    ASSERT_EQ(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch) << "the ask turns it into line";
+    below->mNotchAspect.rotate(1);
+    ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
+    CTowerEventLog log;
+    run(1, 1.0f / 30.0f);
+    EXPECT_EQ(log.count(eVelbinEventOpenTrapdoor), 4);
+    EXPECT_EQ(log.count(eVelbinEventReturnToChute), 0) << "sent back to the chute with the stacks on top";
+    EXPECT_EQ(p->getNumLandedShapes(), 0);
+    EXPECT_EQ(mTower->getState(), VelbinTower::eDropping);
+}
+
 // A neighbour the shapes fall through (the yeti's thrown platform) has no slots to match: the
 // platform above it drops at once, turned or not, and its stacks fall on through.
 TEST_F(TowerStatesTest, APlatformAboveOneTheShapesFallThroughDropsUnmatched) {

@@ -12,6 +12,8 @@
 
 struct SAnimationVarDef;
 
+class CFlightController;
+
 class CMainCharacter : public CHuman {
   public:
     static constexpr int kMediumHurtAnimCount = 3; // high, mid, low
@@ -68,6 +70,10 @@ class CMainCharacter : public CHuman {
 
     // ---- Added operations -------------------------------------------------------------------------
     virtual bool canAttackMe();
+    // Flying: the AI controller in flight mode with a flight controller of the character's own;
+    // an AI that flies does not fall. False returns it to the ground.
+    void setFlying(bool fly);
+    bool isFlying() const;
 
     // ---- Controls (main_character_controls.cpp) ---------------------------------------------------
     void interpretAxes(float dt);
@@ -108,12 +114,13 @@ class CMainCharacter : public CHuman {
     int32_t mJumpLandingRange;
     int16_t mMediumHurtAnims[kMediumHurtAnimCount];
     int16_t mAmbientAnims[kAmbientAnimCount];
-    float mAimHeading;      // world heading, radians 0..2π
-    float mAimPitch;        // radians, within ±kMaxAimPitch
-    float mAimYawRate;      // radians per second
-    float mAimPitchRate;    // radians per second
-    CVector mJumpVelocity;  // body space, feet per second
-    int32_t mJumpDirection; // 0 up, 1 forward, 2 back, 3 right, 4 left
+    float mAimHeading;                         // world heading, radians 0..2π
+    float mAimPitch;                           // radians, within ±kMaxAimPitch
+    float mAimYawRate;                         // radians per second
+    float mAimPitchRate;                       // radians per second
+    CVector mJumpVelocity;                     // body space, feet per second
+    int32_t mJumpDirection;                    // 0 up, 1 forward, 2 back, 3 right, 4 left
+    CFlightController* mOwnedFlightController; // made by the first setFlying(true)
 
   private:
     bool isStandingForHeading() const;

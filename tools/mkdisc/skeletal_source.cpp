@@ -10,12 +10,17 @@
 //   {"bones": [{"name": "Root"}, {"name": "Arm", "parent": "Root", "mirror": "Arm"}],
 //    "ranges": ["Upper"], "variables": [{"name": "Speed", "default": 0, "min": 0, "max": 1}],
 //    "animations": [{"name": "Wave", "file": "Wave.ani", "fps": 30, "tweenTime": 0.2,
-//                    "next": "loop", "nextTweenTime": 0, "nextFrame": 0}],
+//                    "next": "loop", "nextTweenTime": 0, "nextFrame": 0,
+//                    "ranges": [{"range": "Upper", "from": 0, "to": 29}],
+//                    "signals": [{"frame": 20, "code": 400}]}],
 //    "head": "Root", "eyes": ["EyeL", "EyeR"]}
 // Bones come in depth-first order (each one's parent is the bone before it or one of that
 // bone's ancestors), so every subtree is a run of bones as posing needs. An animation plays the
 // file another source makes under animations/, for as many frames as that file has; "next" is
-// "hold" (the default), "loop" or the name of the animation that follows.
+// "hold" (the default), "loop" or the name of the animation that follows. Its "ranges" mark the
+// frames from "from" to "to" as inside one of the skeleton's ranges (what a character asks of the
+// animation it plays: standing, turning, getting up), and its "signals" send a code to whoever
+// plays it when it passes a frame.
 #include "tools/content/skeletal_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -38,6 +43,7 @@ constexpr size_t kSkelMostRanges = 16;
 constexpr size_t kSkelMostVariables = 32;
 constexpr size_t kSkelMostTracks = 1024;
 constexpr size_t kSkelMostKeys = 32767;
+constexpr size_t kSkelMostSignals = 64;
 // Angle keys store their frame in 16 bits.
 constexpr int kSkelMostFrames = 32767;
 
@@ -257,7 +263,8 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
     }
     for (size_t i = 0; i < animations.size(); ++i) {
         const CJsonValue& animation = animations[i];
-        animation.allowOnly({"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame"});
+        animation.allowOnly(
+            {"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame", "ranges", "signals"});
         SAnimationDesc a;
         const CJsonValue name = animation.at("name", "the animation's name");
         a.name = skelName(name, kSkelLongestAnimationName);
@@ -284,6 +291,42 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
         a.tweenTime = animation.numberOr("tweenTime", 0.2f);
         a.nextTweenTime = animation.numberOr("nextTweenTime", 0.0f);
         a.nextFrame = animation.numberOr("nextFrame", 0.0f);
+        if (animation.has("ranges")) {
+            for (const CJsonValue& span : animation.at("ranges", "").items(kSkelMostRanges)) {
+                span.allowOnly({"range", "from", "to"});
+                SAnimRangeDesc r;
+                const CJsonValue range = span.at("range", "the skeleton's range it marks");
+                const std::string rangeName = range.text(kSkelLongestRangeName);
+                r.range = -1;
+                for (size_t k = 0; k < skeleton.ranges.size() && r.range < 0; ++k) {
+                    r.range = strcasecmp(skeleton.ranges[k].c_str(), rangeName.c_str()) == 0 ? int32_t(k) : -1;
+                }
+                if (r.range < 0) {
+                    range.fail("the name of one of the skeleton's ranges");
+                }
+                r.start = float(span.at("from", "the first frame inside the range").integer(0, a.frames - 1));
+                const CJsonValue to = span.at("to", "the last frame inside the range");
+                r.end = float(to.integer(0, a.frames - 1));
+                if (r.end < r.start) {
+                    to.fail("a frame at or after \"from\"");
+                }
+                a.ranges.push_back(r);
+            }
+        }
+        if (animation.has("signals")) {
+            for (const CJsonValue& signal : animation.at("signals", "").items(kSkelMostSignals)) {
+                signal.allowOnly({"frame", "code"});
+                SAnimEventDesc event;
+                const CJsonValue frame = signal.at("frame", "the frame it is sent at");
+                event.frame = int16_t(frame.integer(0, a.frames - 1));
+                if (!a.events.empty() && event.frame < a.events.back().frame) {
+                    frame.fail("signals in the order of their frames");
+                }
+                event.type = 0;
+                event.index = signal.at("code", "the code it sends").integer(0, 0x7FFFFFFF);
+                a.events.push_back(event);
+            }
+        }
         skeleton.animations.push_back(a);
     }
     // "next" may name an animation further on.

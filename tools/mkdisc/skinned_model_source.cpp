@@ -9,7 +9,13 @@
 // "home" gives a bone's rest place as an offset from its parent's (the origin where left out);
 // solids are placed in the model's space at rest. Each solid is drawn while its part is shown;
 // "parts" may be left out for one part "Body" on the skeleton's first bone, and a solid's "part"
-// when there is one part.
+// when there is one part. "tags" name places that hang on a bone, "at" an offset in the bone's
+// frame: where a character holds things or a scene finds a spot:
+//    "tags": [{"name": "R_Hand", "bone": "Arm", "at": [0, -0.5, 0]}]
+// Each solid is a packet on a bone palette of its own bone, unless "packetPerPart" is true: then
+// one palette lists every bone of the skeleton in order and each part is one packet, in the
+// parts' order, of all its solids (a part without solids draws one point): the layout a crowd's
+// people are drawn from, a packet for each part of an outfit over a matrix for each bone.
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/skinned_packet_writer.h"
 #include "tools/mkdisc/converters.h"
@@ -29,6 +35,8 @@ constexpr size_t kSkinnedLongestPartName = 29;
 constexpr size_t kSkinnedMostParts = 200;
 constexpr size_t kSkinnedLongestSkeletonName = 63;
 constexpr size_t kSkinnedMostBones = 128;
+constexpr size_t kSkinnedLongestTagName = 23;
+constexpr size_t kSkinnedMostTags = 64;
 // A packet's vertices are numbered in 16 bits and its index count is a 16-bit word.
 constexpr size_t kSkinnedMostIndices = 65535;
 
@@ -42,19 +50,17 @@ int skinnedBoneOf(const CJsonValue& value, const std::vector<SMadeBone>& bones, 
     value.fail("the name of one of the bones of skeleton " + skeleton);
 }
 
-// One solid's packet: every face fanned from its middle in both windings (so it shows whichever
-// way the view culls), every vertex carried whole by palette entry 0.
-SSkinnedPacket skinnedPacketOf(const CJsonValue& solid, const std::vector<SModelFace>& faces, const SModelPoint& at,
-                               int positionFraction) {
-    SSkinnedPacket packet;
-    packet.positionFraction = positionFraction;
+// One solid's faces added to a packet: every face fanned from its middle in both windings (so it
+// shows whichever way the view culls), every vertex carried whole by one palette entry.
+void addSkinnedSolid(SSkinnedPacket& packet, const CJsonValue& solid, const std::vector<SModelFace>& faces,
+                     const SModelPoint& at, int paletteEntry) {
     auto add = [&](const SModelPoint& p, const std::array<float, 2>& uv, const SModelPoint& normal) {
         SSkinnedVertex v;
         for (int k = 0; k < 3; ++k) {
             v.position[k] = p[size_t(k)] + at[size_t(k)];
             v.normal[k] = float(modelNormalByte(normal[size_t(k)])) / 64.0f;
         }
-        v.influences = {{0, 1.0f}};
+        v.influences = {{paletteEntry, 1.0f}};
         v.s = int16_t(std::lround(uv[0] * 1024.0f));
         v.t = int16_t(std::lround(uv[1] * 1024.0f));
         v.color0 = 0;
@@ -76,10 +82,22 @@ SSkinnedPacket skinnedPacketOf(const CJsonValue& solid, const std::vector<SModel
         }
     }
     if (packet.triangles.size() > kSkinnedMostIndices) {
-        solid.fail("a solid of at most 65535 corners of triangles, drawn both ways");
+        solid.fail("solids of at most 65535 corners of triangles in a packet, drawn both ways");
     }
     packet.index16 = packet.vertices.size() > 255;
-    return packet;
+}
+
+SBonePacketDesc skinnedBonePacketOf(const SSkinnedPacket& packet, int32_t material, int32_t palette, int part) {
+    const std::vector<uint8_t> bytes = writeSkinnedPacket(packet);
+    SBonePacketDesc p;
+    p.material = material;
+    p.palette = palette;
+    p.show = {int16_t(part)};
+    p.packet.vertexType = 4;
+    p.packet.vertexCount = int32_t(packet.vertices.size());
+    p.packet.triangleCount = int32_t(packet.triangles.size() / 3);
+    p.packet.data.assign(bytes.begin(), bytes.end());
+    return p;
 }
 
 } // namespace
@@ -91,7 +109,7 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"skeleton", "home", "parts", "solids"});
+    root.allowOnly({"skeleton", "home", "parts", "solids", "tags", "packetPerPart"});
     SSkinnedModelDesc model;
     const CJsonValue skeletonValue = root.at("skeleton", "the skeleton that poses it, under skeletal/");
     model.skeleton = skeletonValue.text(kSkinnedLongestSkeletonName);
@@ -155,6 +173,35 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
     } else {
         model.parts.push_back({"Body", 0, {}});
     }
+    if (root.has("tags")) {
+        for (const CJsonValue& tag : root.at("tags", "").items(kSkinnedMostTags)) {
+            tag.allowOnly({"name", "bone", "at"});
+            SSkinnedTagDesc t;
+            const CJsonValue name = tag.at("name", "the tag's name");
+            t.name = name.text(kSkinnedLongestTagName);
+            for (const SSkinnedTagDesc& other : model.tags) {
+                if (t.name.empty() || strcasecmp(other.name.c_str(), t.name.c_str()) == 0) {
+                    name.fail("a name of 1 to 23 characters no other tag has (without regard to case)");
+                }
+            }
+            t.bone = skinnedBoneOf(tag.at("bone", "the bone it hangs on"), bones, model.skeleton);
+            if (tag.has("at")) {
+                // The offset's translation row.
+                const SModelPoint at = modelPointOf(tag.at("at", ""), "the tag's offset [x, y, z] in its bone's frame");
+                t.offset[12] = at[0];
+                t.offset[13] = at[1];
+                t.offset[14] = at[2];
+            }
+            model.tags.push_back(t);
+        }
+    }
+    const bool packetPerPart = root.has("packetPerPart") && root.at("packetPerPart", "").boolean();
+    if (packetPerPart) {
+        model.palettes.push_back({});
+        for (size_t b = 0; b < bones.size(); ++b) {
+            model.palettes[0].push_back(int32_t(b));
+        }
+    }
     const std::vector<CJsonValue> solids = root.at("solids", "the model's solids").items(kModelMostParts);
     if (solids.empty()) {
         root.at("solids", "").fail("at least one solid");
@@ -214,6 +261,9 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
                 boxed[size_t(s.part)] = true;
             }
         }
+        if (packetPerPart) {
+            continue;
+        }
         // One palette a bone, in the order the solids first use them.
         int32_t palette = -1;
         for (size_t i = 0; i < model.palettes.size() && palette < 0; ++i) {
@@ -223,18 +273,36 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
             model.palettes.push_back({s.bone});
             palette = int32_t(model.palettes.size() - 1);
         }
-        const size_t index = size_t(&s - built.data());
-        const SSkinnedPacket packet = skinnedPacketOf(solids[index], s.faces, s.at, fraction);
-        const std::vector<uint8_t> bytes = writeSkinnedPacket(packet);
-        SBonePacketDesc p;
-        p.material = s.material;
-        p.palette = palette;
-        p.show = {int16_t(s.part)};
-        p.packet.vertexType = 4;
-        p.packet.vertexCount = int32_t(packet.vertices.size());
-        p.packet.triangleCount = int32_t(packet.triangles.size() / 3);
-        p.packet.data.assign(bytes.begin(), bytes.end());
-        model.packets.push_back(std::move(p));
+        SSkinnedPacket packet;
+        packet.positionFraction = fraction;
+        addSkinnedSolid(packet, solids[size_t(&s - built.data())], s.faces, s.at, 0);
+        model.packets.push_back(skinnedBonePacketOf(packet, s.material, palette, s.part));
+    }
+    for (size_t part = 0; packetPerPart && part < model.parts.size(); ++part) {
+        SSkinnedPacket packet;
+        packet.positionFraction = fraction;
+        int32_t material = 0;
+        bool first = true;
+        for (const SSkinnedSolid& s : built) {
+            if (size_t(s.part) == part) {
+                addSkinnedSolid(packet, solids[size_t(&s - built.data())], s.faces, s.at, s.bone);
+                material = first ? s.material : material;
+                first = false;
+            }
+        }
+        if (first) {
+            // A part without solids draws one point at its bone's rest place.
+            const int bone = model.parts[part].bone;
+            SSkinnedVertex v{};
+            for (int k = 0; k < 3; ++k) {
+                v.position[k] = rest[size_t(bone)][size_t(k)];
+            }
+            v.normal[1] = 1.0f;
+            v.influences = {{bone, 1.0f}};
+            packet.vertices.push_back(v);
+            packet.triangles = {0, 0, 0};
+        }
+        model.packets.push_back(skinnedBonePacketOf(packet, material, 0, int(part)));
     }
     return {{discPath, writeSkinnedModelFile(model)}};
 }

@@ -1,0 +1,394 @@
+; The sample village's own script. The tower plays by itself (its stacks fall slowly, and many
+; may be lost) while the village below lives its day, which the level's main thread directs
+; once play starts: it counts the frames of play and, at the frames named below, sets the
+; villagers going, shows the village through its cameras and plays its two scenes. The log
+; tells each step, and the hooks the village's actors name tell what came of it.
+;
+; Frame slots of main: [16] and up are call blocks; the globals hold what lasts (the actors,
+; found by name once play starts).
+    .extern N idle "void idle()"
+    .extern N print "void debugPrint(String)"
+    .extern N find "@CActor findActorByName(string)"
+    .extern N wildcard "int findActorsByWildcard(@CActorGroup,string)"
+    .extern N groupCtor "void CActorGroup::constructor{@CActorGroup}()"
+    .extern N groupSort "void CActorGroup::sortByDistanceToPoint{@CActorGroup}(vector)"
+    .extern N groupGet "@CActor CActorGroup::get{@CActorGroup}(int)"
+    .extern N getPos "Vector CActorBase::getPos{@CActorBase}()"
+    .extern N patrol "void CCharacter::setPatrolRoute{@CCharacter}(string)"
+    .extern N follow "void CCharacter::setCommandFollowActor{@CCharacter}(@CActor,ECommandPosture,float,float,int,int,int)"
+    .extern N walkCtor "void SScriptWalkInfo::constructor{@SScriptWalkInfo}()"
+    .extern N goTo "void CCharacter::setCommandGoToPoint{@CCharacter}(@SScriptWalkInfo,ECommandPosture)"
+    .extern N useNode "bool CCharacter::useNode{@CCharacter}(@CActor)"
+    .extern N scriptControl "void CCharacter::setScriptAnimationControl{@CCharacter}(bool)"
+    .extern N animate "void CCharacter::setAnimation{@CCharacter}(String,bool)"
+    .extern N defaultAnim "void CCharacter::setDefaultAnimation{@CCharacter}()"
+    .extern N setFlying "void CMainCharacter::setFlying{@CMainCharacter}(bool)"
+    .extern N beginCinemat "void beginCinemat(string)"
+    .extern N endCinemat "void endCinemat(string)"
+    .extern N cacheScene "void cacheStreamingCinemat(string)"
+    .extern N cueScene "void cueStreamingCinemat(string,float)"
+    .extern N playScene "void playStreamingCinemat(string)"
+    .extern N scenePlaying "bool isStreamingCinematPlaying(string)"
+    .extern N addFollower "void CCameraPathActor::addFollower{@CCameraPathActor}(@CActor)"
+    .extern N jumpCam "void VelbinTower::jumpToCineCam{@VelbinTower}(@CActor)"
+    .extern N gameplayCam "void VelbinTower::jumpToGameplayCam{@VelbinTower}()"
+    .extern N enablePart "void CNavMesh::enablePart{@CNavMesh}(String,bool)"
+    .extern N partEnabled "bool CNavMesh::isPartEnabled{@CNavMesh}(String)"
+    .extern N vantage "void CMediumPeople::findVantagePoint{@CMediumPeople}(float)"
+    .extern D navMesh "@CNavMesh gNavMesh"
+    .string started "SampleVillage: play starts"
+    .string guardRoute "GuardPost*"
+    .string flyRoute "FlyPoint*"
+    .string fleePoints "FleePoint*"
+    .string lane "Lane"
+    .string greeting "Greeting"
+    .string scene "VillageDance.cinemat"
+    .string trip "trip"
+    .string laneClosed "SampleVillage: the lane is closed"
+    .string laneOpen "SampleVillage: the lane is open again"
+    .string flees "SampleVillage: the runner flees"
+    .string atBench "SampleVillage: the walker reached the bench, facing it"
+    .string sits "SampleVillage: the walker sits on the bench"
+    .string benchDone "SampleVillage: the walker leaves the bench"
+    .string hello "SampleVillage: greeting, hello"
+    .string wave "SampleVillage: greeting, a wave"
+    .string farewell "SampleVillage: greeting, farewell"
+    .string sceneOver "SampleVillage: the dance is over"
+    .string railEnd "SampleVillage: the camera reached the end of the rail"
+    .string crowdLap "SampleVillage: a walker of the crowd finished a lap"
+    .string towerName "VelbinTower0"
+    .string heroName "Hero"
+    .string guardName "Guard"
+    .string friendName "Friend"
+    .string walkerName "Walker"
+    .string runnerName "Runner"
+    .string tripperName "Tripper"
+    .string flyerName "Flyer"
+    .string benchName "Bench"
+    .string onlookersName "Onlookers"
+    .string railPathName "RailPath"
+    .string railCamName "RailCam"
+    .string villageCamName "VillageCam"
+    .global tower 4
+    .global hero 4
+    .global guard 4
+    .global friend 4
+    .global walker 4
+    .global runner 4
+    .global tripper 4
+    .global flyer 4
+    .global bench 4
+    .global onlookers 4
+    .global railPath 4
+    .global railCam 4
+    .global villageCam 4
+    .global playing 4
+    .global frame 4
+    .global fled 4
+    .global dancing 4
+    .global walk 48
+    .global points 1068
+    .func main "void main()"
+    waiting:
+        call #idle
+        jeqi waiting, @playing, zero
+        ; The actors the script directs, by name.
+        cstr [20]
+        movs [20], @towerName
+        call #find, zero, #16
+        mov @tower, [16]
+        cstr [20]
+        movs [20], @heroName
+        call #find, zero, #16
+        mov @hero, [16]
+        cstr [20]
+        movs [20], @guardName
+        call #find, zero, #16
+        mov @guard, [16]
+        cstr [20]
+        movs [20], @friendName
+        call #find, zero, #16
+        mov @friend, [16]
+        cstr [20]
+        movs [20], @walkerName
+        call #find, zero, #16
+        mov @walker, [16]
+        cstr [20]
+        movs [20], @runnerName
+        call #find, zero, #16
+        mov @runner, [16]
+        cstr [20]
+        movs [20], @tripperName
+        call #find, zero, #16
+        mov @tripper, [16]
+        cstr [20]
+        movs [20], @flyerName
+        call #find, zero, #16
+        mov @flyer, [16]
+        cstr [20]
+        movs [20], @benchName
+        call #find, zero, #16
+        mov @bench, [16]
+        cstr [20]
+        movs [20], @onlookersName
+        call #find, zero, #16
+        mov @onlookers, [16]
+        cstr [20]
+        movs [20], @railPathName
+        call #find, zero, #16
+        mov @railPath, [16]
+        cstr [20]
+        movs [20], @railCamName
+        call #find, zero, #16
+        mov @railCam, [16]
+        cstr [20]
+        movs [20], @villageCamName
+        call #find, zero, #16
+        mov @villageCam, [16]
+        ; The guard walks its round of posts, the friend keeps beside the hero, the walker goes
+        ; to the bench and turns to face it, the flyer flies its round, and the village's cameras
+        ; are set up: the rail carries its camera once it is its follower.
+        mov [16], @guard
+        cstr [20]
+        movs [20], @guardRoute
+        call #patrol, zero, #16
+        mov [16], @friend
+        mov [20], @hero
+        mov [24], zero
+        mov [28], #f:3
+        mov [32], #f:-3
+        mov [36], zero
+        mov [40], zero
+        mov [44], #-1
+        call #follow, zero, #16
+        lea [16], @walk
+        call #walkCtor, zero, #16
+        mov [[16]+0], #f:-15
+        mov [[16]+4], #f:-30
+        mov [[16]+8], #f:13
+        mov [[16]+16], zero
+        mov [[16]+28], #f:1.5
+        mov [[16]+36], #f:20
+        mov [[16]+40], #walkerArrived
+        mov [20], @walker
+        mov [24], [16]
+        mov [28], zero
+        call #goTo, zero, #20
+        mov [16], @flyer
+        mov [20], one
+        call #setFlying, zero, #16
+        mov [16], @flyer
+        cstr [20]
+        movs [20], @flyRoute
+        call #patrol, zero, #16
+        lea [16], @points
+        call #groupCtor, zero, #16
+        lea [24], @points
+        cstr [28]
+        movs [28], @fleePoints
+        call #wildcard, zero, #20
+        mov [16], @tower
+        mov [20], @villageCam
+        call #jumpCam, zero, #16
+    living:
+        call #idle
+        addi @frame, @frame, one
+        jeqi knock, @frame, #150
+        jeqi greet, @frame, #240
+        jeqi closeLane, @frame, #300
+        jeqi openLane, @frame, #420
+        jeqi ungreet, @frame, #480
+        jeqi cue, @frame, #570
+        jeqi dance, @frame, #600
+        jeqi rail, @frame, #900
+        jeqi gawk, @frame, #960
+        jeqi back, @frame, #1260
+        jnei watchDance, @dancing, one
+        ; The scene ends by itself; its end is told once.
+        cstr [20]
+        movs [20], @scene
+        call #scenePlaying, zero, #16
+        jnei watchDance, [16], zero
+        mov @dancing, #2
+        cstr [16]
+        movs [16], @sceneOver
+        call #print, zero, #16
+    watchDance:
+        jnei living, @fled, zero
+        ; The runner flees once the hero comes within 12 ft: to the flee point farthest from the
+        ; hero.
+        mov [28], @hero
+        call #getPos, zero, #16
+        mov [44], @runner
+        call #getPos, zero, #32
+        subv [48], [16], [32]
+        dot [60], [48], [48]
+        jltf flee, [60], #f:144
+        jeqi living, zero, zero
+    flee:
+        mov @fled, one
+        mov [28], @hero
+        call #getPos, zero, #16
+        lea [32], @points
+        movv [36], [16]
+        call #groupSort, zero, #32
+        lea [20], @points
+        mov [24], #3
+        call #groupGet, zero, #16
+        lea [20], @walk
+        call #walkCtor, zero, #20
+        lea [20], @walk
+        mov [[20]+24], [16]
+        mov [[20]+28], #f:2
+        mov [[20]+32], zero
+        mov [24], @runner
+        mov [28], [20]
+        mov [32], zero
+        call #goTo, zero, #24
+        cstr [16]
+        movs [16], @flees
+        call #print, zero, #16
+        jeqi living, zero, zero
+    knock:
+        ; The tripper stumbles: its animation's signal throws it into its rag-doll, from which
+        ; it gets up once it lies still.
+        mov [16], @tripper
+        mov [20], one
+        call #scriptControl, zero, #16
+        mov [16], @tripper
+        cstr [20]
+        movs [20], @trip
+        mov [24], zero
+        call #animate, zero, #16
+        jeqi living, zero, zero
+    greet:
+        cstr [16]
+        movs [16], @greeting
+        call #beginCinemat, zero, #16
+        jeqi living, zero, zero
+    ungreet:
+        cstr [16]
+        movs [16], @greeting
+        call #endCinemat, zero, #16
+        jeqi living, zero, zero
+    closeLane:
+        mov [16], @navMesh
+        cstr [20]
+        movs [20], @lane
+        mov [24], zero
+        call #enablePart, zero, #16
+        mov [20], @navMesh
+        cstr [24]
+        movs [24], @lane
+        call #partEnabled, zero, #16
+        jnei living, [16], zero
+        cstr [16]
+        movs [16], @laneClosed
+        call #print, zero, #16
+        jeqi living, zero, zero
+    openLane:
+        mov [16], @navMesh
+        cstr [20]
+        movs [20], @lane
+        mov [24], one
+        call #enablePart, zero, #16
+        mov [20], @navMesh
+        cstr [24]
+        movs [24], @lane
+        call #partEnabled, zero, #16
+        jeqi living, [16], zero
+        cstr [16]
+        movs [16], @laneOpen
+        call #print, zero, #16
+        jeqi living, zero, zero
+    cue:
+        ; The scene is cued half a second ahead, so that its first frames are read when it plays.
+        cstr [16]
+        movs [16], @scene
+        mov [20], zero
+        call #cueScene, zero, #16
+        jeqi living, zero, zero
+    dance:
+        cstr [16]
+        movs [16], @scene
+        call #playScene, zero, #16
+        mov @dancing, one
+        jeqi living, zero, zero
+    rail:
+        mov [16], @railPath
+        mov [20], @railCam
+        call #addFollower, zero, #16
+        mov [16], @tower
+        mov [20], @railCam
+        call #jumpCam, zero, #16
+        jeqi living, zero, zero
+    gawk:
+        mov [16], @onlookers
+        mov [20], #f:1
+        call #vantage, zero, #16
+        jeqi living, zero, zero
+    back:
+        mov [16], @tower
+        call #gameplayCam, zero, #16
+        jeqi living, zero, zero
+
+    .func setup "void setupLevel()"
+        ; The scene's header is read while the level loads, when the disc may be read.
+        cstr [64]
+        movs [64], @scene
+        call #cacheScene, zero, #64
+        ret
+    .func playStarts "void SampleVillage_playStarts(@VelbinTower)"
+        mov @playing, one
+        cstr [64]
+        movs [64], @started
+        call #print, zero, #64
+        ret
+    .func walkerArrived "void Walker_reachedRallyPoint(@CCharacter,String)"
+        cstr [64]
+        movs [64], @atBench
+        call #print, zero, #64
+        mov [20], @walker
+        mov [24], @bench
+        call #useNode, zero, #16
+        ret
+    .func benchArrival "void Bench_onArrival(@CAINode,@CCharacter)"
+        cstr [64]
+        movs [64], @sits
+        call #print, zero, #64
+        ret
+    .func benchCompletion "void Bench_onCompletion(@CAINode,@CCharacter)"
+        cstr [64]
+        movs [64], @benchDone
+        call #print, zero, #64
+        mov [16], @walker
+        call #defaultAnim, zero, #16
+        mov [16], @walker
+        mov [20], zero
+        call #scriptControl, zero, #16
+        ret
+    .func greetHello "void Greeting_hello()"
+        cstr [64]
+        movs [64], @hello
+        call #print, zero, #64
+        ret
+    .func greetWave "void Greeting_wave()"
+        cstr [64]
+        movs [64], @wave
+        call #print, zero, #64
+        ret
+    .func greetFarewell "void Greeting_farewell()"
+        cstr [64]
+        movs [64], @farewell
+        call #print, zero, #64
+        ret
+    .func railEnded "void RailPath_onFollowerReachedEnd(@CCameraPathActor,@CActor)"
+        cstr [64]
+        movs [64], @railEnd
+        call #print, zero, #64
+        ret
+    .func crowdLapped "void CrowdPath_onFollowerReachedEnd(@CCameraPathActor,@CActor)"
+        cstr [64]
+        movs [64], @crowdLap
+        call #print, zero, #64
+        ret

@@ -120,6 +120,12 @@ void CCharacter_kelvo_canSeeActor_proxy(void* block) {
     }
 }
 
+void CCharacter_setLocalPlayerIndex_proxy(void* block) {
+    if (CCharacter* self = receiver(block, 0, "setLocalPlayerIndex")) {
+        self->setLocalPlayerIndex(kelvoArgInt(block, 4));
+    }
+}
+
 void CCharacter_useNode_proxy(void* block) {
     if (CCharacter* self = receiver(block, 4, "useNode")) {
         CActor* actor = argActor(block, 8);
@@ -358,6 +364,7 @@ void CCharacter::initClass_IMPL() {
         {"int canSeeActor(@CActor actorToSee)", CCharacter_kelvo_canSeeActor_proxy},
         {"void faceActor(@CActor actorToFace)", CCharacter_faceActor_proxy},
         {"bool useNode(@CActor node)", CCharacter_useNode_proxy},
+        {"void setLocalPlayerIndex(int controller)", CCharacter_setLocalPlayerIndex_proxy},
         {"int isFacing(vector posToCheck, float tolerance)", CCharacter_isFacing_proxy},
         {"bool isPlayingTurnAni()", CCharacter_isPlayingTurnAni_proxy},
         {"void lookAt(@CActor target)", CCharacter_lookAt_proxy},

@@ -9,6 +9,8 @@
     .extern N idle "void idle()"
     .extern N print "void debugPrint(String)"
     .extern N find "@CActor findActorByName(string)"
+    .extern N firstController "int getFirstPlayerController()"
+    .extern N setPlayer "void CCharacter::setLocalPlayerIndex{@CCharacter}(int)"
     .extern N wildcard "int findActorsByWildcard(@CActorGroup,string)"
     .extern N groupCtor "void CActorGroup::constructor{@CActorGroup}()"
     .extern N groupSort "void CActorGroup::sortByDistanceToPoint{@CActorGroup}(vector)"
@@ -92,66 +94,58 @@
     waiting:
         call #idle
         jeqi waiting, @playing, zero
-        ; The actors the script directs, by name.
-        cstr [20]
-        movs [20], @towerName
-        call #find, zero, #16
-        mov @tower, [16]
-        cstr [20]
-        movs [20], @heroName
-        call #find, zero, #16
-        mov @hero, [16]
-        cstr [20]
-        movs [20], @guardName
-        call #find, zero, #16
-        mov @guard, [16]
-        cstr [20]
-        movs [20], @friendName
-        call #find, zero, #16
-        mov @friend, [16]
-        cstr [20]
-        movs [20], @walkerName
-        call #find, zero, #16
-        mov @walker, [16]
-        cstr [20]
-        movs [20], @runnerName
-        call #find, zero, #16
-        mov @runner, [16]
-        cstr [20]
-        movs [20], @tripperName
-        call #find, zero, #16
-        mov @tripper, [16]
-        cstr [20]
-        movs [20], @flyerName
-        call #find, zero, #16
-        mov @flyer, [16]
-        cstr [20]
-        movs [20], @benchName
-        call #find, zero, #16
-        mov @bench, [16]
-        cstr [20]
-        movs [20], @onlookersName
-        call #find, zero, #16
-        mov @onlookers, [16]
-        cstr [20]
-        movs [20], @railPathName
-        call #find, zero, #16
-        mov @railPath, [16]
-        cstr [20]
-        movs [20], @railCamName
-        call #find, zero, #16
-        mov @railCam, [16]
-        cstr [20]
-        movs [20], @villageCamName
-        call #find, zero, #16
-        mov @villageCam, [16]
+        ; The actors the script directs, by name. Slot [100] holds the one string of main's
+        ; calls: constructed once, since main never returns to destroy what it constructs.
+        cstr [100]
+        movs [100], @towerName
+        call #find, zero, #96
+        mov @tower, [96]
+        movs [100], @heroName
+        call #find, zero, #96
+        mov @hero, [96]
+        movs [100], @guardName
+        call #find, zero, #96
+        mov @guard, [96]
+        movs [100], @friendName
+        call #find, zero, #96
+        mov @friend, [96]
+        movs [100], @walkerName
+        call #find, zero, #96
+        mov @walker, [96]
+        movs [100], @runnerName
+        call #find, zero, #96
+        mov @runner, [96]
+        movs [100], @tripperName
+        call #find, zero, #96
+        mov @tripper, [96]
+        movs [100], @flyerName
+        call #find, zero, #96
+        mov @flyer, [96]
+        movs [100], @benchName
+        call #find, zero, #96
+        mov @bench, [96]
+        movs [100], @onlookersName
+        call #find, zero, #96
+        mov @onlookers, [96]
+        movs [100], @railPathName
+        call #find, zero, #96
+        mov @railPath, [96]
+        movs [100], @railCamName
+        call #find, zero, #96
+        mov @railCam, [96]
+        movs [100], @villageCamName
+        call #find, zero, #96
+        mov @villageCam, [96]
+        ; The first player's remote drives the hero (the tower keeps its own controls).
+        call #firstController, zero, #20
+        mov [16], @hero
+        call #setPlayer, zero, #16
         ; The guard walks its round of posts, the friend keeps beside the hero, the walker goes
         ; to the bench and turns to face it, the flyer flies its round, and the village's cameras
         ; are set up: the rail carries its camera once it is its follower.
-        mov [16], @guard
-        cstr [20]
-        movs [20], @guardRoute
-        call #patrol, zero, #16
+        mov [96], @guard
+        movs [100], @guardRoute
+        call #patrol, zero, #96
         mov [16], @friend
         mov [20], @hero
         mov [24], zero
@@ -177,16 +171,14 @@
         mov [16], @flyer
         mov [20], one
         call #setFlying, zero, #16
-        mov [16], @flyer
-        cstr [20]
-        movs [20], @flyRoute
-        call #patrol, zero, #16
+        mov [96], @flyer
+        movs [100], @flyRoute
+        call #patrol, zero, #96
         lea [16], @points
         call #groupCtor, zero, #16
-        lea [24], @points
-        cstr [28]
-        movs [28], @fleePoints
-        call #wildcard, zero, #20
+        lea [96], @points
+        movs [100], @fleePoints
+        call #wildcard, zero, #92
         mov [16], @tower
         mov [20], @villageCam
         call #jumpCam, zero, #16
@@ -205,14 +197,12 @@
         jeqi back, @frame, #1260
         jnei watchDance, @dancing, one
         ; The scene ends by itself; its end is told once.
-        cstr [20]
-        movs [20], @scene
-        call #scenePlaying, zero, #16
-        jnei watchDance, [16], zero
+        movs [100], @scene
+        call #scenePlaying, zero, #96
+        jnei watchDance, [96], zero
         mov @dancing, #2
-        cstr [16]
-        movs [16], @sceneOver
-        call #print, zero, #16
+        movs [100], @sceneOver
+        call #print, zero, #100
     watchDance:
         jnei living, @fled, zero
         ; The runner flees once the hero comes within 12 ft: to the flee point farthest from the
@@ -245,9 +235,8 @@
         mov [28], [20]
         mov [32], zero
         call #goTo, zero, #24
-        cstr [16]
-        movs [16], @flees
-        call #print, zero, #16
+        movs [100], @flees
+        call #print, zero, #100
         jeqi living, zero, zero
     knock:
         ; The tripper stumbles: its animation's signal throws it into its rag-doll, from which
@@ -255,63 +244,52 @@
         mov [16], @tripper
         mov [20], one
         call #scriptControl, zero, #16
-        mov [16], @tripper
-        cstr [20]
-        movs [20], @trip
-        mov [24], zero
-        call #animate, zero, #16
+        mov [96], @tripper
+        movs [100], @trip
+        mov [104], zero
+        call #animate, zero, #96
         jeqi living, zero, zero
     greet:
-        cstr [16]
-        movs [16], @greeting
-        call #beginCinemat, zero, #16
+        movs [100], @greeting
+        call #beginCinemat, zero, #100
         jeqi living, zero, zero
     ungreet:
-        cstr [16]
-        movs [16], @greeting
-        call #endCinemat, zero, #16
+        movs [100], @greeting
+        call #endCinemat, zero, #100
         jeqi living, zero, zero
     closeLane:
-        mov [16], @navMesh
-        cstr [20]
-        movs [20], @lane
-        mov [24], zero
-        call #enablePart, zero, #16
-        mov [20], @navMesh
-        cstr [24]
-        movs [24], @lane
-        call #partEnabled, zero, #16
-        jnei living, [16], zero
-        cstr [16]
-        movs [16], @laneClosed
-        call #print, zero, #16
+        mov [96], @navMesh
+        movs [100], @lane
+        mov [104], zero
+        call #enablePart, zero, #96
+        mov [96], @navMesh
+        movs [100], @lane
+        call #partEnabled, zero, #92
+        jnei living, [92], zero
+        movs [100], @laneClosed
+        call #print, zero, #100
         jeqi living, zero, zero
     openLane:
-        mov [16], @navMesh
-        cstr [20]
-        movs [20], @lane
-        mov [24], one
-        call #enablePart, zero, #16
-        mov [20], @navMesh
-        cstr [24]
-        movs [24], @lane
-        call #partEnabled, zero, #16
-        jeqi living, [16], zero
-        cstr [16]
-        movs [16], @laneOpen
-        call #print, zero, #16
+        mov [96], @navMesh
+        movs [100], @lane
+        mov [104], one
+        call #enablePart, zero, #96
+        mov [96], @navMesh
+        movs [100], @lane
+        call #partEnabled, zero, #92
+        jeqi living, [92], zero
+        movs [100], @laneOpen
+        call #print, zero, #100
         jeqi living, zero, zero
     cue:
         ; The scene is cued half a second ahead, so that its first frames are read when it plays.
-        cstr [16]
-        movs [16], @scene
-        mov [20], zero
-        call #cueScene, zero, #16
+        movs [100], @scene
+        mov [104], zero
+        call #cueScene, zero, #100
         jeqi living, zero, zero
     dance:
-        cstr [16]
-        movs [16], @scene
-        call #playScene, zero, #16
+        movs [100], @scene
+        call #playScene, zero, #100
         mov @dancing, one
         jeqi living, zero, zero
     rail:

@@ -359,6 +359,12 @@ void CMainCharacter::findAniRanges() {
 void CMainCharacter::assignMotions() {
     CHuman::assignMotions();
     mAnimSet.set(CAnimSet::eFlail, getAni(eSlotFlail));
+    // The get-up entries, in the set's order as in the slot list (back, back idle, front, front
+    // idle, right, right idle, left, left idle): a skeleton that has them lies in its idle get-up
+    // after the rag-doll and stands up through the matching one (without, both are animation 1).
+    for (int i = 0; i <= CAnimSet::eGetUpLeftIdle - CAnimSet::eGetUpBack; ++i) {
+        mAnimSet.set(CAnimSet::EEntry(CAnimSet::eGetUpBack + i), getAni(eSlotGetUpBack + i));
+    }
     for (int d = 0; d < 5; ++d) {
         mAnimSet.set(CAnimSet::EEntry(CAnimSet::eJumpStartUp + d), getAni(kJumpStartSlots[d]));
         mAnimSet.set(CAnimSet::EEntry(CAnimSet::eJumpEndUp + d), getAni(kJumpEndSlots[d]));

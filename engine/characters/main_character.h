@@ -29,6 +29,7 @@ class CMainCharacter : public CHuman {
         eSlotHitGroundFront = 23,
         eSlotHitWallBack = 26,
         eSlotHitWallFront = 27,
+        eSlotGetUpBack = 30,        // then back idle, front, front idle, right, right idle, left, left idle
         eSlotJumpForwardStart = 38, // then forward end, back start/end, right, left, up
         eSlotFlail = 49,
     };

@@ -37,12 +37,42 @@
     .extern N enablePart "void CNavMesh::enablePart{@CNavMesh}(String,bool)"
     .extern N partEnabled "bool CNavMesh::isPartEnabled{@CNavMesh}(String)"
     .extern N vantage "void CMediumPeople::findVantagePoint{@CMediumPeople}(float)"
+    .extern N blockGetUp "void CHuman::blockGetUp{@CHuman}(bool)"
+    .extern N trot "void CHuman::enableTrotMode{@CHuman}(bool)"
+    .extern N canSee "int CCharacter::canSeeActor{@CCharacter}(@CActor)"
+    .extern N lookAt "void CCharacter::lookAt{@CCharacter}(@CActor)"
+    .extern N animLength "float CCharacter::getAnimationLength{@CCharacter}(string)"
+    .extern N isDead "bool CCharacter::isDead{@CCharacter}()"
+    .extern N talk "float CCharacter::startTalking{@CCharacter}(String)"
+    .extern N talking "bool CCharacter::isTalking{@CCharacter}()"
+    .extern N hush "void CCharacter::stopTalking{@CCharacter}(bool)"
+    .extern N pressed "bool CCharacter::isPressed{@CCharacter}(ELogicalControl)"
+    .extern N idleCommand "void CCharacter::setCommandIdle{@CCharacter}()"
+    .extern N clearCommand "void CCharacter::clearCommand{@CCharacter}()"
+    .extern N csmAnimate "void CCinematicSkeletonModel::setAnimation{@CCinematicSkeletonModel}(string)"
+    .extern N syncWith "bool CCinematicSkeletonModel::syncWith{@CCinematicSkeletonModel}(@CCinematicSkeletonModel,string)"
+    .extern N stopSync "void CCinematicSkeletonModel::stopSync{@CCinematicSkeletonModel}()"
+    .extern N followerSpeed "void CCameraPathActor::setFollowerSpeed{@CCameraPathActor}(@CActor,float)"
+    .extern N pauseFollower "void CCameraPathActor::pauseFollower{@CCameraPathActor}(@CActor)"
+    .extern N resumeFollower "void CCameraPathActor::resumeFollower{@CCameraPathActor}(@CActor)"
+    .extern N followerPaused "bool CCameraPathActor::isFollowerPaused{@CCameraPathActor}(@CActor)"
+    .extern N followerKey "float CCameraPathActor::getFollowerKey{@CCameraPathActor}(@CActor)"
+    .extern N keyName "string CSplinePath::getKeyName{@CSplinePath}(int)"
+    .extern N keyPos "Vector CSplinePath::getKeyPos{@CSplinePath}(int)"
+    .extern N findKey "int CSplinePath::findKeyByName{@CSplinePath}(string)"
+    .extern N findKeyGently "int CSplinePath::findKeyByNameGraceful{@CSplinePath}(string)"
+    .extern N totalTime "float CSplinePath::getTotalTime{@CSplinePath}()"
+    .extern N closestTime "float CSplinePath::findClosestTimeToPoint{@CSplinePath}(Vector)"
+    .extern N terrainCtor "void STerrainTypeInfo::constructor{@STerrainTypeInfo}()"
+    .extern N partTerrain "void CNavMesh::setPartTerrainType{@CNavMesh}(String,@STerrainTypeInfo)"
+    .extern N backAndForth "void CMediumPeople::walkBackAndForth{@CMediumPeople}(float)"
     .extern D navMesh "@CNavMesh gNavMesh"
     .string started "SampleVillage: play starts"
     .string guardRoute "GuardPost*"
     .string flyRoute "FlyPoint*"
     .string fleePoints "FleePoint*"
     .string lane "Lane"
+    .string east "East"
     .string greeting "Greeting"
     .string scene "VillageDance.cinemat"
     .string trip "trip"
@@ -71,6 +101,10 @@
     .string railPathName "RailPath"
     .string railCamName "RailCam"
     .string villageCamName "VillageCam"
+    .string jugglerName "Juggler"
+    .string hawkerName "Hawker"
+    .string dancerName "Dancer"
+    .string crowdPathName "CrowdPath"
     .global tower 4
     .global hero 4
     .global guard 4
@@ -84,6 +118,32 @@
     .global railPath 4
     .global railCam 4
     .global villageCam 4
+    .global juggler 4
+    .global hawker 4
+    .global dancer 4
+    .global crowdPath 4
+    .global terrain 12
+    .string walkAnim "stroll"
+    .string sitAnim "bench_sit"
+    .string greetingTag "VILLAGE_GREETING"
+    .string middle "Middle"
+    .string nowhere "Nowhere"
+    .string seesHero "SampleVillage: the guard sees the hero: "
+    .string sitLength "SampleVillage: sitting down takes (s) "
+    .string aliveLine "SampleVillage: the tripper is alive: "
+    .string talkLine "SampleVillage: the guard has a greeting to say: "
+    .string heroPress "SampleVillage: the hero's jump button is down: "
+    .string pausedLine "SampleVillage: the hawker waits: "
+    .string hawkerKey "SampleVillage: the hawker walks at key "
+    .string keyLine "SampleVillage: the rail's middle key is "
+    .string keyIndex "SampleVillage: the rail's key East is number "
+    .string noKey "SampleVillage: a key Nowhere is number "
+    .string railTime "SampleVillage: the rail takes (s) "
+    .string closest "SampleVillage: the rail passes closest to the hero at (s) "
+    .string syncs "SampleVillage: the dancer walks beside the hawker: "
+    .string laneAir "SampleVillage: the lane is air for a while"
+    .string postLine "SampleVillage: the guard reached its post by the house"
+    .string flyLine "SampleVillage: the flyer flew through its second point"
     .global playing 4
     .global frame 4
     .global fled 4
@@ -136,6 +196,21 @@
         movs [100], @villageCamName
         call #find, zero, #96
         mov @villageCam, [96]
+        movs [100], @jugglerName
+        call #find, zero, #96
+        mov @juggler, [96]
+        movs [100], @hawkerName
+        call #find, zero, #96
+        mov @hawker, [96]
+        movs [100], @dancerName
+        call #find, zero, #96
+        mov @dancer, [96]
+        movs [100], @crowdPathName
+        call #find, zero, #96
+        mov @crowdPath, [96]
+        ; Two more string slots: the numbers the log tells, and an animation's name.
+        cstr [112]
+        cstr [132]
         ; The first player's remote drives the hero (the tower keeps its own controls).
         call #firstController, zero, #20
         mov [16], @hero
@@ -182,10 +257,34 @@
         mov [16], @tower
         mov [20], @villageCam
         call #jumpCam, zero, #16
+        ; The friend trots; the hawker walks the crowd's path with them.
+        mov [16], @friend
+        mov [20], one
+        call #trot, zero, #16
+        mov [16], @crowdPath
+        mov [20], @hawker
+        call #addFollower, zero, #16
+        mov [96], @hawker
+        movs [100], @walkAnim
+        call #csmAnimate, zero, #96
     living:
         call #idle
         addi @frame, @frame, one
+        jeqi looks, @frame, #60
         jeqi knock, @frame, #150
+        jeqi hawkerSlow, @frame, #200
+        jeqi hawkerWaits, @frame, #230
+        jeqi hawkerGoes, @frame, #290
+        jeqi letUp, @frame, #330
+        jeqi airLane, @frame, #360
+        jeqi friendPlays, @frame, #495
+        jeqi keys, @frame, #540
+        jeqi friendStops, @frame, #560
+        jeqi greetTalk, @frame, #700
+        jeqi syncDancer, @frame, #820
+        jeqi unsyncDancer, @frame, #1080
+        jeqi milling, @frame, #1100
+        jeqi settle, @frame, #1200
         jeqi greet, @frame, #240
         jeqi closeLane, @frame, #300
         jeqi openLane, @frame, #420
@@ -238,9 +337,184 @@
         movs [100], @flees
         call #print, zero, #100
         jeqi living, zero, zero
+    looks:
+        ; What the villagers see and know of each other.
+        mov [20], @guard
+        mov [24], @hero
+        call #canSee, zero, #16
+        movs [100], @seesHero
+        itos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [16], @friend
+        mov [20], @hero
+        call #lookAt, zero, #16
+        mov [96], @walker
+        movs [100], @sitAnim
+        call #animLength, zero, #92
+        movs [100], @sitLength
+        ftos [112], [92]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        jeqi living, zero, zero
+    hawkerSlow:
+        mov [16], @crowdPath
+        mov [20], @hawker
+        mov [24], #f:0.8
+        call #followerSpeed, zero, #16
+        jeqi living, zero, zero
+    hawkerWaits:
+        mov [16], @crowdPath
+        mov [20], @hawker
+        call #pauseFollower, zero, #16
+        mov [20], @crowdPath
+        mov [24], @hawker
+        call #followerPaused, zero, #16
+        movs [100], @pausedLine
+        btos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        jeqi living, zero, zero
+    hawkerGoes:
+        mov [16], @crowdPath
+        mov [20], @hawker
+        call #resumeFollower, zero, #16
+        mov [20], @crowdPath
+        mov [24], @hawker
+        call #followerKey, zero, #16
+        movs [100], @hawkerKey
+        ftos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        jeqi living, zero, zero
+    letUp:
+        ; The tripper has lain still; now it may stand up.
+        mov [20], @tripper
+        call #isDead, zero, #16
+        movs [100], @aliveLine
+        btos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [16], @tripper
+        mov [20], zero
+        call #blockGetUp, zero, #16
+        jeqi living, zero, zero
+    airLane:
+        lea [16], @terrain
+        call #terrainCtor, zero, #16
+        lea [16], @terrain
+        mov [[16]+4], one
+        mov [96], @navMesh
+        movs [100], @lane
+        lea [104], @terrain
+        call #partTerrain, zero, #96
+        movs [100], @laneAir
+        call #print, zero, #100
+        jeqi living, zero, zero
+    friendPlays:
+        ; For a moment the remote drives the friend too, who jumps with the hero.
+        call #firstController, zero, #20
+        mov [16], @friend
+        call #setPlayer, zero, #16
+        jeqi living, zero, zero
+    friendStops:
+        mov [20], @hero
+        mov [24], zero
+        call #pressed, zero, #16
+        movs [100], @heroPress
+        btos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [16], @friend
+        mov [20], #-1
+        call #setPlayer, zero, #16
+        jeqi living, zero, zero
+    keys:
+        mov [104], @railPath
+        mov [108], one
+        call #keyName, zero, #100
+        movs [112], @keyLine
+        cat [100], [112], [100]
+        call #print, zero, #100
+        mov [96], @railPath
+        movs [100], @east
+        call #findKey, zero, #92
+        movs [100], @keyIndex
+        itos [112], [92]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [96], @railPath
+        movs [100], @nowhere
+        call #findKeyGently, zero, #92
+        movs [100], @noKey
+        itos [112], [92]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [20], @railPath
+        call #totalTime, zero, #16
+        movs [100], @railTime
+        ftos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [28], @hero
+        call #getPos, zero, #16
+        mov [32], @railPath
+        movv [36], [16]
+        call #closestTime, zero, #28
+        movs [100], @closest
+        ftos [112], [28]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [28], @railPath
+        mov [32], #2
+        call #keyPos, zero, #16
+        jeqi living, zero, zero
+    greetTalk:
+        mov [96], @guard
+        movs [100], @greetingTag
+        call #talk, zero, #92
+        mov [20], @guard
+        call #talking, zero, #16
+        movs [100], @talkLine
+        btos [112], [16]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        mov [16], @guard
+        mov [20], one
+        call #hush, zero, #16
+        jeqi living, zero, zero
+    syncDancer:
+        ; After the scene the dancer falls in beside the hawker, in step with it.
+        mov [124], @hawker
+        mov [128], @dancer
+        movs [132], @walkAnim
+        call #syncWith, zero, #120
+        movs [100], @syncs
+        btos [112], [120]
+        cat [100], [100], [112]
+        call #print, zero, #100
+        jeqi living, zero, zero
+    unsyncDancer:
+        mov [16], @hawker
+        call #stopSync, zero, #16
+        jeqi living, zero, zero
+    milling:
+        mov [16], @onlookers
+        mov [20], #f:1
+        call #backAndForth, zero, #16
+        jeqi living, zero, zero
+    settle:
+        mov [16], @guard
+        call #idleCommand, zero, #16
+        mov [16], @friend
+        call #clearCommand, zero, #16
+        jeqi living, zero, zero
     knock:
-        ; The tripper stumbles: its animation's signal throws it into its rag-doll, from which
-        ; it gets up once it lies still.
+        ; The tripper stumbles: its animation's signals lock its body and then throw it into its
+        ; rag-doll, in which it lies until the script lets it get up.
+        mov [16], @tripper
+        mov [20], one
+        call #blockGetUp, zero, #16
         mov [16], @tripper
         mov [20], one
         call #scriptControl, zero, #16
@@ -270,6 +544,14 @@
         call #print, zero, #100
         jeqi living, zero, zero
     openLane:
+        lea [16], @terrain
+        call #terrainCtor, zero, #16
+        lea [16], @terrain
+        mov [[16]+0], one
+        mov [96], @navMesh
+        movs [100], @lane
+        lea [104], @terrain
+        call #partTerrain, zero, #96
         mov [96], @navMesh
         movs [100], @lane
         mov [104], one
@@ -329,6 +611,16 @@
         mov [20], @walker
         mov [24], @bench
         call #useNode, zero, #16
+        ret
+    .func postReached "void PostTrigger_onActorEnter(@CTrigger,@CActor)"
+        cstr [64]
+        movs [64], @postLine
+        call #print, zero, #64
+        ret
+    .func flyReached "void FlyTrigger_onActorEnter(@CTrigger,@CActor)"
+        cstr [64]
+        movs [64], @flyLine
+        call #print, zero, #64
         ret
     .func benchArrival "void Bench_onArrival(@CAINode,@CCharacter)"
         cstr [64]

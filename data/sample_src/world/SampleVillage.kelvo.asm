@@ -130,7 +130,7 @@
     .string nowhere "Nowhere"
     .string seesHero "SampleVillage: the guard sees the hero: "
     .string sitLength "SampleVillage: sitting down takes (s) "
-    .string aliveLine "SampleVillage: the tripper is alive: "
+    .string aliveLine "SampleVillage: the tripper is dead: "
     .string talkLine "SampleVillage: the guard has a greeting to say: "
     .string heroPress "SampleVillage: the hero's jump button is down: "
     .string pausedLine "SampleVillage: the hawker waits: "

@@ -3,12 +3,14 @@
 // once, with the cheap rejection tests that let callers skip whole objects. The actor filters
 // read actors, so they are defined above, with the actors (engine/entity/actor_query_filter.cpp).
 #include "engine/collision/collide_main.h"
+#include "engine/collision/collide_tri_lanes.h"
 #include "engine/collision/collision_mesh.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/world/bounding_volume.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -172,9 +174,31 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
         }
     };
     switch (primitiveType) {
-    case eCollisionPrimitiveRay:
-        run(ourTriListRayTag, false, [this](const SCollisionTri& t) { return rayIntersectTriangle(ray, t); });
+    case eCollisionPrimitiveRay: {
+        // The kernel only on the triangles the lanes leave in; a hit moves the nearest time, and
+        // the rest of the span is filtered again with it.
+        ProfileScope branch(ourTriListRayTag);
+        for (int first = 0; first < count && !(hit && stopAtFirstHit); first += kTriFilterSpan) {
+            const int span = count - first < kTriFilterSpan ? count - first : kTriFilterSpan;
+            uint64_t left = rayTriangleCandidates(ray, nearestT, tris + first, span);
+            while (left) {
+                const int j = std::countr_zero(left);
+                left &= left - 1;
+                const uint32_t before = std::bit_cast<uint32_t>(nearestT);
+                context.triIndex = first + j;
+                if (rayIntersectTriangle(ray, tris[first + j])) {
+                    hit = true;
+                    if (stopAtFirstHit) {
+                        break;
+                    }
+                }
+                if (std::bit_cast<uint32_t>(nearestT) != before && j + 1 < span) {
+                    left = rayTriangleCandidates(ray, nearestT, tris + first + j + 1, span - j - 1) << (j + 1);
+                }
+            }
+        }
         break;
+    }
     case eCollisionPrimitiveSphere:
         run(ourTriListSphereTag, false, [this](const SCollisionTri& t) { return spherePenetrateTriangle(sphere, t); });
         break;

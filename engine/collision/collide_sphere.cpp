@@ -28,6 +28,15 @@ bool runsBackwards(const CVector& a, const CVector& b) {
     return b.z < a.z;
 }
 
+// std::fmin and std::fmax as plain comparisons (they are library calls here, and were most of a
+// triangle list's sweep): a NaN gives the other argument, as they do.
+inline float minNumber(float a, float b) {
+    return a != a ? b : (b < a ? b : a);
+}
+inline float maxNumber(float a, float b) {
+    return a != a ? b : (b > a ? b : a);
+}
+
 float restOfMotion(float T) {
     return T >= 1.0f ? 0.0f : 1.0f - T;
 }
@@ -38,15 +47,16 @@ bool CCollisionInfo::sphereSweepTriangle(const SCollisionSphere& sph, const SCol
     CVector tmin = tri.V0, tmax = tri.V0;
     for (int k = 1; k < 3; ++k) {
         const CVector& v = tri.vertex(k);
-        tmin = CVector(std::fmin(tmin.x, v.x), std::fmin(tmin.y, v.y), std::fmin(tmin.z, v.z));
-        tmax = CVector(std::fmax(tmax.x, v.x), std::fmax(tmax.y, v.y), std::fmax(tmax.z, v.z));
+        tmin = CVector(minNumber(tmin.x, v.x), minNumber(tmin.y, v.y), minNumber(tmin.z, v.z));
+        tmax = CVector(maxNumber(tmax.x, v.x), maxNumber(tmax.y, v.y), maxNumber(tmax.z, v.z));
     }
+    // Only the sign of the largest gap matters: which zero a tie of +0 and -0 gives cannot change it.
     float gap = queryBox.min.x - tmax.x;
-    gap = std::fmax(gap, tmin.x - queryBox.max.x);
-    gap = std::fmax(gap, queryBox.min.y - tmax.y);
-    gap = std::fmax(gap, tmin.y - queryBox.max.y);
-    gap = std::fmax(gap, queryBox.min.z - tmax.z);
-    gap = std::fmax(gap, tmin.z - queryBox.max.z);
+    gap = maxNumber(gap, tmin.x - queryBox.max.x);
+    gap = maxNumber(gap, queryBox.min.y - tmax.y);
+    gap = maxNumber(gap, tmin.y - queryBox.max.y);
+    gap = maxNumber(gap, queryBox.min.z - tmax.z);
+    gap = maxNumber(gap, tmin.z - queryBox.max.z);
     if (gap >= 0.0f) {
         return false;
     }

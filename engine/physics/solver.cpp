@@ -1,6 +1,7 @@
 // The constraint solver (see solver.h).
 #include "engine/physics/solver.h"
 
+#include "engine/collision/vector_lanes.h"
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/contact_joint.h"
 #include "engine/physics/contact_process.h"
@@ -56,22 +57,10 @@ void swap3(float* a, float* b) {
     }
 }
 
-// Friction bounded by another row's impulse; a zero impulse gives no friction at all (and no
-// infinity × 0).
-float frictionBound(float lo, float impulse) {
-    return impulse == 0.0f ? 0.0f : std::fabs(lo * impulse);
-}
-
 // The projected Gauss-Seidel update of one row against the pair's constraint velocities.
 void updateRow(const SSolverRow& row, float& lambda, float lo, float hi, float* ca, float* cb) {
-    float n = lambda + row.rhs - lambda * row.scaledCfm -
-              (dot3(row.J1l, ca) + dot3(row.J1a, ca + 4) + dot3(row.J2l, cb) + dot3(row.J2a, cb + 4));
-    if (n < lo) {
-        n = lo;
-    }
-    if (n > hi) {
-        n = hi;
-    }
+    const float jc = dot3(row.J1l, ca) + dot3(row.J1a, ca + 4) + dot3(row.J2l, cb) + dot3(row.J2a, cb + 4);
+    const float n = steppedImpulse(row, lambda, jc, lo, hi);
     const float d = n - lambda;
     lambda = n;
     for (int i = 0; i < 3; ++i) {
@@ -103,6 +92,8 @@ void SSolverInstance::setup(dxWorld* w, dxBody** bs, int nb, dxJoint** js, int n
     size += roundUp(12 * nb * int(sizeof(float)), 16);
     size += 2 * roundUp(bound * int(sizeof(float)), 16);
     size += roundUp(4 * kMaxJointRows * int(sizeof(float)), 16);
+    size += roundUp(bound * int(sizeof(SSolverRun)), 16);
+    size += roundUp(nb * int(sizeof(int32_t)), 16);
     blockSize = size;
     block = ourMemAlign(128, size);
     if (!block) {
@@ -126,6 +117,8 @@ void SSolverInstance::setup(dxWorld* w, dxBody** bs, int nb, dxJoint** js, int n
     lambda = reinterpret_cast<float*>(carve(bound * int(sizeof(float))));
     cfm = reinterpret_cast<float*>(carve(bound * int(sizeof(float))));
     scratch = reinterpret_cast<float*>(carve(4 * kMaxJointRows * int(sizeof(float))));
+    runs = reinterpret_cast<SSolverRun*>(carve(bound * int(sizeof(SSolverRun))));
+    lastWave = reinterpret_cast<int32_t*>(carve(nb * int(sizeof(int32_t))));
     maxJointRows = kMaxJointRows;
 
     std::memcpy(bodies, bs, nb * sizeof(dxBody*));
@@ -408,72 +401,94 @@ void SSolverInstance::computeJacobianArray(int first, int end) {
     }
 }
 
-void SSolverInstance::computeConstrainedVelocities(int first, int end) {
+int SSolverInstance::cutRuns(int first, int end, bool* boundElsewhere) {
     const int jointEnd = end < firstContactRow ? end : firstContactRow;
     int contactFirst = first > firstContactRow ? first : firstContactRow;
     // Contacts go as normal-plus-friction triples; a range must not start inside one.
     contactFirst += (3 - (contactFirst - firstContactRow) % 3) % 3;
-    auto loadPair = [this](int b1, int b2, float* ca, float* cb) {
-        std::memcpy(ca, vConstraint + 8 * b1, 8 * sizeof(float));
-        if (b2 >= 0) {
-            std::memcpy(cb, vConstraint + 8 * b2, 8 * sizeof(float));
-        } else {
-            std::memset(cb, 0, 8 * sizeof(float));
+    int count = 0;
+    *boundElsewhere = false;
+    for (int r = first; r < jointEnd;) {
+        int len = rows[r].runLength > 0 ? rows[r].runLength : 1;
+        if (r + len > jointEnd) {
+            len = jointEnd - r;
         }
-    };
+        for (int k = r; k < r + len; ++k) {
+            const int f = rows[k].findex;
+            if (f >= 0 && (f < r || f >= r + len)) {
+                *boundElsewhere = true;
+            }
+        }
+        runs[count++] = {r, r + len, rows[r].body1, rows[r].body2};
+        r += len;
+    }
+    for (int r = contactFirst; r + 3 <= end;) {
+        int len = rows[r].runLength > 0 ? rows[r].runLength : 3;
+        if (r + len > end) {
+            len = end - r;
+        }
+        len -= len % 3;
+        if (len < 3) {
+            break;
+        }
+        runs[count++] = {r, r + len, rows[r].body1, rows[r].body2};
+        r += len;
+    }
+    return count;
+}
+
+void SSolverInstance::computeConstrainedVelocities(int first, int end) {
+    bool boundElsewhere;
+    const int count = cutRuns(first, end, &boundElsewhere);
+    if (boundElsewhere || !avx2LanesAvailable()) {
+        sweepRunsInOrder(count);
+        return;
+    }
+    solveSweepsInWaves({runs, count, iterations, firstContactRow, rows, lambda, vConstraint, lastWave, bodyCount});
+}
+
+void SSolverInstance::computeConstrainedVelocitiesInOrder(int first, int end) {
+    bool boundElsewhere;
+    sweepRunsInOrder(cutRuns(first, end, &boundElsewhere));
+}
+
+void SSolverInstance::sweepRunsInOrder(int count) {
     for (int it = 0; it < iterations; ++it) {
         // Each run shares one body pair: its velocities stay in locals for the whole run.
-        for (int r = first; r < jointEnd;) {
-            int len = rows[r].runLength > 0 ? rows[r].runLength : 1;
-            if (r + len > jointEnd) {
-                len = jointEnd - r;
-            }
-            const int b1 = rows[r].body1;
-            const int b2 = rows[r].body2;
+        for (int i = 0; i < count; ++i) {
+            const SSolverRun& run = runs[i];
             float ca[8], cb[8];
-            loadPair(b1, b2, ca, cb);
-            for (int k = r; k < r + len; ++k) {
-                const SSolverRow& row = rows[k];
-                float lo = row.lo;
-                float hi = row.hi;
-                if (row.findex >= 0) {
-                    hi = frictionBound(row.lo, lambda[row.findex]);
-                    lo = -hi;
+            std::memcpy(ca, vConstraint + 8 * run.body1, sizeof(ca));
+            if (run.body2 >= 0) {
+                std::memcpy(cb, vConstraint + 8 * run.body2, sizeof(cb));
+            } else {
+                std::memset(cb, 0, sizeof(cb));
+            }
+            if (run.first < firstContactRow) {
+                for (int k = run.first; k < run.end; ++k) {
+                    const SSolverRow& row = rows[k];
+                    float lo = row.lo;
+                    float hi = row.hi;
+                    if (row.findex >= 0) {
+                        hi = frictionBound(row.lo, lambda[row.findex]);
+                        lo = -hi;
+                    }
+                    updateRow(row, lambda[k], lo, hi, ca, cb);
                 }
-                updateRow(row, lambda[k], lo, hi, ca, cb);
-            }
-            std::memcpy(vConstraint + 8 * b1, ca, sizeof(ca));
-            if (b2 >= 0) {
-                std::memcpy(vConstraint + 8 * b2, cb, sizeof(cb));
-            }
-            r += len;
-        }
-        for (int r = contactFirst; r + 3 <= end;) {
-            int len = rows[r].runLength > 0 ? rows[r].runLength : 3;
-            if (r + len > end) {
-                len = end - r;
-            }
-            len -= len % 3;
-            if (len < 3) {
-                break;
-            }
-            const int b1 = rows[r].body1;
-            const int b2 = rows[r].body2;
-            float ca[8], cb[8];
-            loadPair(b1, b2, ca, cb);
-            for (int k = r; k < r + len; k += 3) {
-                updateRow(rows[k], lambda[k], rows[k].lo, rows[k].hi, ca, cb);
-                const float normal = lambda[k];
-                for (int f = 1; f <= 2; ++f) {
-                    const float bound = frictionBound(rows[k + f].lo, normal);
-                    updateRow(rows[k + f], lambda[k + f], -bound, bound, ca, cb);
+            } else {
+                for (int k = run.first; k < run.end; k += 3) {
+                    updateRow(rows[k], lambda[k], rows[k].lo, rows[k].hi, ca, cb);
+                    const float normal = lambda[k];
+                    for (int f = 1; f <= 2; ++f) {
+                        const float bound = frictionBound(rows[k + f].lo, normal);
+                        updateRow(rows[k + f], lambda[k + f], -bound, bound, ca, cb);
+                    }
                 }
             }
-            std::memcpy(vConstraint + 8 * b1, ca, sizeof(ca));
-            if (b2 >= 0) {
-                std::memcpy(vConstraint + 8 * b2, cb, sizeof(cb));
+            std::memcpy(vConstraint + 8 * run.body1, ca, sizeof(ca));
+            if (run.body2 >= 0) {
+                std::memcpy(vConstraint + 8 * run.body2, cb, sizeof(cb));
             }
-            r += len;
         }
     }
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "engine/physics/joint.h"
+#include "engine/physics/solver_waves.h"
+
+#include <cmath>
 
 // One constraint row, one 128-byte line. The J blocks are stored already divided by the row's
 // effective mass (plus mixing), the M⁻¹J blocks as they are.
@@ -26,6 +29,25 @@ struct SSolverRow {
     float MJ2a[3];
     float scaledCfm;
 };
+
+// A row bounded by another row's impulse: ±|lo × impulse|, the row's lo the coefficient; a zero
+// impulse gives no bound at all (and no infinity × 0).
+inline float frictionBound(float lo, float impulse) {
+    return impulse == 0.0f ? 0.0f : std::fabs(lo * impulse);
+}
+
+// The projected Gauss-Seidel step of a row's impulse: from the old one and jc, the row's J
+// against the pair's constraint velocities, clamped to at least lo, then to at most hi.
+inline float steppedImpulse(const SSolverRow& row, float lambda, float jc, float lo, float hi) {
+    float n = lambda + row.rhs - lambda * row.scaledCfm - jc;
+    if (n < lo) {
+        n = lo;
+    }
+    if (n > hi) {
+        n = hi;
+    }
+    return n;
+}
 
 struct SSolverInstance {
     struct SJointInfo {
@@ -51,7 +73,9 @@ struct SSolverInstance {
     SSolverRow* rows;
     float* lambda;
     float* cfm;
-    float* scratch; // c, lo, hi and findex of the joint being asked for its rows
+    float* scratch;    // c, lo, hi and findex of the joint being asked for its rows
+    SSolverRun* runs;  // the sweep's runs of same-pair rows, in order
+    int32_t* lastWave; // per body, while the sweeps are scheduled
     int maxJointRows;
     float erp;
     float worldCfm;
@@ -68,12 +92,23 @@ struct SSolverInstance {
 
     void computeUnconstrainedVelocities();
     void computeJacobianArray(int first, int end);
+    // The sweeps, solved in waves of runs with no body in common (solver_waves.h); what the
+    // sweeps in row order give, bit for bit.
     void computeConstrainedVelocities(int first, int end);
+    // The same sweeps row after row; also taken when a joint row's friction index names a row
+    // outside its own run, and where the processor lacks the lanes.
+    void computeConstrainedVelocitiesInOrder(int first, int end);
     void velocityUpdate();
     void stepBodies();
 
   private:
     void estimateStackHeight();
+    // The runs of rows [first, end) into `runs` as one sweep goes through them (joint runs, then
+    // contact runs of whole triples); the count. boundElsewhere: some joint row's friction index
+    // names a row outside its own run.
+    int cutRuns(int first, int end, bool* boundElsewhere);
+    // `iterations` sweeps over the first `count` runs, run after run.
+    void sweepRunsInOrder(int count);
 };
 
 void dxStepBody(dxBody* b, float h);

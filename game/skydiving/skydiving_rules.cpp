@@ -128,13 +128,17 @@ void VelbinSkydivingGameType::updateBombs(float dt) {
         const CDeformableModelInstance* model = bomb.getModel();
         for (int p = 0; model && model->isModelLoaded() && p < mNumPlayers && p < kMaxPlayers; ++p) {
             VelbinSkydiver& player = mSkydivers[p];
+            // A player knocked off or out is past harm: a bomb does not knock it off again.
+            if (player.getState() != VelbinSkydiver::eSkydiving) {
+                continue;
+            }
             const IMovementAspect& movement = player.getCurrentMovementAspect();
             bool hurt = false;
             if (bomb.getState() == 1) {
                 hurt = player.mModel.isModelLoaded() &&
                        BoundingBoxesIntersect(model->getGoodBoundingBox(), at, player.mModel.getGoodBoundingBox(),
                                               movement.getWorldSpacePosition());
-            } else if (player.getState() == VelbinSkydiver::eSkydiving) {
+            } else {
                 hurt = ModelsIntersect(*model, at, bomb.mFlight.getWorldSpaceOrientation(), player.mModel,
                                        movement.getWorldSpacePosition(), movement.getWorldSpaceOrientation());
             }
@@ -296,7 +300,7 @@ void VelbinSkydivingGameType::hitFormationPibbetsWithBullets() {
     }
 }
 
-void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float distBefore) {
+void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float distBefore, float distNow) {
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     const int index = course.getCurrentSkyRingIndex();
     const CBoundingBox3D firstBox = mSkydivers[0].mModel.isModelLoaded() ? mSkydivers[0].mModel.getGoodBoundingBox()
@@ -315,7 +319,6 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
         const CMatrix& orient = movement.getWorldSpaceOrientation();
         const float radius = 0.5f * modelDiagonal(player.mModel);
         const float angle = player.getSkydivingAspect().mAngle;
-        const float distance = course.calculateDistanceAlongCorePath(this);
 
         // Shapes of the rings around the players.
         for (int r = index - 1; r <= index + 1; ++r) {
@@ -333,9 +336,9 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                     const float d = calculateDistanceAlongCorePath(
                         r,
                         chain.calculateShapeDistanceAlongCorePathRelativeToCurrentRing(j, ring.getCorePathSegment()));
-                    const bool crossed = distBefore - d <= 0.0f && distance - d > 0.0f;
+                    const bool crossed = distBefore - d <= 0.0f && distNow - d > 0.0f;
                     if (Equivalent(angle, shape.getAngle(), kPickupAngle) &&
-                        (Equivalent(distance + h * 0.5f, d, s * 0.5f) || Equivalent(distance - h * 0.5f, d, s * 0.5f) ||
+                        (Equivalent(distNow + h * 0.5f, d, s * 0.5f) || Equivalent(distNow - h * 0.5f, d, s * 0.5f) ||
                          crossed)) {
                         collectShape(p, shape);
                     }
@@ -446,10 +449,9 @@ void VelbinSkydivingGameType::collectShape(int slot, VelbinSkyRing::Shape& shape
     VelbinGameTypeAssets::playSound(Sound::SkydivePickupShape);
 }
 
-void VelbinSkydivingGameType::countMissedShapesAndComboLevels(float distBefore) {
+void VelbinSkydivingGameType::countMissedShapesAndComboLevels(float distBefore, float distNow) {
     const MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     const int index = course.getCurrentSkyRingIndex();
-    const float distNow = course.calculateDistanceAlongCorePath(this);
     const CBoundingBox3D firstBox = mSkydivers[0].mModel.isModelLoaded() ? mSkydivers[0].mModel.getGoodBoundingBox()
                                                                          : CBoundingBox3D(kZeroVector, kZeroVector);
     const float h = GetHeight(firstBox);

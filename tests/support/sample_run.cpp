@@ -3,6 +3,8 @@
 
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/wav_measures.h"
+#include "tools/content/save_file_writer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,6 +23,7 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
+    run.audio = run.dir / "audio.wav";
     std::filesystem::create_directories(run.frames);
     std::filesystem::create_directories(run.dir / "nand");
     for (const auto& [file, bytes] : saveFiles) {
@@ -34,11 +37,26 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                             "/disc --time=virtual --video=none --audio=none --nand=") +
                                 (run.dir / "nand").string() + " --input=" + inputFile.string() +
                                 " --frames=" + std::to_string(frames) + " --frame-images=" + run.frames.string() +
-                                " --frame-every=" + std::to_string(frameEvery) + " " + extraSettings;
+                                " --frame-every=" + std::to_string(frameEvery) + " --audio-out=" + run.audio.string() +
+                                " " + extraSettings;
     const SCommandRun result = runCommand(command);
     run.log = result.output;
     run.status = result.status;
     return run;
+}
+
+std::string savedUpToLevel(int level) {
+    SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
+    payload.profiles[0].icon = 1;
+    payload.profiles[0].lastLevel = level;
+    for (int done = 0; done < level; ++done) {
+        payload.profiles[0].levelsDone.push_back(done);
+    }
+    SSaveFileFields header;
+    header.title = header.secondLine = header.description = "Velbin";
+    return makeSaveFile(header, makeSavePayload(payload));
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {
@@ -65,6 +83,29 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     return run.frames / name;
+}
+
+std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {
+    const SWavData wav = readWav(run.audio.string());
+    if (!wav.ok || wav.channels != 2 || last < first) {
+        return {};
+    }
+    // Stereo words from the frame's start: a frame is a sixtieth of the rate's samples.
+    const size_t from = size_t(first) * wav.rate / 60 * 2, to = size_t(last) * wav.rate / 60 * 2;
+    std::vector<int16_t> left;
+    for (size_t i = from; i < to && i < wav.samples.size(); i += 2) {
+        left.push_back(wav.samples[i]);
+    }
+    return left;
+}
+
+void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what) {
+    const std::vector<int16_t> heard = runAudio(run, first, last);
+    ASSERT_FALSE(heard.empty()) << what << ": no sound from frame " << first << " to " << last << " in " << run.audio;
+    // The quietest music of the sample disc peaks at 8 % of full scale: an RMS of some 1900.
+    EXPECT_GT(measureRms(heard), 300.0) << what << ": silence from frame " << first << " to " << last;
+    const int pitch = dominantFrequency(heard, 32000, int(hertz / 2.0), int(hertz * 2.0));
+    EXPECT_NEAR(pitch, hertz, hertz * 0.02) << what << " from frame " << first << " to " << last;
 }
 
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines) {

@@ -15,11 +15,13 @@ struct SSampleRun {
     int status = -1;              // exit status (124 when the run was stopped for running too long)
     std::filesystem::path dir;    // the run's scratch directory
     std::filesystem::path frames; // dir/frames: frame_NNNNNN.png
+    std::filesystem::path audio;  // dir/audio.wav: everything the run played, from power-on
 };
 
 // Runs velbin_noe on build/disc on the virtual clock, headless and silent, with `input` as the
 // input file's text, for `frames` frames, writing every `frameEvery`-th frame image (and the
-// last) into dir/frames. `extraSettings` are more program settings ("--language=2").
+// last) into dir/frames and its sound into dir/audio.wav. `extraSettings` are more program
+// settings ("--language=2").
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
 
@@ -28,6 +30,10 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
 SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
                                  const std::string& input, int frames, int frameEvery,
                                  const std::string& extraSettings = "");
+
+// The save file of a console played up to `level`: one profile (picture 1) that finished every
+// level before it, that level its last one, the volumes where the game puts them.
+std::string savedUpToLevel(int level);
 
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).
@@ -38,6 +44,15 @@ std::filesystem::path sampleDiscDirectory();
 
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
+
+// The left channel of the run's sound from frame `first` to frame `last` (60 frames a second from
+// power-on); empty when the file does not read.
+std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last);
+
+// Fails unless the run's sound from frame `first` to frame `last` is heard (well above the
+// mixer's noise) and its loudest pitch from half to twice `hertz` is `hertz` within 2 % (a
+// semitone is 6 %): `what` names the sound in the failure.
+void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what);
 
 // Fails unless the lines appear in the log in this order.
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines);

@@ -131,6 +131,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
         {80, {"VERSUS_LOSE", "You lose"}},
         {81, {"VERSUS_WIN", "You win!"}},
+        {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
@@ -149,8 +150,17 @@ std::vector<STestString> sampleStrings(bool english) {
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
+        {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
+        {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
+        {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
+        {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
+        {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
+        {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
+        {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
     };
-    std::vector<STestString> strings(259);
+    // The table runs to the highest id named.
+    std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -174,6 +184,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
+                                                      {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -255,20 +267,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         float peak;       // a fraction of full scale
     };
     const SSampleTone tones[] = {
-        {"BonusPoints", 1318, 6400, 0.3f},
-        {"MenuHover", 880, 2560, 0.3f},
-        {"MenuOkPressed", 1046, 3200, 0.3f},
-        {"MenuScroll", 660, 1280, 0.2f},
-        {"PibbetAppear", 988, 4800, 0.3f},
-        {"PickupHit", 1175, 2560, 0.3f},
-        {"PlatformRotate", 220, 6400, 0.3f},
-        {"ProfilePickUp", 784, 3840, 0.3f},
-        {"ResultsScreenChime", 1397, 9600, 0.25f},
-        {"Swell1", 262, 12800, 0.25f},
-        {"Swell2", 330, 12800, 0.25f},
-        {"Swell3", 392, 12800, 0.25f},
-        {"Swell4", 523, 12800, 0.25f},
-        {"TutorialChime", 1568, 8000, 0.25f},
+        {"BonusPoints", 1318, 6400, 0.3f},         {"MenuHover", 880, 2560, 0.3f},
+        {"MenuOkPressed", 1046, 3200, 0.3f},       {"MenuScroll", 660, 1280, 0.2f},
+        {"PibbetAppear", 988, 4800, 0.3f},         {"PickupHit", 1175, 2560, 0.3f},
+        {"PlatformRotate", 220, 6400, 0.3f},       {"ProfilePickUp", 784, 3840, 0.3f},
+        {"ResultsScreenChime", 1397, 9600, 0.25f}, {"TutorialChime", 1568, 8000, 0.25f},
     };
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
@@ -280,9 +283,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
-    // The sample tower's cues, each one of three tones at a pitch of its own; its music and
-    // ambience loop a quiet tone on their channels.
-    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},
+    // The sample tower's cues, each one of three tones at a pitch of its own; the music (the
+    // front end's four layers, the tower's and the sky dive's) and the ambience loop a quiet tone
+    // on their channels.
+    const SSampleTone levelTones[] = {{"Swell1", 262, 64000, 0.08f},
+                                      {"Swell2", 330, 64000, 0.08f},
+                                      {"Swell3", 392, 64000, 0.08f},
+                                      {"Swell4", 523, 64000, 0.08f},
+                                      {"MusicSkyfall", 294, 64000, 0.08f},
+                                      {"ShapeLand", 196, 3840, 0.3f},
                                       {"TowerChime", 880, 9600, 0.25f},
                                       {"TowerRumble", 110, 12800, 0.3f},
                                       {"MusicBadlands", 220, 64000, 0.08f},
@@ -293,7 +302,17 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"SkyWind", 70, 64000, 0.04f},
                                       {"SkyBoom", 60, 12800, 0.3f},
                                       // the squid boss's pain
-                                      {"SquidBossPain", 110, 8000, 0.35f}};
+                                      {"SquidBossPain", 110, 8000, 0.35f},
+                                      // the robot's whirrs, steps, power and running loop
+                                      {"RoboWhirrA", 330, 6400, 0.2f},
+                                      {"RoboWhirrB", 370, 6400, 0.2f},
+                                      {"RoboStepA", 70, 4800, 0.2f},
+                                      {"RoboStepB", 82, 4800, 0.2f},
+                                      {"RoboPowerDown", 150, 16000, 0.2f},
+                                      {"RoboPowerUp", 300, 16000, 0.2f},
+                                      {"RoboBlocked", 520, 4800, 0.2f},
+                                      {"RoboRand", 440, 8000, 0.2f},
+                                      {"RoboRunning", 55, 64000, 0.2f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -343,6 +362,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
         {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
         {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
+        {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
+        {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"Swell1", "Swell1", 1.0f, 2},
+        {"Swell2", "Swell2", 1.0f, 2},
+        {"Swell3", "Swell3", 1.0f, 2},
+        {"Swell4", "Swell4", 1.0f, 2},
         {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
         // the sky dive's
         {"SkydiveShootShape", "SkyShoot", 1.0f, 0},
@@ -368,6 +394,17 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         // the squid boss's pain, and the spinning tower's ambience
         {"SquidBossPain", "SquidBossPain", 1.0f, 0},
         {"AmbientWind", "AmbientGrass", 0.8f, 3},
+        // the robot's, and the lava's ambience
+        {"RoboWhirrA", "RoboWhirrA", 1.0f, 0},
+        {"RoboWhirrB", "RoboWhirrB", 1.0f, 0},
+        {"RoboStepA", "RoboStepA", 1.0f, 0},
+        {"RoboStepB", "RoboStepB", 1.0f, 0},
+        {"RoboPowerDown", "RoboPowerDown", 1.0f, 0},
+        {"RoboPowerUp", "RoboPowerUp", 1.0f, 0},
+        {"RoboBlocked", "RoboBlocked", 1.0f, 0},
+        {"RoboRand", "RoboRand", 1.0f, 0},
+        {"RoboRunning", "RoboRunning", 1.0f, 0},
+        {"AmbientLava", "AmbientGrass", 0.6f, 3},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -485,7 +522,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
           "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
           "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
-          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4"}) {
+          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",   "SampleRobotSA2", "SampleRobotSA3",
+          "SampleRobotSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -566,8 +604,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
           "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
           // the spinning tower environment's pieces the squid's level loads
-          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole",
-          "EnvSpinningTowerBg"}) {
+          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
+          // the lava environment's, the robot's body and the switches of its limbs
+          "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
+          "RobotSwitchBase", "RobotSwitchBlade"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -661,7 +701,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* file : {"skeletal/CharacterBossPrinceAttack.bfm", "skeletal/CharacterBossPrinceAttack.skb",
                              "skeletal/Butterfly.bfm", "skeletal/Butterfly.skb", "skeletal/placeholder.bfm",
                              "skeletal/placeholder.skb", "animations/PrinceStand.ani", "animations/PrinceCast.ani",
-                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani"}) {
+                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani",
+                             // and the sky dive's kite, whose flutter starts its glow
+                             "skeletal/SkyKite.bfm", "skeletal/SkyKite.skb", "animations/KiteFlutter.ani"}) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
@@ -723,30 +765,58 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The effects the tower and the environment cache: half a second of nothing, each.
-    SEffectFileDesc quiet;
-    quiet.defaultDuration = 0.5f;
-    for (const char* effect :
-         {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof", "pibbetPoofTrail",
-          "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt", "ShapeDeathFrozen",
-          "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer", "StackConnect", "DrillMetal", "EnvGrassDrill",
-          "EnvGrassPlatformHit",
-          // the sky dive's
-          "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
-          "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
-          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
-          // the spinning tower environment's
-          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
-        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    // The effects the tower, the environment and the sky dive cache (their trees are the effect
+    // sources' own test's concern): each an effect of version 5 with modules of its own.
+    for (const char* effect : {"BonusPickup",
+                               "UINet",
+                               "ShapeDestroyed",
+                               "ShapePoofIn",
+                               "ShapePoofOut",
+                               "PibbetPoof",
+                               "pibbetPoofTrail",
+                               "UINetPour",
+                               "ShapeNetted",
+                               "ShapeDeathWrong",
+                               "ShapeDeathBurnt",
+                               "ShapeDeathFrozen",
+                               "ShapeDeathFrozenShatter",
+                               "ShapeDeathGrey",
+                               "DestroyedHammer",
+                               "StackConnect",
+                               "DrillMetal",
+                               "EnvGrassDrill",
+                               "EnvGrassPlatformHit",
+                               "SkyShapeCollectedStar",
+                               "SkyShapeCollectedTriangle",
+                               "SkyShapeCollectedSquare",
+                               "SkyShapeCollectedCircle",
+                               "SkyShapeCollectedHeart",
+                               "SkyPibbetRocketeerSteam",
+                               "SkyPibbetRocketeerExplosion",
+                               "SkyPibbetExplosion",
+                               "SkyHealthPack",
+                               "SkyBombFuse",
+                               "SkyAttackLevelUp",
+                               "SkyMuzzleFlash",
+                               "SkyPlaneHit",
+                               "SkyBigExplosion",
+                               "EnvSpinningTowerDrill",
+                               "EnvSpinningTowerPlatformHit",
+                               "EnvLavaDrill",
+                               "EnvLavaPlatformHit",
+                               "SkyVelbinRocketExhaust",
+                               "SkyKiteGlow"}) {
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
     }
-    // The divers' jet-pack exhaust lasts a second.
-    SEffectFileDesc exhaust;
-    exhaust.defaultDuration = 1.0f;
-    expected[effectFilePath("SkyVelbinRocketExhaust")] = writeEffectFile(exhaust);
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -805,11 +875,29 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The robot boss's level the same way: its set, script, limbs, walker and their animations.
+    expected["world/SampleRobot.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRobot.lvl");
+    std::string robot;
+    ASSERT_TRUE(kelvoAssemble("SampleRobot", readDiscFile(kSampleSources / "world" / "SampleRobot.kelvo.asm"), robot,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleRobot.kelvo"] = robot;
+    for (const char* file :
+         {"sets/SampleRobot.bst", "skeletal/CharacterBossRobotRtArm.bfm", "skeletal/CharacterBossRobotLtArm.bfm",
+          "skeletal/CharacterBossRobotStomp.bfm", "skeletal/CharacterBossRobotWalk.bfm",
+          "skeletal/CharacterBossRobotLimb.skb", "skeletal/CharacterBossRobotWalk.skb", "animations/RobotLimbRest.ani",
+          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {
-        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
-        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
-        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5}};
+    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
+                                                       {"package/WII_MainMenu.pkg", 20},
+                                                       {"package/WII_TowerGameType.pkg", 34},
+                                                       {"package/WII_EnvGrass.pkg", 5},
+                                                       {"package/WII_SkydivingGameType.pkg", 6},
+                                                       {"package/WII_EnvSpinningTower.pkg", 5},
+                                                       {"package/WII_EnvLava.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

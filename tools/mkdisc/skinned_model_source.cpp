@@ -9,9 +9,8 @@
 // "home" gives a bone's rest place as an offset from its parent's (the origin where left out);
 // solids are placed in the model's space at rest. Each solid is drawn while its part is shown;
 // "parts" may be left out for one part "Body" on the skeleton's first bone, and a solid's "part"
-// when there is one part. "tags" name places that hang on a bone, "at" an offset in the bone's
-// frame: where a character holds things or a scene finds a spot:
-//    "tags": [{"name": "R_Hand", "bone": "Arm", "at": [0, -0.5, 0]}]
+// when there is one part. "tags" name places that move with a bone, given in the model's space at
+// rest as the solids are: [{"name": "Hand", "bone": "Arm", "at": [0, 2, 0]}].
 // Each solid is a packet on a bone palette of its own bone, unless "packetPerPart" is true: then
 // one palette lists every bone of the skeleton in order and each part is one packet, in the
 // parts' order, of all its solids (a part without solids draws one point): the layout a crowd's
@@ -184,13 +183,12 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
                     name.fail("a name of 1 to 23 characters no other tag has (without regard to case)");
                 }
             }
-            t.bone = skinnedBoneOf(tag.at("bone", "the bone it hangs on"), bones, model.skeleton);
-            if (tag.has("at")) {
-                // The offset's translation row.
-                const SModelPoint at = modelPointOf(tag.at("at", ""), "the tag's offset [x, y, z] in its bone's frame");
-                t.offset[12] = at[0];
-                t.offset[13] = at[1];
-                t.offset[14] = at[2];
+            t.bone = skinnedBoneOf(tag.at("bone", "the bone it moves with"), bones, model.skeleton);
+            const SModelPoint at =
+                modelPointOf(tag.at("at", "the tag's place [x, y, z] at rest"), "the tag's place [x, y, z] at rest");
+            // The reader keeps the offset in the bone's frame, whose origin is the bone's place.
+            for (size_t k = 0; k < 3; ++k) {
+                t.offset[12 + k] = at[k] - rest[size_t(t.bone)][k];
             }
             model.tags.push_back(t);
         }

@@ -1,18 +1,25 @@
 // The constraint solver: the integrator sub-step by sub-step, gravity scale, the velocity clamps,
 // time factor, finite rotation, the iteration count rules (stack hops, joints, fidelity, heavy on
-// light), joint rows with warm start and feedback, and the row layout.
+// light), joint rows with warm start and feedback, the row layout, and the sweeps in waves
+// against the sweeps in row order.
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/body.h"
+#include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"
+#include "engine/physics/island_step.h"
+#include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/solver.h"
+#include "engine/physics/space.h"
 #include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 namespace {
@@ -22,6 +29,10 @@ struct STestPin : dxJoint {
     float anchor[4];
     float target[4];
     int rows; // 0 gives a joint without rows
+    // Per row: the row (relative to the joint's first, as getInfo2 gives it) whose impulse bounds
+    // this one, with the coefficient as -lo; -1 for none.
+    int bound[3];
+    float coefficient;
 };
 
 void pinInfo1(dxJoint* j, dxJoint::Info1* info) {
@@ -45,6 +56,10 @@ void pinInfo2(dxJoint* j, dxJoint::Info2* info) {
         info->J1a[i * s + 1] = r[2] * e[0] - r[0] * e[2];
         info->J1a[i * s + 2] = r[0] * e[1] - r[1] * e[0];
         info->c[i] = info->fps * info->erp * (p->target[i] - (b->pos[i] + r[i]));
+        if (p->bound[i] >= 0) {
+            info->findex[i] = p->bound[i];
+            info->lo[i] = -p->coefficient;
+        }
     }
 }
 
@@ -58,6 +73,8 @@ STestPin* pin(dxWorld* w, dxBody* b, const float* worldPoint, int rows = 3) {
         j->anchor[i] = worldPoint[i] - b->pos[i];
     }
     j->rows = rows;
+    j->bound[0] = j->bound[1] = j->bound[2] = -1;
+    j->coefficient = 0.0f;
     return j;
 }
 
@@ -324,4 +341,152 @@ TEST_F(SolverTest, PinnedPendulumKeepsThePhysicalPendulumsPeriod) {
     const double period = (crossings.back() - crossings.front()) / 5.0;
     EXPECT_NEAR(period, expected, 0.01 * expected);
     JointDestroy(j);
+}
+
+namespace {
+
+// The solver's arrays a sweep changes: the constraint velocities and the impulses.
+struct SSweepState {
+    std::vector<float> velocities, impulses;
+
+    explicit SSweepState(const SSolverInstance& s)
+        : velocities(s.vConstraint, s.vConstraint + 8 * s.bodyCount), impulses(s.lambda, s.lambda + s.m) {}
+    void restore(SSolverInstance& s) const {
+        std::memcpy(s.vConstraint, velocities.data(), velocities.size() * sizeof(float));
+        std::memcpy(s.lambda, impulses.data(), impulses.size() * sizeof(float));
+    }
+    bool sameBits(const SSweepState& o) const {
+        return velocities.size() == o.velocities.size() && impulses.size() == o.impulses.size() &&
+               std::memcmp(velocities.data(), o.velocities.data(), velocities.size() * sizeof(float)) == 0 &&
+               std::memcmp(impulses.data(), o.impulses.data(), impulses.size() * sizeof(float)) == 0;
+    }
+};
+
+// Bodies' joints and this pass's contacts, each once, for one solver instance of those bodies.
+void gatherJoints(const std::vector<dxBody*>& bodies, std::vector<dxJoint*>& joints, std::vector<dxJoint*>& contacts) {
+    std::set<const void*> seen;
+    for (dxBody* b : bodies) {
+        for (dxJointNode* n = b->firstJoint; n; n = n->next) {
+            if (seen.insert(n->joint).second) {
+                joints.push_back(n->joint);
+            }
+        }
+        for (dxContactGroupLink* l = b->currentContacts; l; l = l->next) {
+            dxJointContact* first = l->group->contacts();
+            if (l->group->count > 0 && seen.insert(first).second) {
+                for (int i = 0; i < l->group->count; ++i) {
+                    contacts.push_back(first + i);
+                }
+            }
+        }
+    }
+}
+
+// One collision pass, then the sweeps of an instance of those bodies and joints (and the bodies'
+// contacts) in waves and in row order, over the whole row range and over sub-ranges cut inside
+// a joint run and inside a contact triple; the pass ends as a sub-step does.
+void expectWavesMatchRowOrder(dxWorld* w, const std::vector<dxBody*>& bodies, std::vector<dxJoint*> joints,
+                              size_t leastContacts, const char* what) {
+    SPhysicsContext context{w, gPhysics->mSpace, gPhysics->mContactGroup};
+    gPhysics->mNumActivate = 0;
+    SpaceCollide(gPhysics->mSpace, &context, nearCallback);
+    enableCollidedBodies(&context);
+    std::vector<dxJoint*> found, contacts;
+    gatherJoints(bodies, found, contacts);
+    if (joints.empty()) {
+        joints = found;
+    }
+    EXPECT_GE(contacts.size(), leastContacts) << what;
+    // The instance must hold every body its joints and contacts reach.
+    const std::set<const dxBody*> listed(bodies.begin(), bodies.end());
+    for (const std::vector<dxJoint*>* js : {&joints, &contacts}) {
+        for (const dxJoint* j : *js) {
+            for (const dxJointNode& n : j->node) {
+                ASSERT_TRUE(!n.body || listed.count(n.body))
+                    << what << ": a body at " << n.body->pos[0] << ", " << n.body->pos[1] << ", " << n.body->pos[2];
+            }
+        }
+    }
+    SSolverInstance s;
+    std::vector<dxBody*> list = bodies;
+    s.setup(w, list.data(), int(list.size()), joints.data(), int(joints.size()), contacts.data(), int(contacts.size()),
+            kH);
+    s.computeUnconstrainedVelocities();
+    s.computeJacobianArray(0, s.jointCount);
+    const SSweepState start(s);
+    const int c = s.firstContactRow;
+    const int cuts[][2] = {{0, s.m}, {1, c + 7}, {c + 1, s.m - 2}, {c - 4, c + 11}};
+    for (const auto& cut : cuts) {
+        const int range[2] = {std::clamp(cut[0], 0, s.m), std::clamp(cut[1], 0, s.m)};
+        if (range[1] - range[0] < 3) {
+            continue;
+        }
+        start.restore(s);
+        s.computeConstrainedVelocities(range[0], range[1]);
+        const SSweepState waves(s);
+        start.restore(s);
+        s.computeConstrainedVelocitiesInOrder(range[0], range[1]);
+        const SSweepState inOrder(s);
+        EXPECT_FALSE(inOrder.sameBits(start)) << what << " " << range[0] << ".." << range[1];
+        EXPECT_TRUE(waves.sameBits(inOrder)) << what << " " << range[0] << ".." << range[1];
+    }
+    s.freeMemory();
+    WorldStepFast1(w, kH, 1);
+    JointGroupClear(gPhysics->mContactGroup);
+}
+
+} // namespace
+
+TEST_F(SolverTest, SweepsInWavesGiveTheRowOrderSweepsBitForBit) {
+    // Stacks and a ragdoll on the ground (contact runs, joint runs, both at once), a hanging chain
+    // (one long chain of joint runs) and a pin whose rows are bounded by rows of its own.
+    scene.groundBox(40.0f);
+    const std::vector<dxBody*> stacks = scene.boxStacks(3, 6);
+    const std::vector<dxBody*> chain = scene.hingedChain(8, -12.0f, 12.0f, 0.0f);
+    scene.ragdollChain(9, 8.0f, 1.0f, -4.0f);
+    // Pinned off its centre on every axis: its three rows pull on each other through the turn,
+    // so their impulses keep moving from sweep to sweep.
+    dxBody* hung = body(-6, 6, 6);
+    const float above[3] = {-5.4f, 6.8f, 6.5f};
+    STestPin* own = pin(w, hung, above);
+    own->bound[1] = 0;
+    own->bound[2] = 1;
+    own->coefficient = 0.3f;
+    // A pinned box on the ground whose first row is bounded by the hanging pin's first row (3
+    // rows on, the pin after it): its contacts hold its next sweep back while the hanging pin's
+    // goes ahead in the waves, so only the sweep in row order reads that row at the right time.
+    dxBody* held = scene.box(1.0f, -8, 0.5f, 6);
+    const float aside[3] = {-8, 1.5f, 6};
+    STestPin* other = pin(w, held, aside);
+    other->bound[0] = 3;
+    other->coefficient = 0.5f;
+    // A plank on three boxes: the plank is the second body of every run it is in.
+    std::vector<dxBody*> star;
+    for (int i = 0; i < 3; ++i) {
+        star.push_back(scene.box(1.0f, -14.0f + 1.5f * float(i), 0.5f, 9));
+    }
+    Mass plank;
+    MassSetBoxTotal(&plank, 2.0f, 4.5f, 0.5f, 1.0f);
+    star.push_back(scene.body(CreateBox(gPhysics->mSpace, 4.5f, 0.5f, 1.0f), -12.5f, 1.25f, 9, plank));
+    for (int f = 0; f < 20; ++f) {
+        ASSERT_TRUE(scene.frame(&why)) << why;
+    }
+    std::vector<dxBody*> all;
+    for (dxBody* b = w->firstEnabled; b; b = b->nextEnabled) {
+        if (b != held) {
+            all.push_back(b);
+        }
+    }
+    expectWavesMatchRowOrder(w, all, {}, 60, "the scene");
+    // Alone, with lanes to spare, the waves run far ahead of row order.
+    expectWavesMatchRowOrder(w, chain, {}, 0, "the chain");
+    expectWavesMatchRowOrder(w, std::vector<dxBody*>(stacks.begin(), stacks.begin() + 6), {}, 20, "a stack");
+    expectWavesMatchRowOrder(w, star, {}, 12, "a plank on boxes");
+    // Both pins pulled hard, so that the bounded row is held at its bound and that bound moves
+    // from sweep to sweep.
+    BodySetLinearVel(hung, 4, 0, 0);
+    BodySetLinearVel(held, 3, 0, 0);
+    expectWavesMatchRowOrder(w, {held, hung}, {other, own}, 4, "bounded across joints");
+    JointDestroy(own);
+    JointDestroy(other);
 }

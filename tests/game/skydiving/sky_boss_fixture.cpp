@@ -97,6 +97,9 @@ VelbinSkydivingGameType* SkyBossTest::start(int rings, const char* bossClass, co
     }
     VelbinSkydivingGameType* type = placeGameType();
     setUpActor(type);
+    if (mBoss) {
+        setUpActor(mBoss); // after the game type, as a level listing the boss later sets it up
+    }
     type->process(kBossFrame); // play starts
     EXPECT_EQ(type->getState(), VelbinSkydivingGameType::eInGame);
     EXPECT_EQ(type->mBoss, mBoss);

@@ -327,6 +327,7 @@ TEST_F(SkyBossStageTest, ShootingOffTheAirplanesEnginesEndsTheCourseFourSecondsL
     GameType* type = placeGameType();
     setUpActor(type);
     ASSERT_EQ(type->mBoss, mBoss);
+    setUpActor(mBoss);
     VelbinSkydiver& player = type->mSkydivers[0];
     float clock = 0.0f;
     float defeatedAt = -1.0f;

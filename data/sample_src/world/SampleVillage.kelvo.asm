@@ -79,6 +79,7 @@
     .string laneClosed "SampleVillage: the lane is closed"
     .string laneOpen "SampleVillage: the lane is open again"
     .string flees "SampleVillage: the runner flees"
+    .string runnerSafe "SampleVillage: the runner reached the flee point"
     .string atBench "SampleVillage: the walker reached the bench, facing it"
     .string sits "SampleVillage: the walker sits on the bench"
     .string benchDone "SampleVillage: the walker leaves the bench"
@@ -330,6 +331,7 @@
         mov [[20]+24], [16]
         mov [[20]+28], #f:2
         mov [[20]+32], zero
+        mov [[20]+40], #runnerArrived
         mov [24], @runner
         mov [28], [20]
         mov [32], zero
@@ -611,6 +613,11 @@
         mov [20], @walker
         mov [24], @bench
         call #useNode, zero, #16
+        ret
+    .func runnerArrived "void Runner_reachedRallyPoint(@CCharacter,String)"
+        cstr [64]
+        movs [64], @runnerSafe
+        call #print, zero, #64
         ret
     .func postReached "void PostTrigger_onActorEnter(@CTrigger,@CActor)"
         cstr [64]

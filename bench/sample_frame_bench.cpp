@@ -1,6 +1,8 @@
 // The sample tower's frames in the built game, played on the sample disc by the front end's road
 // and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
-// game runs it.
+// game runs it. With --level=village the frames are the sample village's instead, on a console
+// whose profile has finished every level before it: its people walking the navigation mesh, the
+// crowd on its path, the rag-doll, the cinematics and the hero walked near the runner, who flees.
 // - The simulation step (CGame::simulate, timed by the engine's own profile events): the time
 //   of every tower frame over a minute of play from the level's start, the busiest of them as a
 //   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
@@ -11,12 +13,14 @@
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--frames=3600] [--level=village] [--disc=DIR] [--log=FILE]
+//                                  [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "tests/support/sample_road.h"
+#include "tests/support/sample_run.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -33,9 +37,14 @@ namespace {
 constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 // The road's last press is at this retrace; the level loads soon after.
 constexpr uint32_t kRoadDone = 1630;
+constexpr uint32_t kVillageRoadDone = 1882;
 constexpr uint32_t kRoadGivesUp = 3600;
 
 const char* const kRoadToTheTower = kSampleRoadToTheTower;
+// As the village's sample run plays it: the hero walked toward the runner once play is on.
+const std::string kRoadToTheVillage = std::string(kSampleRoadToTheMap) + kSampleRoadIntoTheVillage +
+                                      "2140 remote 0 stick 0 1\n"
+                                      "2260 remote 0 stick 0 0\n";
 
 CSampleGameRun* theGame = nullptr;
 
@@ -187,12 +196,15 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
     std::string disc; // a copy keeps the run apart from a build that writes the disc again
+    bool village = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             theFrames = std::max(1, std::atoi(argv[i] + 9));
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
+        } else if (std::strcmp(argv[i], "--level=village") == 0) {
+            village = true;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
             disc = argv[i] + 7;
         } else {
@@ -213,9 +225,18 @@ int main(int argc, char** argv) {
     SSampleGameSettings settings;
     settings.input = kRoadToTheTower;
     settings.disc = disc;
-    CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
+    if (village) {
+        const int level = sampleDiscLevelIndex("SampleVillage.lvl");
+        if (level < 1) {
+            std::fprintf(stderr, "the sample disc's level table has no village\n");
+            return 1;
+        }
+        settings.input = kRoadToTheVillage;
+        settings.saveFiles = {{"Velbin", savedUpToLevel(level)}};
+    }
+    CSampleGameRun::play(settings, log, [village](CSampleGameRun& game) {
         theGame = &game;
-        game.runTo(kRoadDone);
+        game.runTo(village ? kVillageRoadDone : kRoadDone);
         while (!towerPlaying() && game.frame() < kRoadGivesUp) {
             game.step();
         }

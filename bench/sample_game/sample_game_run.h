@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SSampleGameSettings {
@@ -19,11 +20,15 @@ struct SSampleGameSettings {
     std::string input;             // the input file's text
     std::string video = "none";    // "none" still draws through the host GPU, headless
     std::vector<std::string> more; // further program settings ("--frame-images=DIR")
+    // Files (name, bytes) in the save memory's home directory at power-on: a console played
+    // before.
+    std::vector<std::pair<std::string, std::string>> saveFiles;
 };
 
 class CSampleGameRun {
   public:
-    // Writes the input file and an empty save memory into a scratch directory, sends the
+    // Writes the input file and the save memory (empty but for the settings' save files) into a
+    // scratch directory, sends the
     // game's own output to `logFile` and plays the game on this thread; `driver` runs on its
     // own from the game's first retrace, and the process ends with status 0 when it returns (1
     // when the settings are refused or the game ends first).

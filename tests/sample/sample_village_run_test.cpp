@@ -5,7 +5,7 @@
 // the walker goes to the bench and sits on it, the flyer flies its round, the tripper stumbles
 // into its rag-doll and gets up, a crowd walks its keyed path, the lane of the navigation mesh is
 // closed and opened, a text cinematic raises its three events, the streamed dance plays through
-// the view, and a camera rides the rail path to its end.
+// the view (and once more, stopped by the script), and a camera rides the rail path to its end.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -21,31 +21,14 @@ namespace {
 
 const char* const kVillageLevelFile = "SampleVillage.lvl";
 
-// The pointer aims at the map's ice area (where the profile's icon stands) and at the level
-// list's Play; the level's four prompts are dismissed with A, and play starts at about frame
-// 2075. From frame 2140 the Nunchuk's stick walks the hero two seconds toward the runner.
-const std::string kVillageInput = std::string(kSampleRoadToTheMap) + "# the ice's area opens its level list; its Play\n"
-                                                                     "1500 remote 0 pointer -0.28 -0.52\n"
-                                                                     "1504 remote 0 press a\n"
-                                                                     "1506 remote 0 release a\n"
-                                                                     "1620 remote 0 pointer 0.5938 0.7125\n"
-                                                                     "1624 remote 0 press a\n"
-                                                                     "1626 remote 0 release a\n"
-                                                                     "1700 remote 0 pointer 0 0\n"
-                                                                     "# the level's prompts\n"
-                                                                     "1760 remote 0 press a\n"
-                                                                     "1762 remote 0 release a\n"
-                                                                     "1800 remote 0 press a\n"
-                                                                     "1802 remote 0 release a\n"
-                                                                     "1840 remote 0 press a\n"
-                                                                     "1842 remote 0 release a\n"
-                                                                     "1880 remote 0 press a\n"
-                                                                     "1882 remote 0 release a\n"
-                                                                     "# the hero walks toward the runner\n"
-                                                                     "2140 remote 0 stick 0 1\n"
-                                                                     "2260 remote 0 stick 0 0\n";
+// The road to the village's play; from frame 2140 the Nunchuk's stick walks the hero two seconds
+// toward the runner.
+const std::string kVillageInput = std::string(kSampleRoadToTheMap) + kSampleRoadIntoTheVillage +
+                                  "# the hero walks toward the runner\n"
+                                  "2140 remote 0 stick 0 1\n"
+                                  "2260 remote 0 stick 0 0\n";
 
-constexpr int kVillageFrames = 3400;
+constexpr int kVillageFrames = 3480;
 constexpr int kVillageFrameEvery = 30;
 // The frames compared with golden pictures: the village's camera over the people and the crowd on
 // its path as the hero walks; the tripper lying in its rag-doll; the dance's own camera turning
@@ -87,7 +70,11 @@ TEST(SampleVillageRun, ThePeopleOfTheVillageLiveTheirDayFromPowerOnTheSameEveryT
                    "CINEMAT: Cueing VillageDance.cinemat", "Beginning playback of cinemat VillageDance.cinemat",
                    "SampleVillage: the dance is over", "SampleVillage: the dancer walks beside the hawker: true",
                    // the rail's camera
-                   "SampleVillage: the camera reached the end of the rail", "OSShutdownSystem: power off"});
+                   "SampleVillage: the camera reached the end of the rail",
+                   // the dance once more, stopped by the script
+                   "CINEMAT: Cueing VillageDance.cinemat", "Beginning playback of cinemat VillageDance.cinemat",
+                   "SampleVillage: the dance plays again", "SampleVillage: the dance is stopped, still playing: false",
+                   "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
     const size_t play = run.log.find("SampleVillage: play starts");
     ASSERT_NE(play, std::string::npos);

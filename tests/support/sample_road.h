@@ -69,3 +69,21 @@ constexpr const char* kSampleRoadIntoTheBossLevel = "1504 remote 0 press a\n"
                                                     "1802 remote 0 release a\n"
                                                     "1840 remote 0 press a\n"
                                                     "1842 remote 0 release a\n";
+// From the map of a console whose profile has finished every level before the sample village:
+// the ice's area (where the profile's icon stands), its level list's Play, and the village's
+// four prompts, each dismissed with A, up to frame 1882; play starts at about frame 2075.
+constexpr const char* kSampleRoadIntoTheVillage = "1500 remote 0 pointer -0.28 -0.52\n"
+                                                  "1504 remote 0 press a\n"
+                                                  "1506 remote 0 release a\n"
+                                                  "1620 remote 0 pointer 0.5938 0.7125\n"
+                                                  "1624 remote 0 press a\n"
+                                                  "1626 remote 0 release a\n"
+                                                  "1700 remote 0 pointer 0 0\n"
+                                                  "1760 remote 0 press a\n"
+                                                  "1762 remote 0 release a\n"
+                                                  "1800 remote 0 press a\n"
+                                                  "1802 remote 0 release a\n"
+                                                  "1840 remote 0 press a\n"
+                                                  "1842 remote 0 release a\n"
+                                                  "1880 remote 0 press a\n"
+                                                  "1882 remote 0 release a\n";

@@ -31,6 +31,7 @@
     .extern N cueScene "void cueStreamingCinemat(string,float)"
     .extern N playScene "void playStreamingCinemat(string)"
     .extern N scenePlaying "bool isStreamingCinematPlaying(string)"
+    .extern N stopScene "void stopStreamingCinemat(string)"
     .extern N addFollower "void CCameraPathActor::addFollower{@CCameraPathActor}(@CActor)"
     .extern N jumpCam "void VelbinTower::jumpToCineCam{@VelbinTower}(@CActor)"
     .extern N gameplayCam "void VelbinTower::jumpToGameplayCam{@VelbinTower}()"
@@ -87,6 +88,8 @@
     .string wave "SampleVillage: greeting, a wave"
     .string farewell "SampleVillage: greeting, farewell"
     .string sceneOver "SampleVillage: the dance is over"
+    .string sceneAgain "SampleVillage: the dance plays again"
+    .string sceneStopped "SampleVillage: the dance is stopped, still playing: "
     .string railEnd "SampleVillage: the camera reached the end of the rail"
     .string crowdLap "SampleVillage: a walker of the crowd finished a lap"
     .string towerName "VelbinTower0"
@@ -295,6 +298,10 @@
         jeqi rail, @frame, #900
         jeqi gawk, @frame, #960
         jeqi back, @frame, #1260
+        jeqi recue, @frame, #1280
+        jeqi replay, @frame, #1300
+        jeqi stopDance, @frame, #1340
+        jeqi danceStopped, @frame, #1350
         jnei watchDance, @dancing, one
         ; The scene ends by itself; its end is told once.
         movs [100], @scene
@@ -592,6 +599,31 @@
     back:
         mov [16], @tower
         call #gameplayCam, zero, #16
+        jeqi living, zero, zero
+    recue:
+        movs [100], @scene
+        mov [104], zero
+        call #cueScene, zero, #100
+        jeqi living, zero, zero
+    replay:
+        ; Once more, to be cut short by the script well before its end.
+        movs [100], @scene
+        call #playScene, zero, #100
+        movs [100], @sceneAgain
+        call #print, zero, #100
+        jeqi living, zero, zero
+    stopDance:
+        ; Stopping moves the scene to just before its end, which it reaches on its next frame.
+        movs [100], @scene
+        call #stopScene, zero, #100
+        jeqi living, zero, zero
+    danceStopped:
+        movs [100], @scene
+        call #scenePlaying, zero, #96
+        movs [100], @sceneStopped
+        btos [112], [96]
+        cat [100], [100], [112]
+        call #print, zero, #100
         jeqi living, zero, zero
 
     .func setup "void setupLevel()"

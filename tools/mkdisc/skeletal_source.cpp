@@ -272,8 +272,8 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
     }
     for (size_t i = 0; i < animations.size(); ++i) {
         const CJsonValue& animation = animations[i];
-        animation.allowOnly({"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame", "ranges",
-                             "signals", "effects"});
+        animation.allowOnly(
+            {"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame", "ranges", "signals", "effects"});
         SAnimationDesc a;
         const CJsonValue name = animation.at("name", "the animation's name");
         a.name = skelName(name, kSkelLongestAnimationName);

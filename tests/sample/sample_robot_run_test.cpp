@@ -2,7 +2,9 @@
 // level before it: the map opening on the planet's page, the lava's level list, the level played
 // through the robot's walk-in (the first stack to land on platform 3 starts it), the fight in
 // which its swinging limbs knock shapes off the stacks and the player turns the three limbs'
-// switches off, the tower's win that powers every limb down, the results, and the map again.
+// switches off, the tower's win that powers every limb down, the results, and the map again, where
+// the profile's icon walks on from the lava's area to the ice's, the next level's, and opens its
+// level list.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"

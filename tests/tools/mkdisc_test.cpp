@@ -158,6 +158,8 @@ std::vector<STestString> sampleStrings(bool english) {
         {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
         {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
+        {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
+        {301, {"LEVEL_SAMPLE_VILLAGE_HANDHELD", "Sample Handheld Village"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -179,13 +181,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // level is no handheld level), the game's last level; the village in the ice's, before it.
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                                       {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
                                                       {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
+                                                      {"SampleVillage.lvl", "LEVEL_SAMPLE_VILLAGE", 0, 2, 0},
+                                                      {"SampleVillage.lvl", "LEVEL_SAMPLE_VILLAGE_HANDHELD", 0, 2, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -312,7 +316,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"RoboPowerUp", 300, 16000, 0.2f},
                                       {"RoboBlocked", 520, 4800, 0.2f},
                                       {"RoboRand", 440, 8000, 0.2f},
-                                      {"RoboRunning", 55, 64000, 0.2f}};
+                                      {"RoboRunning", 55, 64000, 0.2f},
+                                      // the village's people's steps
+                                      {"Footstep", 140, 1920, 0.15f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -413,6 +419,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         desc.channel = cue.channel;
         desc.sounds = {soundOfSamples({cue.sample})};
         desc.sounds[0].children[0].loop = cue.channel != 0;
+        sound.cues.push_back(desc);
+    }
+    // A character's step on each kind of ground, all one sample.
+    for (const char* ground :
+         {"df", "no", "co", "di", "gr", "me", "wa", "wo", "ma", "mu", "ca", "bl", "gl", "gv", "lv",
+          "br", "fl", "sn", "ra", "pl", "sh", "dr", "cr", "ta", "hl", "bp", "ws", "as", "gb", "cb"}) {
+        SSoundCueDesc desc;
+        desc.name = std::string("character/FIXME/footstep/footstep_") + ground;
+        desc.sounds = {soundOfSamples({"Footstep"})};
         sound.cues.push_back(desc);
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
@@ -517,13 +532,42 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* sprite :
-         {"Bats",           "Bubbles",        "CityFaces",      "Controls",         "Credits",        "CrownGlow",
-          "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
-          "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
-          "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
-          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",   "SampleRobotSA2", "SampleRobotSA3",
-          "SampleRobotSA4"}) {
+    for (const char* sprite : {"Bats",
+                               "Bubbles",
+                               "CityFaces",
+                               "Controls",
+                               "Credits",
+                               "CrownGlow",
+                               "DefaultLoading",
+                               "MBaseGlow",
+                               "Snowing",
+                               "UIShapesComplete",
+                               "VelgoHeadsPop",
+                               "Volcano",
+                               "VortexGlow",
+                               "Whalesquirt",
+                               "SampleTowerSA1",
+                               "SampleTowerSA2",
+                               "SampleTowerSA3",
+                               "SampleTowerSA4",
+                               "SampleTower",
+                               "SampleSkySA1",
+                               "SampleSkySA2",
+                               "SampleSkySA3",
+                               "SampleSkySA4",
+                               "SampleSquidSA1",
+                               "SampleSquidSA2",
+                               "SampleSquidSA3",
+                               "SampleSquidSA4",
+                               "SampleRobotSA1",
+                               "SampleRobotSA2",
+                               "SampleRobotSA3",
+                               "SampleRobotSA4",
+                               "SampleVillage",
+                               "SampleVillageSA1",
+                               "SampleVillageSA2",
+                               "SampleVillageSA3",
+                               "SampleVillageSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -557,7 +601,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                              {"Vortex", 0x963CC8FFu},
                                                              {"Dusk", 0x28143CFFu},
                                                              // eyes and the net's rim
-                                                             {"White", 0xFAFAFAFFu}};
+                                                             {"White", 0xFAFAFAFFu},
+                                                             // the village's people and its snow
+                                                             {"Navy", 0x28326EFFu},
+                                                             {"Orange", 0xF08C28FFu},
+                                                             {"Skin", 0xE8BE96FFu},
+                                                             {"Snow", 0xF0F6FFFFu}};
     for (const auto& [colour, rgba] : modelColours) {
         const uint32_t texel = rgba;
         expected[std::string("art/models/") + colour + ".tex"] =
@@ -607,7 +656,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
           // the lava environment's, the robot's body and the switches of its limbs
           "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
-          "RobotSwitchBase", "RobotSwitchBlade"}) {
+          "RobotSwitchBase", "RobotSwitchBlade",
+          // the ice environment's, and the yeti's pieces it caches
+          "EnvIcePlat5", "EnvIcePlatButterfly", "EnvIceDrillHole", "EnvIceBg", "EnvIceYetiIcicle",
+          "EnvIceYetiIciclePlatDeco", "EnvIceYetiSnowLump"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -804,6 +856,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "EnvSpinningTowerPlatformHit",
                                "EnvLavaDrill",
                                "EnvLavaPlatformHit",
+                               "EnvIceDrill",
+                               "EnvIcePlatformHit",
                                "SkyVelbinRocketExhaust",
                                "SkyKiteGlow"}) {
         const std::string path = effectFilePath(effect);
@@ -816,7 +870,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot"}) {
+        for (const char* program :
+             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot", "SampleVillage"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -890,14 +945,48 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The sample village, the ice's level: its script, its set with the navigation mesh, its
+    // people (their infos, skeletons, models and motions), the crowd's person, the yeti's models
+    // the environment caches and the streamed dance; their bytes are their kinds' tests' concern,
+    // and the check loads them.
+    std::string village;
+    ASSERT_TRUE(kelvoAssemble("SampleVillage", readDiscFile(kSampleSources / "world" / "SampleVillage.kelvo.asm"),
+                              village, assemblyError))
+        << assemblyError;
+    expected["world/SampleVillage.kelvo"] = village;
+    expected["world/SampleVillage.lvl"] = readDiscFile(kSampleSources / "world" / "SampleVillage.lvl");
+    std::vector<std::string> villageFiles = {"sets/SampleVillage.bst",
+                                             "cinemats/VillageDance.cinemat",
+                                             "data/main_character.cib",
+                                             "data/Villager.cib",
+                                             "data/Flyer.cib",
+                                             "skeletal/Human.skb",
+                                             "skeletal/Flyer.skb",
+                                             "skeletal/CrowdPerson.skb",
+                                             "skeletal/npc/crowd/medium_male.bfm",
+                                             "skeletal/CharacterBossYeti1.bfm",
+                                             "skeletal/CharacterBossYetiIntro.bfm"};
+    for (const char* person : {"main_character", "Villager", "Flyer"}) {
+        villageFiles.push_back(std::string("skeletal/") + person + ".bfm");
+        villageFiles.push_back(std::string("skeletal/") + person + ".sbs");
+    }
+    for (const char* motion :
+         {"CrowdGawk",       "CrowdStand",    "CrowdWalk",     "HumanFlail",     "HumanFly",     "HumanGetUpBack",
+          "HumanGetUpFront", "HumanHurt",     "HumanJumpDown", "HumanJumpUp",    "HumanLieBack", "HumanLieFront",
+          "HumanSit",        "HumanStand",    "HumanStepLeft", "HumanStepRight", "HumanTrip",    "HumanTurn",
+          "HumanWalk",       "HumanWalkBack", "HumanWave"}) {
+        villageFiles.push_back(std::string("animations/") + motion + ".ani");
+    }
+    for (const std::string& file : villageFiles) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
-                                                       {"package/WII_MainMenu.pkg", 20},
-                                                       {"package/WII_TowerGameType.pkg", 34},
-                                                       {"package/WII_EnvGrass.pkg", 5},
-                                                       {"package/WII_SkydivingGameType.pkg", 6},
-                                                       {"package/WII_EnvSpinningTower.pkg", 5},
-                                                       {"package/WII_EnvLava.pkg", 5}};
+    const std::pair<const char*, size_t> packages[] = {
+        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
+        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
+        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
+        {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvIce.pkg", 4}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -430,6 +430,10 @@ void VelbinSkydivingGameType::aboutToRemoveActor(CActor* actor) {
 }
 
 void VelbinSkydivingGameType::setState(EState state) {
+    if (state != mState && state != eStart) {
+        static const char* const kNames[] = {"start", "in game", "course completed", "all players out"};
+        debugPrintf("VelbinSkydivingGameType: %s\n", kNames[state]);
+    }
     if (state == eCourseCompleted) {
         const int seconds = int(mPlayTime + 0.5f);
         for (int i = 0; i < kMaxPlayers; ++i) {

@@ -5,6 +5,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -194,6 +195,7 @@ void VelbinSkydivingGameType::hitNearbyObstaclesWithBullets() {
                 useUpFirstBulletTouching(mBulletShapes, ring.mSkyRingObstacleModel,
                                          ring.mSkyRingObstacles[o].getWorldSpacePosition(), kMatrixIdentity);
             if (hit && ring.mSkyRingObstaclesAreDestructable) {
+                debugPrintf("VelbinSkyRing %s: a ring obstacle is shot away\n", ring.getName());
                 ring.mSkyRingObstacles.remove(o, 1);
             } else {
                 ++o;
@@ -221,6 +223,7 @@ void VelbinSkydivingGameType::hitLockedDoorsWithBullets() {
                 continue;
             }
             door.mIsLocked = false;
+            debugPrintf("VelbinSkyRing %s: its door is shot open\n", ring.getName());
             door.mShapePosition =
                 ring.pos + VelbinSkyRing::GetPositionOnRingRadiusRelativeToTheRing(current->bodyMatrix, 0.0f);
             door.mAxis = GetZAxis(ring.bodyMatrix);
@@ -358,10 +361,15 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 }
             }
         }
-        // Formation Pibbets still in formation.
+        // Formation Pibbets still in formation. A formation that has not flown in (or has
+        // gone) keeps its Pibbets unseen where they were made, at the world's origin: they
+        // touch nobody, as no shot touches them.
         const float pibbetRadius = modelDiagonal(mPibbetFormationModel) / 7.0f;
         for (int f = 0; f < mPibbetFormations.mCount; ++f) {
             const PibbetFormation& formation = mPibbetFormations[f];
+            if (formation.getState() == PibbetFormation::eInactive) {
+                continue;
+            }
             for (int c = 0; c < formation.mPibbets.mCount; ++c) {
                 const PibbetFormation::Pibbet& pibbet = formation.mPibbets[c];
                 if (pibbet.getState() == PibbetFormation::Pibbet::eInFormation &&
@@ -413,6 +421,8 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 booster.update(dt);
                 if (spheresTouch(booster.mWorldPosition, boosterRadius, at, boosterRadius)) {
                     course.mSpeed += mVelbinFallSpeed;
+                    debugPrintf("VelbinSkyRing %s: a booster pushes the fall to %.0f ft/s\n", ring.getName(),
+                                double(course.mSpeed));
                 }
             }
         }
@@ -437,6 +447,7 @@ void VelbinSkydivingGameType::collectShape(int slot, VelbinSkyRing::Shape& shape
     const CMatrix* orient = &player.getSkydivingAspect().getWorldSpaceOrientation();
     const unsigned* milestones = VelbinSkydiver::Scoring::kComboMilestonesTriggeredAtXShapesCollectedInARow;
     if (streak == milestones[0] || streak == milestones[1]) {
+        debugPrintf("VelbinSkydivingGameType: a streak of %u shapes\n", streak);
         gFlarion->attachEffectPositionAndOrientation(gFlarion->startEffect(kLevelUp, *at, *orient), at, orient);
         player.mScoring.mSecondsSinceComboMilestone = 0.0f;
         VelbinGameTypeAssets::playSound(streak == milestones[0] ? Sound::SkyComboMilestone1Achieved

@@ -7,8 +7,6 @@
 #include "tests/support/sample_run.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -89,24 +87,11 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     // The results show what the play logged and what the profile keeps: the stacks lost as the
     // win's line counts them, the time and the score, and an accuracy of a fight in which some
     // stacks hit and others were stopped.
-    auto onlyRow = [&](const char* label) {
-        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
-        EXPECT_EQ(rows.size(), 1u) << label;
-        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
-    };
-    const size_t lostAt = run.log.find("Shapes Lost = ", won);
-    ASSERT_NE(lostAt, std::string::npos);
-    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
-    EXPECT_EQ(onlyRow("Shapes lost"), lost);
-    const int accuracy = onlyRow("Accuracy");
-    EXPECT_TRUE(accuracy > 0 && accuracy < 100) << accuracy << ": some stacks hit, some did not";
-    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
-    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
-    EXPECT_EQ(onlyRow("Time"), int(playTime));
-    const SSavedLevel record = savedLevel(run, boss);
-    EXPECT_TRUE(record.done);
-    EXPECT_EQ(int(record.high), onlyRow("Score"));
-    EXPECT_EQ(record.low, int(playTime + 0.5f));
+    expectTheWinsResults(run, boss);
+    const std::vector<std::vector<int>> accuracy = resultsRows(run.log, "Accuracy");
+    ASSERT_EQ(accuracy.size(), 1u);
+    ASSERT_EQ(accuracy[0].size(), 1u);
+    EXPECT_TRUE(accuracy[0][0] > 0 && accuracy[0][0] < 100) << accuracy[0][0] << ": some stacks hit, some did not";
     // The profile now has the boss done.
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));

@@ -2,15 +2,12 @@
 // level before it: the map opening on the planet's page, the lava's level list, the level played
 // through the robot's walk-in (the first stack to land on platform 3 starts it), the fight in
 // which its swinging limbs knock shapes off the stacks and the player turns the three limbs'
-// switches off, the tower's win that powers every limb down, the results, and the map again, where
-// the profile's icon walks on from the lava's area to the ice's, the next level's, and opens its
-// level list.
+// switches off, the tower's win that powers every limb down, the results, and the map again,
+// which opens the level list of the ice, where the next level to play is, the yeti's.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -51,15 +48,7 @@ constexpr int kRobotFrameEvery = 60;
 constexpr int kRobotFightFrame = 3000;
 constexpr int kRobotHitFrame = 3300;
 constexpr int kRobotBeatenFrame = 3540;
-constexpr int kRobotMapFrame = kRobotFrames;
-
-size_t robotLinesOf(const std::string& log, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+constexpr int kRobotNextLevelsFrame = kRobotFrames;
 
 TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
     const int boss = sampleDiscLevelIndex(kRobotLevelFile);
@@ -104,8 +93,8 @@ TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
             EXPECT_NE(fight.find(line), std::string::npos) << line;
         }
     }
-    EXPECT_EQ(robotLinesOf(fight, "SampleRobot: a switch is off"), 3u);
-    EXPECT_EQ(robotLinesOf(run.log, "**** PlayTime = "), 1u) << "won once";
+    EXPECT_EQ(logLinesOf(fight, "SampleRobot: a switch is off"), 3u);
+    EXPECT_EQ(logLinesOf(run.log, "**** PlayTime = "), 1u) << "won once";
     // The win powers every limb down, whatever its state.
     const std::string after = run.log.substr(won);
     for (int limb = 0; limb < 3; ++limb) {
@@ -114,30 +103,14 @@ TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
     }
     // The results count the shapes the limbs knocked off, as the win's line does; the profile
     // keeps the level done with its score and time.
-    auto onlyRow = [&](const char* label) {
-        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
-        EXPECT_EQ(rows.size(), 1u) << label;
-        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
-    };
-    const size_t lostAt = run.log.find("Shapes Lost = ", won);
-    ASSERT_NE(lostAt, std::string::npos);
-    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
-    EXPECT_GE(lost, 1) << "no limb knocked a shape off";
-    EXPECT_EQ(onlyRow("Shapes lost"), lost);
-    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
-    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
-    EXPECT_EQ(onlyRow("Time"), int(playTime));
-    const SSavedLevel record = savedLevel(run, boss);
-    EXPECT_TRUE(record.done);
-    EXPECT_EQ(int(record.high), onlyRow("Score"));
-    EXPECT_EQ(record.low, int(playTime + 0.5f));
-    for (int frame : {kRobotFightFrame, kRobotHitFrame, kRobotBeatenFrame, kRobotMapFrame}) {
+    EXPECT_GE(expectTheWinsResults(run, boss), 1) << "no limb knocked a shape off";
+    for (int frame : {kRobotFightFrame, kRobotHitFrame, kRobotBeatenFrame, kRobotNextLevelsFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kRobotFightFrame), "robot_fight");
     expectLooksLikeGolden(frameImage(run, kRobotHitFrame), "robot_switched_off");
     expectLooksLikeGolden(frameImage(run, kRobotBeatenFrame), "robot_beaten");
-    expectLooksLikeGolden(frameImage(run, kRobotMapFrame), "robot_map");
+    expectLooksLikeGolden(frameImage(run, kRobotNextLevelsFrame), "robot_next_levels");
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 // closed and opened, a text cinematic raises its three events, the streamed dance plays through
 // the view (and once more, stopped by the script), and a camera rides the rail path to its end.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
+#include "tests/support/sky_run_input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,12 +23,15 @@ namespace {
 
 const char* const kVillageLevelFile = "SampleVillage.lvl";
 
-// The road to the village's play; from frame 2140 the Nunchuk's stick walks the hero two seconds
-// toward the runner.
-const std::string kVillageInput = std::string(kSampleRoadToTheMap) + kSampleRoadIntoTheVillage +
-                                  "# the hero walks toward the runner\n"
-                                  "2140 remote 0 stick 0 1\n"
-                                  "2260 remote 0 stick 0 0\n";
+// The road to the village's play, its slot of the ice's level list clicked; from frame 2140 the
+// Nunchuk's stick walks the hero two seconds toward the runner.
+std::string villageInput(int slot) {
+    const SSkyPointer at = CSkyRunInput::levelListSlot(slot);
+    return std::string(kSampleRoadToTheMap) + sampleRoadThroughSlot(kSampleRoadIntoTheVillage, at.x, at.y) +
+           "# the hero walks toward the runner\n"
+           "2140 remote 0 stick 0 1\n"
+           "2260 remote 0 stick 0 0\n";
+}
 
 constexpr int kVillageFrames = 3480;
 constexpr int kVillageFrameEvery = 30;
@@ -44,10 +49,12 @@ std::string villageFileBytes(const std::filesystem::path& path) {
 }
 
 TEST(SampleVillageRun, ThePeopleOfTheVillageLiveTheirDayFromPowerOnTheSameEveryTime) {
-    const int village = sampleDiscLevelIndex(kVillageLevelFile);
+    const std::string disc = sampleDiscDirectory().string();
+    const int village = discLevelIndex(disc, kVillageLevelFile);
     ASSERT_GE(village, 1) << "the village's level is not in the sample disc's level table";
-    const std::map<std::string, std::string> save = {{"Velbin", savedUpToLevel(village)}};
-    const SSampleRun run = runSampleGameFromSave("village", save, kVillageInput, kVillageFrames, kVillageFrameEvery);
+    const std::string input = villageInput(discLevelListSlot(disc, kVillageLevelFile));
+    const std::map<std::string, std::string> save = consolePlayedUpTo(village);
+    const SSampleRun run = runSampleGameFromSave("village", save, input, kVillageFrames, kVillageFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log,
                   {// power-on and the front end
@@ -112,8 +119,7 @@ TEST(SampleVillageRun, ThePeopleOfTheVillageLiveTheirDayFromPowerOnTheSameEveryT
 
     // Played again from the same input: the same log and the same pictures, the people's paths,
     // avoidance, rag-doll and crowd included.
-    const SSampleRun again =
-        runSampleGameFromSave("village_again", save, kVillageInput, kVillageFrames, kVillageFrameEvery);
+    const SSampleRun again = runSampleGameFromSave("village_again", save, input, kVillageFrames, kVillageFrameEvery);
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
     for (int frame : {kCrowdFrame, kRagdollFrame, kDanceFrame, kRailFrame}) {

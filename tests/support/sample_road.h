@@ -3,6 +3,9 @@
 // loads the sample tower at about frame 1630. The pointer is left on Play.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 constexpr const char* kSampleRoadToTheTower = "0 remote 0 connect\n"
                                               "0 remote 0 extension stick\n"
                                               "150 remote 0 press a\n"
@@ -56,6 +59,9 @@ constexpr const char* kSampleRoadToTheMap = "0 remote 0 connect\n"
                                             "1346 remote 0 release a\n"
                                             "1424 remote 0 press a\n"
                                             "1426 remote 0 release a\n";
+// The ice's area on the map's first page, where the yeti's level is, aimed at after the road to
+// the map.
+constexpr const char* kSampleMapIceArea = "1500 remote 0 pointer -0.35 -0.52\n";
 // From an area of the map pressed at frame 1504: its level list's Play, then the three intro
 // prompts of a boss level, each dismissed with A, up to frame 1842.
 constexpr const char* kSampleRoadIntoTheBossLevel = "1504 remote 0 press a\n"
@@ -87,3 +93,15 @@ constexpr const char* kSampleRoadIntoTheVillage = "1500 remote 0 pointer -0.28 -
                                                   "1842 remote 0 release a\n"
                                                   "1880 remote 0 press a\n"
                                                   "1882 remote 0 release a\n";
+
+// A road from the map's area pressed at frame 1504 (kSampleRoadIntoTheBossLevel,
+// kSampleRoadIntoTheVillage) for a level that is not its list's first: the list's slot at the
+// pointer's (x, y) clicked at frame 1584, before the list's Play at 1624.
+inline std::string sampleRoadThroughSlot(const char* road, double x, double y) {
+    char click[128];
+    std::snprintf(click, sizeof(click),
+                  "1580 remote 0 pointer %.4f %.4f\n1584 remote 0 press a\n1586 remote 0 release a\n", x, y);
+    std::string out = road;
+    const size_t play = out.find("1620 ");
+    return play == std::string::npos ? out + click : out.insert(play, click);
+}

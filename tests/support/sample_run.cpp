@@ -2,11 +2,13 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
+#include "tests/support/sample_disc_levels.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
-#include "tools/content/save_file_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -46,33 +48,15 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
 }
 
 std::string savedUpToLevel(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = level;
-    for (int done = 0; done < level; ++done) {
-        payload.profiles[0].levelsDone.push_back(done);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
+    return consolePlayedUpTo(level).at("Velbin");
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {
-    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
-    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
-    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
+    return discLevelIndex(VELBIN_BINARY_DIR "/disc", fileName);
+}
+
+int sampleDiscLevelListSlot(const std::string& fileName) {
+    return discLevelListSlot(VELBIN_BINARY_DIR "/disc", fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {
@@ -83,6 +67,16 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     return run.frames / name;
+}
+
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run) {
+    std::map<std::string, std::string> images;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run.frames)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        images[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return images;
 }
 
 std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {
@@ -131,7 +125,9 @@ void expectNoMissingFile(const std::string& log) {
 
 void expectNoFaultLines(const std::string& log) {
     expectNoMissingFile(log);
-    for (const char* fault : {"FATAL", "Out of memory", "Unable to allocate"}) {
+    // A full effect heap drops effects the play asks for: the sample content is sized to fit it.
+    for (const char* fault :
+         {"FATAL", "Out of memory", "Unable to allocate", "Effect heap full", "Flarion heap full"}) {
         const size_t at = log.find(fault);
         if (at != std::string::npos) {
             const size_t start = log.rfind('\n', at);
@@ -182,4 +178,36 @@ SSavedLevel savedLevel(const SSampleRun& run, int level) {
     record.high = word(kProfile + 300 + 4 * l);
     record.low = int32_t(word(kProfile + 664 + 4 * l));
     return record;
+}
+
+size_t logLinesOf(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+int expectTheWinsResults(const SSampleRun& run, int level) {
+    const size_t won = run.log.find("**** PlayTime = ");
+    const size_t lostAt = won == std::string::npos ? won : run.log.find("Shapes Lost = ", won);
+    if (lostAt == std::string::npos) {
+        ADD_FAILURE() << "no win's line \"**** PlayTime = <s>, Shapes Lost = <n>\"";
+        return -1;
+    }
+    auto onlyRow = [&](const char* label) {
+        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
+        EXPECT_EQ(rows.size(), 1u) << label;
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
+    };
+    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
+    EXPECT_EQ(onlyRow("Shapes lost"), lost);
+    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
+    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
+    EXPECT_EQ(onlyRow("Time"), int(playTime));
+    const SSavedLevel record = savedLevel(run, level);
+    EXPECT_TRUE(record.done);
+    EXPECT_EQ(int(record.high), onlyRow("Score"));
+    EXPECT_EQ(record.low, int(playTime + 0.5f));
+    return lost;
 }

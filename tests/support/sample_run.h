@@ -3,6 +3,8 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include "tests/support/sample_disc_levels.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -39,11 +41,18 @@ std::string savedUpToLevel(int level);
 // none does (or the table does not read).
 int sampleDiscLevelIndex(const std::string& fileName);
 
+// The slot of that level in its environment's level list on the built sample disc (the rows of
+// its environment before it, race rows left out); -1 when no row plays it.
+int sampleDiscLevelListSlot(const std::string& fileName);
+
 // The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
 std::filesystem::path sampleDiscDirectory();
 
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
+
+// Every frame image a run wrote, by file name, with its bytes (two runs of one input compare them).
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run);
 
 // The left channel of the run's sound from frame `first` to frame `last` (60 frames a second from
 // power-on); empty when the file does not read.
@@ -60,7 +69,8 @@ void expectInOrder(const std::string& log, std::initializer_list<std::string> li
 // Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
 void expectNoMissingFile(const std::string& log);
 // Fails on each line that tells of a fault no sample run may meet: a missing file, a fatal stop,
-// memory that ran out ("Out of memory", "Unable to allocate").
+// memory that ran out ("Out of memory", "Unable to allocate"), an effect heap too full to start
+// an effect or its frames.
 void expectNoFaultLines(const std::string& log);
 
 // The value columns the results screens logged for the row of that label ("Score"), one list per
@@ -78,3 +88,12 @@ struct SSavedLevel {
     uint32_t high = 0;
 };
 SSavedLevel savedLevel(const SSampleRun& run, int level);
+
+// How often `line` stands in `text`.
+size_t logLinesOf(const std::string& text, const std::string& line);
+
+// The results of a level won once, as the win's line logged it ("**** PlayTime = <s>, Shapes
+// Lost = <n>"): the one results screen's shapes lost and the play time's whole seconds, and the
+// profile's record of `level` done with the screen's score and the time the tower rounded. The
+// shapes lost (-1, and a failure, without the win's line).
+int expectTheWinsResults(const SSampleRun& run, int level);

@@ -71,7 +71,10 @@ TEST(MkdiscEffectsTest, AModuleTreeBecomesTheFileItsWriterWrites) {
 
     SEffectFileDesc tree;
     tree.defaultDuration = 1.5f;
-    SEffectVariableDesc above{13}, speed{3}, five{2}, half{2}, tint{28};
+    SEffectVariableDesc above, speed, five, half, tint;
+    above.type = 13;
+    speed.type = 3;
+    tint.type = 28;
     above.numbers = {0.0f, 2.0f, 0.0f};
     speed.numbers = {2.0f, 4.0f};
     five.numbers = {5.0f};

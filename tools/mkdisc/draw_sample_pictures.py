@@ -355,6 +355,10 @@ def shape_icon(size, kind, colour):
             c.shade(colour + (255,), circle(s / 2 + sx * s * 0.2, s * 0.4, s * 0.18))
             c.shade(colour + (255,), circle(s / 2 + sx * s * 0.15, s * 0.68, s * 0.13))
         c.shade(INK, box(s * 0.47, s * 0.25, s * 0.53, s * 0.8))
+    elif kind == "Fish":
+        c.shade(colour + (255,), lambda x, y: ((x - s * 0.42) / (s * 0.3)) ** 2 + ((y - s / 2) / (s * 0.18)) ** 2 < 1)
+        c.shade(colour + (255,), triangle((s * 0.66, s / 2), (s * 0.92, s * 0.28), (s * 0.92, s * 0.72)))
+        c.shade(INK, circle(s * 0.26, s * 0.46, s * 0.05))
     elif kind == "Handheld":
         c.shade(INK, rounded(s, s, s * 0.1, s * 0.15))
         c.shade(colour + (255,), box(s * 0.25, s * 0.25, s * 0.75, s * 0.48))
@@ -469,6 +473,7 @@ def pictures():
     out["art/ui/StageSelectGuruTime"] = shape_icon(32, "GuruTime", (250, 200, 60))
     out["art/ui/StageSelectAccuracyGrey"] = shape_icon(32, "Accuracy", (130, 130, 130))
     out["art/ui/StageSelectGuruTimeGrey"] = shape_icon(32, "GuruTime", (130, 130, 130))
+    out["art/ui/CounterFish"] = shape_icon(32, "Fish", (240, 150, 60))
     out["art/ui/EnvSelectBack"] = gradient(256, 128, (40, 70, 140), (15, 25, 60))
     out["art/ui/Env2SelectBack"] = gradient(256, 128, (70, 40, 120), (20, 10, 50))
     environments = (("EnvSelectGrassOverlay", (120, 190, 250), (70, 160, 60)),

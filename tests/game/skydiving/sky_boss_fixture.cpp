@@ -130,8 +130,11 @@ int SkyBossTest::liveEffects() {
 CSkyBossEnvironment::CSkyBossEnvironment(Velbin::EEnvironmentType env) : mSavedEnv(gEnvironmentAssets.mLoadedEnv) {
     gEnvironmentAssets.mLoadedEnv = env;
     for (int i = 0; i < EnvironmentAsset::AnimatedModel::Count; ++i) {
-        gEnvironmentAssets.mAnimatedModels[i].setModelName(
-            EnvironmentAsset::AnimatedModel::GetFileName(env, EnvironmentAsset::AnimatedModel::EName(i)));
+        // The file names the environment set gives its slots when it loads them.
+        String file;
+        file.printf("%s.dfm",
+                    EnvironmentAsset::AnimatedModel::GetFileName(env, EnvironmentAsset::AnimatedModel::EName(i)));
+        gEnvironmentAssets.mAnimatedModels[i].setModelName(file);
     }
 }
 

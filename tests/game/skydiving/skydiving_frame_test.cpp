@@ -455,4 +455,29 @@ TEST_F(SkydivingFrameTest, AGoneOffBombHurtsOnlyPlayersStillFalling) {
     }
 }
 
+TEST_F(SkydivingFrameTest, OnlyAFormationThatHasFlownInHurtsAPlayerItsPibbetsTouch) {
+    const struct {
+        PibbetFormation::EState state;
+        bool hurts;
+    } cases[] = {{PibbetFormation::eInactive, false}, {PibbetFormation::eCircling, true}};
+    for (const auto& c : cases) {
+        GameType* type = start(3, [](int index, Ring& ring) { ring.mFlysInPibbetFormation = index == 1; });
+        ASSERT_EQ(type->mPibbetFormations.mCount, 1);
+        PibbetFormation& formation = type->mPibbetFormations[0];
+        ASSERT_GE(formation.mPibbets.mCount, 1);
+        formation.mState = c.state;
+        VelbinSkydiver& player = type->mSkydivers[0];
+        const int health = player.getHealth();
+        // A Pibbet made and not yet flown in stands at the origin; here it stands at the player.
+        formation.mPibbets[0].mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
+        const float along = type->calculateDistanceAlongCorePath(0, 0.0f);
+        type->updatePlayerHazardsAndPickups(0.01f, along, along);
+        EXPECT_EQ(player.getHealth(), c.hurts ? health - 1 : health) << int(c.state);
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+        mRings.clear();
+    }
+}
+
 } // namespace

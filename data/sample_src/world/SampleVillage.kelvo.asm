@@ -152,6 +152,7 @@
     .global frame 4
     .global fled 4
     .global dancing 4
+    .global toBench 4
     .global walk 48
     .global points 1068
     .func main "void main()"
@@ -302,6 +303,14 @@
         jeqi replay, @frame, #1300
         jeqi stopDance, @frame, #1340
         jeqi danceStopped, @frame, #1350
+        ; The walker at the bench sits once no one else stands within reach of it.
+        jnei toDance, @toBench, one
+        mov [20], @walker
+        mov [24], @bench
+        call #useNode, zero, #16
+        jeqi toDance, [16], zero
+        mov @toBench, zero
+    toDance:
         jnei watchDance, @dancing, one
         ; The scene ends by itself; its end is told once.
         movs [100], @scene
@@ -642,9 +651,7 @@
         cstr [64]
         movs [64], @atBench
         call #print, zero, #64
-        mov [20], @walker
-        mov [24], @bench
-        call #useNode, zero, #16
+        mov @toBench, one
         ret
     .func runnerArrived "void Runner_reachedRallyPoint(@CCharacter,String)"
         cstr [64]

@@ -288,7 +288,7 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
             continue;
         }
         if (maskTwins && maskTwins[m - 1] > 0) {
-            edge->mClearance[m - 1] = edge->mClearance[maskTwins[m - 1] - 1];
+            setCurrentClearance(edge, m, edge->mClearance[maskTwins[m - 1] - 1]);
             continue;
         }
         query.mTerrainMask = m;

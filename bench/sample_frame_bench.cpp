@@ -1,8 +1,10 @@
 // The sample tower's frames in the built game, played on the sample disc by the front end's road
 // and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
-// game runs it. With --level=harbour, the sample harbour's instead, from a console played up to it
-// (tests/support/sample_harbour.h): its script's tour of the sea, the glass, the lamps, the yard
-// and the quayside, then the tower behind its gate. With --level=sky_course,
+// game runs it. With --level=village, the sample village's, on a console played up to it: its
+// people walking the navigation mesh, the crowd on its path, the rag-doll, the cinematics and the
+// hero walked near the runner, who flees. With --level=harbour, the sample harbour's instead, from a
+// console played up to it (tests/support/sample_harbour.h): its script's tour of the sea, the glass,
+// the lamps, the yard and the quayside, then the tower behind its gate. With --level=sky_course,
 // sky_zeppelin, sky_airplane or sky_prince, one of the sky levels, played as its sample run plays it
 // (tests/support/sky_run_input.h) from its tutorial let go to its results, each frame timed both
 // ways at once. With --level=vampire or --level=ape, a boss level's, from a console played up to
@@ -24,7 +26,7 @@
 // console played up to it, from the throw of its platform on: the breath on the falling stacks,
 // its sway in front of the tower and the blocker's tests, the busiest of its fight.
 //
-//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|vampire|ape|sky_course|sky_zeppelin|
+//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|vampire|ape|sky_course|sky_zeppelin|
 //                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -52,6 +54,7 @@ namespace {
 constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 // The road's last press is at this retrace; the level loads soon after.
 constexpr uint32_t kRoadDone = 1630;
+constexpr uint32_t kVillageRoadDone = 1882;
 constexpr uint32_t kRoadGivesUp = 3600;
 // The road into a boss level ends with its last intro prompt; the yeti throws its platform at
 // about this retrace of the road into its level (tests/sample/sample_yeti_run_test.cpp).
@@ -369,11 +372,10 @@ int main(int argc, char** argv) {
     for (const SBossLevel& b : kBossLevels) {
         boss = level == b.name ? &b : boss;
     }
-    if (level != "tower" && level != "harbour" && level != "yeti" && !boss) {
+    if (level != "tower" && level != "harbour" && level != "yeti" && level != "village" && !boss) {
         std::fprintf(stderr,
-                     "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, vampire, ape, sky_course, "
-                     "sky_zeppelin, sky_airplane, "
-                     "sky_prince)\n",
+                     "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, village, vampire, ape, sky_course, "
+                     "sky_zeppelin, sky_airplane, sky_prince)\n",
                      level.c_str());
         return 2;
     }
@@ -434,6 +436,23 @@ int main(int argc, char** argv) {
         settings.saveFiles = consolePlayedUpTo(row);
         roadDone = kBossRoadDone;
         measureFrom = kYetiThrown;
+    } else if (level == "village") {
+        simulation("BM_SampleVillageSimulationStep");
+        wholeFrame("BM_SampleVillageWholeFrame");
+        const std::string onDisc = disc.empty() ? sampleDiscDir() : disc;
+        const int row = discLevelIndex(onDisc, "SampleVillage.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no village\n");
+            return 1;
+        }
+        // As the village's sample run plays it: the hero walked toward the runner once play is on.
+        const SSkyPointer slot = CSkyRunInput::levelListSlot(discLevelListSlot(onDisc, "SampleVillage.lvl"));
+        settings.input = std::string(kSampleRoadToTheMap) +
+                         sampleRoadThroughSlot(kSampleRoadIntoTheVillage, slot.x, slot.y) +
+                         "2140 remote 0 stick 0 1\n"
+                         "2260 remote 0 stick 0 0\n";
+        settings.saveFiles = consolePlayedUpTo(row);
+        roadDone = kVillageRoadDone;
     } else {
         simulation("BM_SampleTowerSimulationStep");
         wholeFrame("BM_SampleTowerWholeFrame");

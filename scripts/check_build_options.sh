@@ -40,3 +40,7 @@ PY
 # shellcheck disable=SC2086 # one object path per word
 cmake --build "$build" -j "$(nproc)" --target $objects
 echo "Sources the prop option reaches compile with it off: $(echo "$objects" | wc -w) objects"
+# Without the tests the benchmarks compile the support sources they name themselves: a name
+# left behind by a moved file fails the configure.
+cmake -S . -B build-notests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELBIN_TESTS=OFF >/dev/null
+echo "The tree configures without its tests"

@@ -78,7 +78,11 @@ inline int32_t wordAt(const int16_t* p) {
     return int32_t(word);
 }
 
-template <int kStride> inline void samplesAround(const int16_t* input, MixPosLanes at, MixLanes& a, MixLanes& b) {
+// Always inlined: a call from the AVX2 build would pass the lanes in registers the default
+// build of this function does not read (unoptimised builds made that call and crashed).
+template <int kStride>
+inline __attribute__((always_inline)) void samplesAround(const int16_t* input, MixPosLanes at, MixLanes& a,
+                                                         MixLanes& b) {
     MixIntLanes low, high;
     if (kStride == 1) {
         const MixIntLanes pair = {wordAt(input + at[0]), wordAt(input + at[1]), wordAt(input + at[2]),

@@ -170,6 +170,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
         {295, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
+        {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -191,7 +192,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour and the bomber above the water, ending on a second row of the harbour's file (the
-    // handheld one of that environment); the yeti in the ice's; the practice towers of the
+    // handheld one of that environment); the yeti and the village in the ice's; the practice towers of the
     // underwater environment, then the sky course and the zeppelin in the whale's, which bring the
     // vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the city's,
     // before the prince) to the hammer's levels, each environment ending on a handheld row; the
@@ -202,6 +203,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                             {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
+                                            {"SampleVillage.lvl", "LEVEL_SAMPLE_VILLAGE", 0, 2, 0},
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
                                             {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
@@ -379,7 +381,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"YetiIdleBreath", 65, 64000, 0.1f},
                                       {"YetiGrowl", 75, 22400, 0.3f},
                                       {"YetiPlatformHit", 110, 8000, 0.3f},
-                                      {"YetiPlatformLand", 95, 12800, 0.3f}};
+                                      {"YetiPlatformLand", 95, 12800, 0.3f},
+                                      // the village's people's steps
+                                      {"Footstep", 140, 1920, 0.15f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -551,6 +555,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                 }) != std::end(loopingEffects);
         sound.cues.push_back(desc);
     }
+    // A character's step on each kind of ground, all one sample.
+    for (const char* ground :
+         {"df", "no", "co", "di", "gr", "me", "wa", "wo", "ma", "mu", "ca", "bl", "gl", "gv", "lv",
+          "br", "fl", "sn", "ra", "pl", "sh", "dr", "cr", "ta", "hl", "bp", "ws", "as", "gb", "cb"}) {
+        SSoundCueDesc desc;
+        desc.name = std::string("character/FIXME/footstep/footstep_") + ground;
+        desc.sounds = {soundOfSamples({"Footstep"})};
+        sound.cues.push_back(desc);
+    }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
     // The smallest skeleton with an animation: an arm that waves once a second.
     SAnimFileDesc wave;
@@ -701,7 +714,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleApeSA1",
                                "SampleApeSA2",
                                "SampleApeSA3",
-                               "SampleApeSA4"}) {
+                               "SampleApeSA4",
+
+                               "SampleVillage",
+                               "SampleVillageSA1",
+                               "SampleVillageSA2",
+                               "SampleVillageSA3",
+                               "SampleVillageSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -745,7 +764,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"Fur", 0x694428FFu},
         {"Tan", 0xD7AA82FFu},
         // eyes and the net's rim
-        {"White", 0xFAFAFAFFu}};
+        {"White", 0xFAFAFAFFu},
+        // the village's people
+        {"Navy", 0x28326EFFu},
+        {"Orange", 0xF08C28FFu},
+        {"Skin", 0xE8BE96FFu}};
     for (const auto& [colour, rgba] : modelColours) {
         const uint32_t texel = rgba;
         expected[std::string("art/models/") + colour + ".tex"] =
@@ -990,7 +1013,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
         for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
-                                    "SampleWorld", "SampleYeti", "SampleVampire", "SampleApe"}) {
+                                    "SampleWorld", "SampleYeti", "SampleVampire", "SampleApe", "SampleVillage"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -1135,6 +1158,39 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
         expected[path] = written.at(path);
+    }
+    // The sample village, the ice's level: its script, its set with the navigation mesh, its
+    // people (their infos, skeletons, models and motions), the crowd's person and the streamed
+    // dance; their bytes are their kinds' tests' concern, and the check loads them.
+    std::string village;
+    ASSERT_TRUE(kelvoAssemble("SampleVillage", readDiscFile(kSampleSources / "world" / "SampleVillage.kelvo.asm"),
+                              village, assemblyError))
+        << assemblyError;
+    expected["world/SampleVillage.kelvo"] = village;
+    expected["world/SampleVillage.lvl"] = readDiscFile(kSampleSources / "world" / "SampleVillage.lvl");
+    std::vector<std::string> villageFiles = {"sets/SampleVillage.bst",
+                                             "cinemats/VillageDance.cinemat",
+                                             "data/main_character.cib",
+                                             "data/Villager.cib",
+                                             "data/Flyer.cib",
+                                             "skeletal/Human.skb",
+                                             "skeletal/Flyer.skb",
+                                             "skeletal/CrowdPerson.skb",
+                                             "skeletal/npc/crowd/medium_male.bfm"};
+    for (const char* person : {"main_character", "Villager", "Flyer"}) {
+        villageFiles.push_back(std::string("skeletal/") + person + ".bfm");
+        villageFiles.push_back(std::string("skeletal/") + person + ".sbs");
+    }
+    for (const char* motion :
+         {"CrowdGawk",       "CrowdStand",    "CrowdWalk",     "HumanFlail",     "HumanFly",     "HumanGetUpBack",
+          "HumanGetUpFront", "HumanHurt",     "HumanJumpDown", "HumanJumpUp",    "HumanLieBack", "HumanLieFront",
+          "HumanSit",        "HumanStand",    "HumanStepLeft", "HumanStepRight", "HumanTrip",    "HumanTurn",
+          "HumanWalk",       "HumanWalkBack", "HumanWave"}) {
+        villageFiles.push_back(std::string("animations/") + motion + ".ani");
+    }
+    for (const std::string& file : villageFiles) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
     }
     // The sky course and the three sky bosses' levels: each its level text as it stands, its
     // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites

@@ -96,6 +96,18 @@ class TowerStatesTest : public CTowerPlayFixture {
         return overlay && overlay->getType() == eScrTowerHUD ? static_cast<VelbinTowerHudScreen*>(overlay) : nullptr;
     }
 
+    // A tower of these types with platform 1 in play, matching the platform below on the drop, a
+    // stack of two on each of its four slots of that slot's kind, and the platform below turned a
+    // notch away from it.
+    void stacksAboveATurnedNeighbour(const std::vector<int>& types) {
+        playTypes(types, {}, {{1, {{"mRotToMatch", "2"}}}});
+        mTower->mCurPlatformIdx = 1;
+        for (int s = 0; s < 4; ++s) {
+            landedStack(1, s, s, 2);
+        }
+        platform(2)->mNotchAspect.rotate(1);
+    }
+
     std::unique_ptr<CStatesScreenMgr> mScreens;
     VelbinStats mSavedStats;
 };
@@ -240,14 +252,9 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
 // that matches the platform below on the drop still drops only once the next ask of the trapdoors
 // has turned it, so every stack reaches the slot of its own kind.
 TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsOnlyOnceThePlatformMatchesItsNeighbour) {
-    playTypes({kChuteSt, kStdSt, kStdSt, kTermSt}, {}, {{1, {{"mRotToMatch", "2"}}}});
+    stacksAboveATurnedNeighbour({kChuteSt, kStdSt, kStdSt, kTermSt});
     VelbinPlatform* p = platform(1);
     VelbinPlatform* below = platform(2);
-    mTower->mCurPlatformIdx = 1;
-    for (int s = 0; s < 4; ++s) {
-        landedStack(1, s, s, 2);
-    }
-    below->mNotchAspect.rotate(1);
     ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
     // Locked, with the return to the chute blocked as the boss holds it: the tower waits.
     p->mTDSLocked = true;
@@ -287,14 +294,9 @@ TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsOnlyOnceThePlatformMatchesIt
 // just twisted the platform below out of line again: the twist is the boss's play, and holding
 // the drop would only send the tower back to the chute with the stacks still on top.
 TEST_F(TowerStatesTest, APlatformTurnedIntoLineDropsThoughItsNeighbourMovesAfterTheAsk) {
-    playTypes({kChuteSt, kStdSt, kStdSt, kTermSt}, {}, {{1, {{"mRotToMatch", "2"}}}});
+    stacksAboveATurnedNeighbour({kChuteSt, kStdSt, kStdSt, kTermSt});
     VelbinPlatform* p = platform(1);
     VelbinPlatform* below = platform(2);
-    mTower->mCurPlatformIdx = 1;
-    for (int s = 0; s < 4; ++s) {
-        landedStack(1, s, s, 2);
-    }
-    below->mNotchAspect.rotate(1);
     ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
     enter(VelbinTower::ePrepareTrapdoors);
     for (int i = 0; i < 120 && mTower->getState() == VelbinTower::ePrepareTrapdoors; ++i) {
@@ -316,17 +318,12 @@ TEST_F(TowerStatesTest, APlatformTurnedIntoLineDropsThoughItsNeighbourMovesAfter
 // A neighbour the shapes fall through (the yeti's thrown platform) has no slots to match: the
 // platform above it drops at once, turned or not, and its stacks fall on through.
 TEST_F(TowerStatesTest, APlatformAboveOneTheShapesFallThroughDropsUnmatched) {
-    playTypes({kChuteSt, kStdSt, kStdSt, kStdSt, kTermSt}, {}, {{1, {{"mRotToMatch", "2"}}}});
+    stacksAboveATurnedNeighbour({kChuteSt, kStdSt, kStdSt, kStdSt, kTermSt});
     VelbinPlatform* p = platform(1);
     VelbinPlatform* below = platform(2);
     below->mIsInvisible = true;
     below->mIsInvisibleToShapes = true;
-    below->mNotchAspect.rotate(1);
     ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
-    mTower->mCurPlatformIdx = 1;
-    for (int s = 0; s < 4; ++s) {
-        landedStack(1, s, s, 2);
-    }
     CTowerEventLog log;
     enter(VelbinTower::eActivateTrapdoors);
     run(3, 1.0f / 30.0f);

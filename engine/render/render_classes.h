@@ -4,7 +4,9 @@
 
 #include "engine/render/waveform.h"
 
-class CMaterialSystem {
+// Word-aligned although it has no state: the script holds its address in a data word, which the
+// script machine refuses unless it is a multiple of 4.
+class alignas(4) CMaterialSystem {
   public:
     // Exports the class and its two methods.
     static void initClass();

@@ -214,6 +214,8 @@ TEST_F(GameNativesTest, ExportsLinkEachPrototypeToItsOwnNative) {
     const KelvoExport* global = KelvoVirtualMachine::findExport("CMaterialSystem gMaterialSystem");
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(uint32_t(global->value), addressToWord(&gMaterialSystem));
+    // An empty class's object may lie at any byte; the script machine takes only word addresses.
+    EXPECT_EQ(alignof(decltype(gMaterialSystem)) % 4, 0u);
 }
 
 TEST_F(GameNativesTest, DisplayWritesCentredWhiteTextAndEmptyTextHidesTheSlot) {

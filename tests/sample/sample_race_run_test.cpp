@@ -68,7 +68,11 @@ const char* const kRaceRoad = R"(# A skips the splash's straps; the race item at
 1566 remote P release a
 1600 remote P pointer 0 0
 1600 remote Q pointer 0 0
-# First stacks: both towers turn their middle platform and then their terminal under them.
+)";
+
+// The race played by the two players.
+const char* const kRacePlay =
+    R"(# First stacks: both towers turn their middle platform and then their terminal under them.
 1825 remote P press b
 1825 remote Q press b
 1828 remote P release b
@@ -105,7 +109,20 @@ constexpr int kRaceIntroFrame = 1700;    // the level's name and the players' pi
 constexpr int kRaceAttackedFrame = 2175; // each player's half under the other's screen scrub
 constexpr int kRaceResultsFrame = 2425;  // the results panel with its rows
 
-std::string raceInput(int first, int second, int connected) {
+// The computer plays both towers: the players only choose Restart twice on the results (a race
+// for each pair of skills) and then Levels.
+const char* const kComputerRaces = R"(2290 remote P pointer 0 0.7125
+2294 remote P press a
+2296 remote P release a
+3080 remote P pointer 0 0.7125
+3084 remote P press a
+3086 remote P release a
+4160 remote P pointer -0.6719 0.7125
+4164 remote P press a
+4166 remote P release a
+)";
+
+std::string raceInput(int first, int second, int connected, const char* play = kRacePlay) {
     std::string input;
     for (int r = 0; r < connected; ++r) {
         input += "0 remote " + std::to_string(r) + " connect\n0 remote " + std::to_string(r) + " extension stick\n";
@@ -124,7 +141,7 @@ std::string raceInput(int first, int second, int connected) {
         lines.emplace(std::stoi(line), line);
         at = end + 1;
     }
-    const std::string road = kRaceRoad;
+    const std::string road = std::string(kRaceRoad) + play;
     for (size_t at = 0; at < road.size();) {
         const size_t end = road.find('\n', at);
         std::string line = road.substr(at, end - at);
@@ -204,6 +221,52 @@ TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
     expectLooksLikeGolden(frameImage(run, kRaceJoinedFrame), "race_four_joined");
     expectLooksLikeGolden(frameImage(run, kRaceAttackedFrame), "race_four_attacked");
     expectLooksLikeGolden(frameImage(run, kRaceResultsFrame), "race_four_results");
+}
+
+// The developer's computer player, at all six skills: both towers play by themselves, the first
+// at 5, 4 and 3 and the second at 0, 1 and 2 in three races (the results' Restart sets the
+// level up again, and each tower takes the next skill). The computer player's lose meter never
+// ends its play, so each race ends when one tower has done every kind: the better player wins
+// it, the other loses it.
+TEST(SampleRaceRun, TheComputerPlayerRacesItselfAtEverySkillTheBetterOneWinning) {
+    const std::string save = fourProfiles();
+    const SSampleRun run =
+        runSampleGameFromSave("race_computer", {{"Velbin", save}}, raceInput(0, 1, 2, kComputerRaces), 4250, 50,
+                              "--computer-player=5,0,4,1,3,2");
+    EXPECT_EQ(run.status, 0) << run.log;
+    const std::string verdict =
+        "LeftIdx = 0, RightIdx = 1, Action = Left Wins, Left State = Won, Right State = Playing";
+    expectInOrder(run.log, {"VelbinTower0: the computer player plays at skill 5",
+                            "MPVelbinTower0: the computer player plays at skill 0",
+                            "Level Is Valid To Run!",
+                            verdict,
+                            "Results row 'Accuracy': 100 60",
+                            "CGameBase: unloadLevel(SampleRace)",
+                            "VelbinTower0: the computer player plays at skill 4",
+                            "MPVelbinTower0: the computer player plays at skill 1",
+                            "Level Is Valid To Run!",
+                            verdict,
+                            "Results row 'Accuracy': 100 60",
+                            "CGameBase: unloadLevel(SampleRace)",
+                            "VelbinTower0: the computer player plays at skill 3",
+                            "MPVelbinTower0: the computer player plays at skill 2",
+                            "Level Is Valid To Run!",
+                            verdict,
+                            "Results row 'Accuracy': 85 71",
+                            "CGameBase: unloadLevel(SampleRace)",
+                            "TEXTURE: Loading 'ui\\MultiplayerSelectionScreen.tga'",
+                            "OSShutdownSystem: power off"});
+    expectNoFaultLines(run.log);
+    // Each race as its results showed it: the winner lost fewer shapes and took less time the
+    // closer the skills; the computer fires no attacks.
+    auto row = [&](const char* label) { return resultsRows(run.log, label); };
+    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 2}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(row("Attacks fired"), (std::vector<std::vector<int>>{{0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{4, 4}, {5, 5}, {9, 9}}));
+    EXPECT_TRUE(raceSaveBytes(run) == save) << "the save file changed";
+    // The first race under way, and the third race's results.
+    expectLooksLikeGolden(frameImage(run, 1900), "race_computer_playing");
+    expectLooksLikeGolden(frameImage(run, 4150), "race_computer_results");
 }
 
 } // namespace

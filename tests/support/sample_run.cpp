@@ -114,17 +114,20 @@ std::vector<std::vector<int>> resultsRows(const std::string& log, const std::str
     return rows;
 }
 
-SSavedLevel savedLevel(const SSampleRun& run, int level) {
+SSavedLevel savedLevel(const SSampleRun& run, int level, int profile) {
     std::ifstream in(run.dir / "nand" / "Velbin", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The file's header, the payload's magic, version and settings, then profile 0: per level
-    // the done flags at 24, the two record flags at 115 and 206, the highs at 300 and the lows
-    // at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).
-    constexpr size_t kProfile = 2560 + 28;
+    // The file's header, the payload's magic, version and settings, then the profiles one after
+    // another: per level the done flags at 24, the two record flags at 115 and 206, the highs at
+    // 300 and the lows at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).
+    constexpr size_t kProfileSize = 1284, kProfiles = 8;
     constexpr size_t kLevels = 91;
+    const size_t kProfile = 2560 + 28 + kProfileSize * size_t(profile);
     SSavedLevel record;
-    if (level < 0 || size_t(level) >= kLevels || bytes.size() < kProfile + 664 + 4 * kLevels) {
-        ADD_FAILURE() << "no record of level " << level << " in a save file of " << bytes.size() << " bytes";
+    if (level < 0 || size_t(level) >= kLevels || profile < 0 || size_t(profile) >= kProfiles ||
+        bytes.size() < kProfile + 664 + 4 * kLevels) {
+        ADD_FAILURE() << "no record of level " << level << " of profile " << profile << " in a save file of "
+                      << bytes.size() << " bytes";
         return record;
     }
     auto word = [&](size_t at) {

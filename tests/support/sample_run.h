@@ -52,9 +52,9 @@ void expectNoFaultLines(const std::string& log);
 // results screen in the order they came.
 std::vector<std::vector<int>> resultsRows(const std::string& log, const std::string& label);
 
-// The first profile's record of a level in the save file the run left: done, the two record
-// flags (within par, the level's own mark: all collected or full accuracy), its low (a time)
-// and high (a score) values.
+// A profile's record (the first one's unless said) of a level in the save file the run left:
+// done, the two record flags (within par, the level's own mark: all collected or full
+// accuracy), its low (a time) and high (a score) values.
 struct SSavedLevel {
     bool done = false;
     bool flagA = false;
@@ -62,4 +62,4 @@ struct SSavedLevel {
     int32_t low = 0;
     uint32_t high = 0;
 };
-SSavedLevel savedLevel(const SSampleRun& run, int level);
+SSavedLevel savedLevel(const SSampleRun& run, int level, int profile = 0);

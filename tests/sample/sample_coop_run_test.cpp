@@ -1,7 +1,7 @@
 // The sample co-op tower from power-on, played in turns by four players on a console with four
 // saved profiles: party play on the title platform, each remote's sign carried to its picture
-// box, the map opening on the spinning tower's page where the profiles last played, the co-op
-// tower from its level list, the tower turned by whoever's turn it is until every kind is done,
+// box, the map opening on the above-water area where the profiles last played, the co-op tower
+// from its level list, the tower turned by whoever's turn it is until every kind is done,
 // the results of all four and the level list again.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_run.h"
@@ -76,15 +76,15 @@ const char* const kCoopInput = R"(0 remote 0 connect
 1372 remote 3 pointer 0.734 -0.73
 1378 remote 3 release a
 1390 remote 3 pointer 0.9 0.9
-# The normal difficulty's Play; on the map the spinning tower's area, the second level of its
-# list (the squid boss is closed in party play), Play.
+# The normal difficulty's Play; on the map the above-water area, the first level of its list,
+# Play.
 1470 remote 0 pointer 0.6719 0.7125
 1474 remote 0 press a
 1476 remote 0 release a
-1560 remote 0 pointer -0.544 -0.272
+1560 remote 0 pointer 0.284 -0.625
 1564 remote 0 press a
 1566 remote 0 release a
-1660 remote 0 pointer -0.5844 -0.3125
+1660 remote 0 pointer -0.5844 -0.344
 1664 remote 0 press a
 1666 remote 0 release a
 1700 remote 0 pointer 0.5938 0.7125
@@ -103,20 +103,20 @@ const char* const kCoopInput = R"(0 remote 0 connect
 # The turn passes as each stack goes on to the next platform: B of the player whose turn it is
 # turns the platform under the stack onto its shape (the chute's stacks come from the random
 # generator, so these follow from the road above).
+2097 remote 0 press b
+2100 remote 0 release b
 2143 remote 1 press b
 2146 remote 1 release b
-2189 remote 2 press b
-2192 remote 2 release b
-2195 remote 2 press b
-2198 remote 2 release b
-2339 remote 3 press b
-2342 remote 3 release b
+2149 remote 1 press b
+2152 remote 1 release b
 2385 remote 0 press b
 2388 remote 0 release b
 2391 remote 0 press b
 2394 remote 0 release b
-2627 remote 3 press b
-2630 remote 3 release b
+2431 remote 1 press b
+2434 remote 1 release b
+2581 remote 2 press b
+2584 remote 2 release b
 2673 remote 0 press b
 2676 remote 0 release b
 2679 remote 0 press b
@@ -138,23 +138,25 @@ TEST(SampleCoopRun, FourPlayersTakeTurnsAtTheCoopTowerFromPowerOnAndWinItTogethe
     const SSampleRun run =
         runSampleGameFromSave("coop", {{"Velbin", fourProfilesLastOn(level)}}, kCoopInput, kCoopFrames, 50);
     EXPECT_EQ(run.status, 0) << run.log;
-    expectInOrder(run.log,
-                  {"CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvSpinningTower.pkg'",
-                   "Kelvo: Loading program SampleCoop.kelvo", "Level Is Valid To Run!", "SampleCoop: play starts",
-                   "the turn passes from player 0 to player 1", "the turn passes from player 1 to player 2",
-                   "the turn passes from player 2 to player 3", "the turn passes from player 3 to player 0",
-                   "SampleCoop: the tower is won", "CNAND::createBanner", "Results row 'Score':",
-                   "CGameBase: unloadLevel(SampleCoop)", "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
+    expectInOrder(run.log, {"CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvAboveWater.pkg'",
+                            "Kelvo: Loading program SampleCoop.kelvo", "Level Is Valid To Run!",
+                            "SampleCoop: play starts", "the turn passes from player 0 to player 1",
+                            "the turn passes from player 1 to player 2", "the turn passes from player 2 to player 3",
+                            "the turn passes from player 3 to player 0", "SampleCoop: the tower is won",
+                            "CNAND::createBanner", "Results row 'Score':", "CGameBase: unloadLevel(SampleCoop)",
+                            "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleCoop: the tower is lost"), std::string::npos);
     expectNoFaultLines(run.log);
     // Each player's column: every player's own stacks landed (none lost), the time they shared,
-    // and the score of what each landed with its accuracy bonus.
+    // 9 s under par (a time bonus of 200 for each second squared, in every column), and the score
+    // of what each landed with its accuracy bonus and the time bonus.
     auto row = [&](const char* label) { return resultsRows(run.log, label); };
     EXPECT_EQ(row(""), (std::vector<std::vector<int>>{{1, 2, 4, 3}})) << "the four players' pictures";
     EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100, 100, 100, 100}}));
     EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 0, 0, 0}}));
     EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{11, 11, 11, 11}}));
-    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{300, 180, 120, 180}}));
+    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{16200, 16200, 16200, 16200}}));
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{16380, 16320, 16320, 16320}}));
     // The results save the profiles, but party play is nobody's story: no profile records the
     // level, neither done nor with a time or a score.
     for (int profile = 0; profile < 4; ++profile) {

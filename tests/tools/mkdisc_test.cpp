@@ -105,9 +105,12 @@ std::vector<STestString> sampleStrings(bool english) {
         {11, {"BONUS_INTRO", "Bonus stage!"}},
         {13, {"RESULTS_TARGETS_HIT", "Targets hit"}},
         {14, {"TITLE_CHOOSE_LEVEL", "Choose a level"}},
+        {26, {"HANDHELD_LINK_CONNECTED", "The handheld console is connected."}},
         {28,
          {"HANDHELD_LINK_INSTRUCTIONS",
           "Turn on your handheld console and choose download play to receive the level."}},
+        {29, {"HANDHELD_LINK_WAITING", "Waiting for the handheld console..."}},
+        {30, {"HANDHELD_LINK_UNLOCKED", "The handheld levels are unlocked!"}},
         {48, {"RESULTS_BEST_STREAK", "Best streak"}},
         {53, {"RESULTS_SHAPES_LOST", "Shapes lost"}},
         {54, {"RESULTS_ATTACKS_FIRED", "Attacks fired"}},
@@ -134,23 +137,30 @@ std::vector<STestString> sampleStrings(bool english) {
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
+        {186, {"CONFIRM_QUIT_TO_LEVELS", "Leave the level for the level list?"}},
+        {187, {"CONFIRM_RESTART", "Start the level again?"}},
+        {212, {"CONFIRM_TITLE", "Are you sure?"}},
         {213, {"BUTTON_BACK", "Back"}},
         {220, {"BUTTON_LEVEL_SELECT", "Levels"}},
         {222, {"BUTTON_JOIN", "Join"}},
         {229, {"BUTTON_NEXT", "Next"}},
         {230, {"BUTTON_REMATCH", "Rematch"}},
+        {231, {"BUTTON_NO", "No"}},
         {232, {"BUTTON_OK", "OK"}},
         {236, {"BUTTON_PLAY", "Play"}},
         {242, {"BUTTON_RESTART", "Restart"}},
         {243, {"RESULTS_TITLE", "Results"}},
         {253, {"RESULTS_TITLE_NO_WINNER", "Level over"}},
         {254, {"BUTTON_UNLOCK", "Unlock"}},
-        {255, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
+        {255, {"BUTTON_YES", "Yes"}},
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
+        {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
+        {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
     };
-    std::vector<STestString> strings(259);
+    std::vector<STestString> strings(362);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -168,12 +178,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // co-op tower and the pirate joust (a minigame, the above-water environment's handheld level);
+    // the squid boss's tower alone in the spinning tower's environment (the one environment whose
+    // last level is no handheld level), the table's last level.
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleCoop.lvl", "LEVEL_SAMPLE_COOP", 0, 3, 0},
+                                                      {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -480,12 +493,45 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* sprite :
-         {"Bats",           "Bubbles",        "CityFaces",      "Controls",         "Credits",        "CrownGlow",
-          "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
-          "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
-          "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
-          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4"}) {
+    for (const char* sprite : {"Bats",
+                               "Bubbles",
+                               "CityFaces",
+                               "Controls",
+                               "Credits",
+                               "CrownGlow",
+                               "DefaultLoading",
+                               "MBaseGlow",
+                               "Snowing",
+                               "UIShapesComplete",
+                               "VelgoHeadsPop",
+                               "Volcano",
+                               "VortexGlow",
+                               "Whalesquirt",
+                               "SampleTowerSA1",
+                               "SampleTowerSA2",
+                               "SampleTowerSA3",
+                               "SampleTowerSA4",
+                               "SampleTower",
+                               "SampleSkySA1",
+                               "SampleSkySA2",
+                               "SampleSkySA3",
+                               "SampleSkySA4",
+                               "SampleSquidSA1",
+                               "SampleSquidSA2",
+                               "SampleSquidSA3",
+                               "SampleSquidSA4",
+                               "SampleRaceSA1",
+                               "SampleRaceSA2",
+                               "SampleRaceSA3",
+                               "SampleRaceSA4",
+                               "SampleCoopSA1",
+                               "SampleCoopSA2",
+                               "SampleCoopSA3",
+                               "SampleCoopSA4",
+                               "SamplePirateSA1",
+                               "SamplePirateSA2",
+                               "SamplePirateSA3",
+                               "SamplePirateSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -566,8 +612,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
           "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
           // the spinning tower environment's pieces the squid's level loads
-          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole",
-          "EnvSpinningTowerBg"}) {
+          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
+          // the above-water environment's, for the co-op tower and the pirate joust
+          "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
+          "EnvAbovewaterBg"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -576,6 +624,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                               "SkyBooster", "SkyObstacleMine"}) {
         models.push_back(model);
     }
+    // The pirate joust's arena.
+    models.push_back("miniArena");
     for (const char* shape : {"Star", "Triangle", "Square", "Circle", "Heart"}) {
         models.push_back(std::string("SkyDoor") + shape);
         models.push_back(std::string("SkyShape") + shape);
@@ -661,6 +711,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* file : {"skeletal/CharacterBossPrinceAttack.bfm", "skeletal/CharacterBossPrinceAttack.skb",
                              "skeletal/Butterfly.bfm", "skeletal/Butterfly.skb", "skeletal/placeholder.bfm",
                              "skeletal/placeholder.skb", "animations/PrinceStand.ani", "animations/PrinceCast.ani",
+                             // the big sky boss's pieces the above-water environment holds, on the
+                             // placeholder's skeleton
+                             "skeletal/CharacterBossBigSkyBoss.bfm", "skeletal/CharacterBossBigSkyBossEngineSmall.bfm",
+                             "skeletal/CharacterBossBigSkyBossEngineLarge.bfm",
+                             "skeletal/CharacterBossBigSkyBossBullet.bfm", "skeletal/CharacterBossBigSkyBossBomb.bfm",
                              "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani"}) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
@@ -735,8 +790,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
           "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
           "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
-          // the spinning tower environment's
-          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
+          // the spinning tower environment's and the above-water one's
+          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     // The divers' jet-pack exhaust lasts a second.
@@ -746,7 +801,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid"}) {
+        for (const char* program :
+             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleCoop", "SamplePirate"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -768,8 +824,27 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     EXPECT_EQ(written.at("sets/SampleTower.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
     expected["sets/SampleTower.bst"] = written.at("sets/SampleTower.bst");
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
-    // The race: the same set, with the second tower and its platforms beside the first.
+    // The race: two towers of four platforms side by side, on a set of two empty rooms wide enough
+    // for both.
     expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
+    ASSERT_TRUE(written.count("sets/SampleRace.bst"));
+    EXPECT_EQ(written.at("sets/SampleRace.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleRace.bst"] = written.at("sets/SampleRace.bst");
+    // The co-op tower (on the sample tower's set) and the pirate joust (a set of one sea room and
+    // its arena model), each with its script.
+    expected["world/SampleCoop.lvl"] = readDiscFile(kSampleSources / "world" / "SampleCoop.lvl");
+    expected["world/SamplePirate.lvl"] = readDiscFile(kSampleSources / "world" / "SamplePirate.lvl");
+    ASSERT_TRUE(written.count("sets/SamplePirate.bst"));
+    EXPECT_EQ(written.at("sets/SamplePirate.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SamplePirate.bst"] = written.at("sets/SamplePirate.bst");
+    for (const char* program : {"SampleCoop", "SamplePirate"}) {
+        std::string assembled;
+        ASSERT_TRUE(kelvoAssemble(program,
+                                  readDiscFile(kSampleSources / "world" / (std::string(program) + ".kelvo.asm")),
+                                  assembled, assemblyError))
+            << assemblyError;
+        expected[std::string("world/") + program + ".kelvo"] = assembled;
+    }
     // The sky dive: its script, its set of one sky room, and its text as it stands.
     std::string sky;
     ASSERT_TRUE(
@@ -809,7 +884,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::pair<const char*, size_t> packages[] = {
         {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
         {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
-        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5}};
+        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
+        {"package/WII_EnvAboveWater.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -1099,8 +1175,8 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-        // The race level as written, on the set cut short above.
-        {"world/SampleRace.lvl", readDiscFile(disc / "world" / "SampleRace.lvl"),
+        // The co-op tower as written, on the sample tower's set cut short above.
+        {"world/SampleCoop.lvl", readDiscFile(disc / "world" / "SampleCoop.lvl"),
          "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},

@@ -8,12 +8,10 @@
 #include "game/core/level_table.h"
 #include "game/core/velbin_actor.h"
 #include "game/ui/language_str_map.h"
-#include "platform/settings/settings.h"
 
 namespace {
 VelbinGame ourGame;
-const char* const kComputerPlayerSetting = "computer-player";
-} // namespace
+}
 
 CGame* gGame = &ourGame;
 
@@ -34,21 +32,7 @@ bool VelbinGame::init() {
     Velbin::LoadLevelProperties();
     clearAllDebugFlags();
     mPendingEnvironment = -1;
-    restartComputerPlayerSkills();
-    if (PlatformGetSettingNumber(kComputerPlayerSetting, 0, -1) >= 0) {
-        toggleDebugFlag(eDebugFlagUseAIPlayer);
-    }
     return true;
-}
-
-int VelbinGame::takeComputerPlayerSkill() {
-    long long skill = PlatformGetSettingNumber(kComputerPlayerSetting, mComputerPlayerTowers, -1);
-    if (skill < 0 && mComputerPlayerTowers > 0) {
-        skill = PlatformGetSettingNumber(kComputerPlayerSetting, mComputerPlayerTowers - 1, -1);
-    } else if (skill >= 0) {
-        ++mComputerPlayerTowers;
-    }
-    return skill < 0 ? kDebugComputerPlayerSkill : int(skill);
 }
 
 void VelbinGame::unloadLevel() {

@@ -54,15 +54,6 @@ class VelbinGame : public CGame {
     // the next save tries the storage device again.
     void enableSaving() { mSaveDisabled = false; }
 
-    // The developer's computer player ("--computer-player=SKILLS"): given the setting, the
-    // debug flag UseAIPlayer is on from start-up, and each tower set up after it takes the next
-    // skill of the list (the last one once the list is used up). Without the setting, the skill
-    // the flag has always given.
-    static constexpr int kDebugComputerPlayerSkill = 5;
-    int takeComputerPlayerSkill();
-    // The next tower takes the list's first skill again (start-up does this).
-    void restartComputerPlayerSkills() { mComputerPlayerTowers = 0; }
-
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 
@@ -72,7 +63,6 @@ class VelbinGame : public CGame {
 
   private:
     bool mUnloadingLevel = false;
-    int mComputerPlayerTowers = 0; // towers that have taken a skill of the list
 };
 
 // Sets the game object's per-frame block byte (nothing when the game object is not the game's).

@@ -41,6 +41,7 @@ const char* const kAmbienceNames[] = {
 
 constexpr const char* kHammerEffect = "DestroyedHammer.qfx";
 constexpr int kNetPointerTool = 3;
+constexpr int kAISkillForDebugPlayer = 5;
 constexpr int kAttackCharacterModel = 5; // the tower game type's "CharacterBossPrinceAttack"
 constexpr float kTowerCursorSize = 64.0f;
 
@@ -337,10 +338,8 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     }
     if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
         mAIEnabled = true;
-        VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);
-        const int skill = game ? game->takeComputerPlayerSkill() : VelbinGame::kDebugComputerPlayerSkill;
-        debugPrintf("%s: the computer player plays at skill %d\n", getName(), skill);
-        mAIController.setSkill(VelbinAITowerController::ESkill(skill));
+        mAIController.setSkill(VelbinAITowerController::ESkill(kAISkillForDebugPlayer));
+        debugPrintf("%s: the computer player plays at skill %d\n", getName(), kAISkillForDebugPlayer);
     }
     if (takeEnvironmentModel(mButterflyModel, EnvironmentAsset::AnimatedModel::Butterfly, error, warnings)) {
         mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);

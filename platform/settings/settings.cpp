@@ -58,10 +58,10 @@ const SPlatformSetting kSettings[] = {
      ePlatformSettingChoice, 0, 0, kVideoChoices},
     {"tv-format", "ntsc", "console TV format: ntsc, pal, mpal or eurgb60", ePlatformSettingChoice, 0, 0,
      kTvFormatChoices},
-    {"computer-player", nullptr,
-     "the developer's computer player plays every tower: its skills (0 to 5) for the towers in the order they are set "
-     "up, the last skill for every tower after them",
-     ePlatformSettingNumbers, 0, 5, nullptr},
+    {"debug-menu", "off",
+     "the developer's debug menu of flags: on opens it at power-on (the cross pad picks a flag, A switches it, B "
+     "closes the menu)",
+     ePlatformSettingChoice, 0, 0, kOnOffChoices},
 };
 constexpr int kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 
@@ -95,35 +95,6 @@ bool readNumber(const char* text, unsigned long long* out) {
     }
     *out = v;
     return true;
-}
-
-// The numbers of a numbers setting's text, each checked against the row's range; false on an
-// empty list, an empty number, a number out of range or text that is not one. `out` (when
-// given) receives the number at index `n` if there is one.
-bool readNumbers(const SPlatformSetting& row, const char* text, int n, unsigned long long* out, bool* found) {
-    char number[32];
-    int index = 0;
-    for (const char* at = text;; ++index) {
-        const char* comma = std::strchr(at, ',');
-        const size_t length = comma ? size_t(comma - at) : std::strlen(at);
-        if (length == 0 || length >= sizeof(number)) {
-            return false;
-        }
-        std::memcpy(number, at, length);
-        number[length] = 0;
-        unsigned long long v = 0;
-        if (!readNumber(number, &v) || v < row.min || v > row.max) {
-            return false;
-        }
-        if (index == n && out) {
-            *out = v;
-            *found = true;
-        }
-        if (!comma) {
-            return true;
-        }
-        at = comma + 1;
-    }
 }
 
 // A file that opens for writing without being changed: an existing one (not a directory,
@@ -173,16 +144,6 @@ bool checkValue(const SPlatformSetting& row, const char* value, char* error, int
         unsigned long long v = 0;
         if (!readNumber(value, &v) || v < row.min || v > row.max) {
             std::snprintf(error, errorSize, "setting --%s needs a whole number from %llu to %llu, not '%s'", row.name,
-                          row.min, row.max, value);
-            return false;
-        }
-        return true;
-    }
-    case ePlatformSettingNumbers: {
-        bool found = false;
-        if (!readNumbers(row, value, -1, nullptr, &found)) {
-            std::snprintf(error, errorSize,
-                          "setting --%s needs whole numbers from %llu to %llu separated by commas, not '%s'", row.name,
                           row.min, row.max, value);
             return false;
         }
@@ -342,20 +303,6 @@ long long PlatformGetSettingInt(const char* name, long long fallback, bool* ok) 
         return fallback;
     }
     return v;
-}
-
-long long PlatformGetSettingNumber(const char* name, int n, long long fallback) {
-    const char* text = PlatformGetSetting(name);
-    const int index = findSetting(name, std::strlen(name));
-    if (!text || index < 0 || kSettings[index].form != ePlatformSettingNumbers || n < 0) {
-        return fallback;
-    }
-    unsigned long long v = 0;
-    bool found = false;
-    if (!readNumbers(kSettings[index], text, n, &v, &found) || !found) {
-        return fallback;
-    }
-    return (long long)v;
 }
 
 bool PlatformSettingIs(const char* name, const char* value) {

@@ -9,7 +9,6 @@
 enum EPlatformSettingForm {
     ePlatformSettingFlag,      // no value ("--help")
     ePlatformSettingNumber,    // a whole number from min to max: decimal, 0x hex or 0 octal, no sign
-    ePlatformSettingNumbers,   // such numbers separated by commas ("5,0,3"), at least one
     ePlatformSettingChoice,    // one of the words in `choices`
     ePlatformSettingDirectory, // an existing directory
     ePlatformSettingOutputDir, // a directory, made when missing: not a file
@@ -48,9 +47,6 @@ const char* PlatformGetSetting(const char* name);
 // range of a number setting (only an override can hold such a value).
 long long PlatformGetSettingInt(const char* name, long long fallback, bool* ok = nullptr);
 bool PlatformSettingIs(const char* name, const char* value);
-// Number n (from 0) of a numbers setting; `fallback` when the setting has no value or fewer
-// numbers, or is not a numbers setting whose value checks.
-long long PlatformGetSettingNumber(const char* name, int n, long long fallback);
 
 // Tests override single settings; a null value removes the override.
 void PlatformOverrideSetting(const char* name, const char* value);

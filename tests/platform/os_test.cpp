@@ -233,18 +233,7 @@ TEST_F(SettingsTest, MalformedOrUnknownWordsAreRefusedWithAMessage) {
         {"--progressive=9", "setting --progressive needs a whole number from 0 to 1, not '9'"},
         {"--aspect=7", "setting --aspect needs a whole number from 0 to 1, not '7'"},
         {"--time=slow", "setting --time is 'real' or 'virtual', not 'slow'"},
-        // Lists of numbers: every number in the range, none missing.
-        {"--computer-player=6",
-         "setting --computer-player needs whole numbers from 0 to 5 separated by commas, not '6'"},
-        {"--computer-player=", "setting --computer-player needs whole numbers from 0 to 5 separated by commas, not ''"},
-        {"--computer-player=1,,2",
-         "setting --computer-player needs whole numbers from 0 to 5 separated by commas, not '1,,2'"},
-        {"--computer-player=1,",
-         "setting --computer-player needs whole numbers from 0 to 5 separated by commas, not '1,'"},
-        {"--computer-player=2,x",
-         "setting --computer-player needs whole numbers from 0 to 5 separated by commas, not '2,x'"},
-        {"--computer-player=1 2",
-         "setting --computer-player needs whole numbers from 0 to 5 separated by commas, not '1 2'"},
+        {"--debug-menu=open", "setting --debug-menu is 'on' or 'off', not 'open'"},
         // Paths.
         {"--disc=" + file, "setting --disc needs an existing directory, not '" + file + "'"},
         {"--disc=" + directory + "/none", "setting --disc needs an existing directory, not '" + directory + "/none'"},
@@ -289,8 +278,7 @@ TEST_F(SettingsTest, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
         "--aspect=1",
         "--time=real",
         "--time=virtual",
-        "--computer-player=0",
-        "--computer-player=5,0,3",
+        "--debug-menu=on",
         "--help",
         "--disc=" + directory,
         "--nand=" + directory + "/made_later",
@@ -314,24 +302,6 @@ TEST_F(SettingsTest, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
     ASSERT_TRUE(parse({"--frames=4294967295", "--language=011"}));
     EXPECT_EQ(PlatformGetSettingInt("frames", -1), 4294967295LL);
     EXPECT_EQ(PlatformGetSettingInt("language", -1), 9); // octal, as C reads it
-}
-
-// A list's numbers by their place; past its end, without the setting, or from a setting of
-// another form, the fallback.
-TEST_F(SettingsTest, ANumbersSettingReadsEachNumberByItsPlace) {
-    ASSERT_TRUE(parse({"--computer-player=5,0,03", "--frames=7"}));
-    const int expected[] = {5, 0, 3, -1};
-    for (int n = 0; n < 4; ++n) {
-        EXPECT_EQ(PlatformGetSettingNumber("computer-player", n, -1), expected[n]) << n;
-    }
-    EXPECT_EQ(PlatformGetSettingNumber("computer-player", -1, -1), -1);
-    EXPECT_EQ(PlatformGetSettingNumber("frames", 0, -1), -1) << "not a list";
-    EXPECT_EQ(PlatformGetSettingNumber("bogus", 0, -1), -1);
-    PlatformOverrideSetting("computer-player", "1,9");
-    EXPECT_EQ(PlatformGetSettingNumber("computer-player", 0, -1), -1) << "a list out of range reads as none";
-    PlatformOverrideSetting("computer-player", nullptr);
-    ASSERT_TRUE(parse({"--frames=7"}));
-    EXPECT_EQ(PlatformGetSettingNumber("computer-player", 0, -1), -1) << "no value";
 }
 
 TEST_F(SettingsTest, AnOverrideOutOfRangeReadsAsTheFallback) {

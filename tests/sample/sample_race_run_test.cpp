@@ -109,20 +109,79 @@ constexpr int kRaceIntroFrame = 1700;    // the level's name and the players' pi
 constexpr int kRaceAttackedFrame = 2175; // each player's half under the other's screen scrub
 constexpr int kRaceResultsFrame = 2425;  // the results panel with its rows
 
-// The computer plays both towers: the players only choose Restart twice on the results (a race
-// for each pair of skills) and then Levels.
-const char* const kComputerRaces = R"(2290 remote P pointer 0 0.7125
+// The developer's computer player, switched on the game's own way: the run opens the debug menu
+// at power-on, the first remote's cross pad goes down to "UseAIPlayer", A switches it on and B
+// closes the menu (the splash waits meanwhile: no remote reaches the game while the menu is
+// open). Every tower set up then plays itself at skill 5: left alone, the two towers, dealt the
+// same stacks, finish the first race together. The players' own presses still turn their
+// platforms, and each race is decided by one player getting in its computer's way. In the first race the second
+// player turns its platform once under a falling stack: its tower finishes late. On the
+// results' Restart, the first player keeps turning its own: its tower loses a shape and the
+// race. Then the results' Levels.
+const char* const kComputerRaces = R"(20 remote 0 press down
+22 remote 0 release down
+30 remote 0 press down
+32 remote 0 release down
+40 remote 0 press down
+42 remote 0 release down
+50 remote 0 press a
+52 remote 0 release a
+60 remote 0 press b
+62 remote 0 release b
+1920 remote Q press b
+1923 remote Q release b
+2290 remote P pointer 0 0.7125
 2294 remote P press a
 2296 remote P release a
-3080 remote P pointer 0 0.7125
-3084 remote P press a
-3086 remote P release a
-4160 remote P pointer -0.6719 0.7125
-4164 remote P press a
-4166 remote P release a
+2300 remote P pointer 0 0
+2700 remote P press b
+2703 remote P release b
+2710 remote P press b
+2713 remote P release b
+2720 remote P press b
+2723 remote P release b
+2730 remote P press b
+2733 remote P release b
+2740 remote P press b
+2743 remote P release b
+2750 remote P press b
+2753 remote P release b
+2760 remote P press b
+2763 remote P release b
+2770 remote P press b
+2773 remote P release b
+2780 remote P press b
+2783 remote P release b
+2790 remote P press b
+2793 remote P release b
+2800 remote P press b
+2803 remote P release b
+2810 remote P press b
+2813 remote P release b
+2820 remote P press b
+2823 remote P release b
+2830 remote P press b
+2833 remote P release b
+2840 remote P press b
+2843 remote P release b
+2850 remote P press b
+2853 remote P release b
+2860 remote P press b
+2863 remote P release b
+2870 remote P press b
+2873 remote P release b
+2880 remote P press b
+2883 remote P release b
+2890 remote P press b
+2893 remote P release b
+2900 remote P press b
+2903 remote P release b
+3200 remote P pointer -0.6719 0.7125
+3204 remote P press a
+3206 remote P release a
 )";
 
-std::string raceInput(int first, int second, int connected, const char* play = kRacePlay) {
+std::string raceInput(int first, int second, int connected, const std::string& play = kRacePlay) {
     std::string input;
     for (int r = 0; r < connected; ++r) {
         input += "0 remote " + std::to_string(r) + " connect\n0 remote " + std::to_string(r) + " extension stick\n";
@@ -141,7 +200,7 @@ std::string raceInput(int first, int second, int connected, const char* play = k
         lines.emplace(std::stoi(line), line);
         at = end + 1;
     }
-    const std::string road = std::string(kRaceRoad) + play;
+    const std::string road = kRaceRoad + play;
     for (size_t at = 0; at < road.size();) {
         const size_t end = road.find('\n', at);
         std::string line = road.substr(at, end - at);
@@ -223,50 +282,30 @@ TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
     expectLooksLikeGolden(frameImage(run, kRaceResultsFrame), "race_four_results");
 }
 
-// The developer's computer player, at all six skills: both towers play by themselves, the first
-// at 5, 4 and 3 and the second at 0, 1 and 2 in three races (the results' Restart sets the
-// level up again, and each tower takes the next skill). The computer player's lose meter never
-// ends its play, so each race ends when one tower has done every kind: the better player wins
-// it, the other loses it.
-TEST(SampleRaceRun, TheComputerPlayerRacesItselfAtEverySkillTheBetterOneWinning) {
+TEST(SampleRaceRun, TheComputerPlayerSwitchedOnInTheDebugMenuWinsOneRaceAndLosesTheNext) {
     const std::string save = fourProfiles();
-    const SSampleRun run =
-        runSampleGameFromSave("race_computer", {{"Velbin", save}}, raceInput(0, 1, 2, kComputerRaces), 4250, 50,
-                              "--computer-player=5,0,4,1,3,2");
+    const SSampleRun run = runSampleGameFromSave("race_computer", {{"Velbin", save}},
+                                                 raceInput(0, 1, 2, kComputerRaces), 3300, 50, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;
-    const std::string verdict =
-        "LeftIdx = 0, RightIdx = 1, Action = Left Wins, Left State = Won, Right State = Playing";
     expectInOrder(run.log, {"VelbinTower0: the computer player plays at skill 5",
-                            "MPVelbinTower0: the computer player plays at skill 0",
-                            "Level Is Valid To Run!",
-                            verdict,
-                            "Results row 'Accuracy': 100 60",
+                            "MPVelbinTower0: the computer player plays at skill 5", "Level Is Valid To Run!",
+                            "LeftIdx = 0, RightIdx = 1, Action = Left Wins, Left State = Won, Right State = Playing",
+                            "CGameBase: unloadLevel(SampleRace)", "VelbinTower0: the computer player plays at skill 5",
+                            "MPVelbinTower0: the computer player plays at skill 5", "Level Is Valid To Run!",
+                            "LeftIdx = 0, RightIdx = 1, Action = Right Wins, Left State = Playing, Right State = Won",
                             "CGameBase: unloadLevel(SampleRace)",
-                            "VelbinTower0: the computer player plays at skill 4",
-                            "MPVelbinTower0: the computer player plays at skill 1",
-                            "Level Is Valid To Run!",
-                            verdict,
-                            "Results row 'Accuracy': 100 60",
-                            "CGameBase: unloadLevel(SampleRace)",
-                            "VelbinTower0: the computer player plays at skill 3",
-                            "MPVelbinTower0: the computer player plays at skill 2",
-                            "Level Is Valid To Run!",
-                            verdict,
-                            "Results row 'Accuracy': 85 71",
-                            "CGameBase: unloadLevel(SampleRace)",
-                            "TEXTURE: Loading 'ui\\MultiplayerSelectionScreen.tga'",
-                            "OSShutdownSystem: power off"});
+                            "TEXTURE: Loading 'ui\\MultiplayerSelectionScreen.tga'", "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
-    // Each race as its results showed it: the winner lost fewer shapes and took less time the
-    // closer the skills; the computer fires no attacks.
+    // The first race: no shape lost, the second tower only late; the second: the first tower's
+    // turned-away stack. The computer fires no attacks.
     auto row = [&](const char* label) { return resultsRows(run.log, label); };
-    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 2}, {0, 2}, {1, 2}}));
-    EXPECT_EQ(row("Attacks fired"), (std::vector<std::vector<int>>{{0, 0}, {0, 0}, {0, 0}}));
-    EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{4, 4}, {5, 5}, {9, 9}}));
+    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100, 100}, {80, 100}}));
+    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(row("Attacks fired"), (std::vector<std::vector<int>>{{0, 0}, {0, 0}}));
     EXPECT_TRUE(raceSaveBytes(run) == save) << "the save file changed";
-    // The first race under way, and the third race's results.
+    // The first race under way, and the second race's results.
     expectLooksLikeGolden(frameImage(run, 1900), "race_computer_playing");
-    expectLooksLikeGolden(frameImage(run, 4150), "race_computer_results");
+    expectLooksLikeGolden(frameImage(run, 3150), "race_computer_results");
 }
 
 } // namespace

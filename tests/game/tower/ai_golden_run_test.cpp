@@ -6,13 +6,11 @@
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
 #include "game/core/velbin_events.h"
-#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
-#include "platform/settings/settings.h"
 #include "tests/game/tower/loose_shapes_fixture.h"
 #include "tests/game/tower/tower_e2e_level.h"
 #include "tests/game/tower/tower_test_screens.h"
@@ -162,37 +160,6 @@ TEST_F(TowerAIGoldenRunTest, TheComputerPlayersTowerLosesShapesButIsNotEndedByIt
     EXPECT_EQ(game.computerTurns, 0) << "the terminal refuses turns that play the turn sound";
     EXPECT_GT(game.computerBoosts, 0);
     EXPECT_EQ(game.pieces, 0);
-}
-
-// The developer's computer player setting gives each tower set up in turn the next skill of its
-// list, and every tower after the list's end its last skill; without it, the flag's skill 5.
-TEST_F(TowerAIGoldenRunTest, EachTowerSetUpTakesTheNextSkillOfTheComputerPlayerSetting) {
-    auto* game = dynamic_cast<VelbinGame*>(gGame);
-    ASSERT_NE(game, nullptr);
-    struct SSkillCase {
-        const char* setting;
-        int accuracies[3]; // the turns' accuracy of the first three towers: 60, 70, 80, 90, 95, 100 by skill
-    };
-    const SSkillCase cases[] = {{"3,1", {90, 70, 70}}, {"0", {60, 60, 60}}, {nullptr, {100, 100, 100}}};
-    for (const SSkillCase& c : cases) {
-        SCOPED_TRACE(c.setting ? c.setting : "no setting");
-        PlatformOverrideSetting("computer-player", c.setting);
-        game->restartComputerPlayerSkills();
-        for (int tower = 0; tower < 3; ++tower) {
-            setFlag(true);
-            if (mGame->getFirstActor()) {
-                mGame->unloadLevel();
-            }
-            CTowerTestScreens screens;
-            screens.gotoNewScreen(eScrTowerGame, 0);
-            ASSERT_TRUE(loosePlay({eTowerPlatChute, eTowerPlatTerminal}, "", towerE2eRows(), {}));
-            EXPECT_TRUE(mTower->mAIEnabled);
-            EXPECT_EQ(mTower->mAIController.mRotation.mAccuracyPercent, c.accuracies[tower]) << "tower " << tower;
-            mGame->unloadLevel();
-        }
-    }
-    PlatformOverrideSetting("computer-player", nullptr);
-    game->restartComputerPlayerSkills();
 }
 
 } // namespace

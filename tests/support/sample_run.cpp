@@ -16,8 +16,8 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
 }
 
 SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
-                                 const std::string& input, int frames, int frameEvery,
-                                 const std::string& extraSettings) {
+                                 const std::string& input, int frames, int frameEvery, const std::string& extraSettings,
+                                 const std::string& program) {
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
@@ -30,8 +30,8 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     std::ofstream(inputFile, std::ios::binary) << input;
     // A run that never ends is stopped (status 124) rather than holding the test up for good; the
     // sanitizer build runs the same frames several times slower.
-    const std::string command = std::string("timeout 900 " VELBIN_BINARY_DIR "/app/velbin_noe --disc=" VELBIN_BINARY_DIR
-                                            "/disc --time=virtual --video=none --audio=none --nand=") +
+    const std::string command = "timeout 900 " VELBIN_BINARY_DIR "/app/" + program +
+                                " --disc=" VELBIN_BINARY_DIR "/disc --time=virtual --video=none --audio=none --nand=" +
                                 (run.dir / "nand").string() + " --input=" + inputFile.string() +
                                 " --frames=" + std::to_string(frames) + " --frame-images=" + run.frames.string() +
                                 " --frame-every=" + std::to_string(frameEvery) + " " + extraSettings;

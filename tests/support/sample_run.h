@@ -24,10 +24,11 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
                          const std::string& extraSettings = "");
 
 // The same, on a console that has been played before: `saveFiles` (file name to bytes) lie in the
-// save memory's home directory at power-on.
+// save memory's home directory at power-on. `program` is the game program of build/app that
+// runs: another revision's ("velbin_noa_early", "velbin_noe_interim") plays its own road.
 SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
                                  const std::string& input, int frames, int frameEvery,
-                                 const std::string& extraSettings = "");
+                                 const std::string& extraSettings = "", const std::string& program = "velbin_noe");
 
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).

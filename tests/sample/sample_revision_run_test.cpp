@@ -5,11 +5,9 @@
 // ends at its sixth area and whose level list lets a new profile start any level, into the sky
 // dive, the grass list's third level, which the release keeps locked for a new profile.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -93,34 +91,9 @@ TEST(SampleRevisionRun, ThePreReleaseBuildPlaysItsFrontEndIntoTheTowerAndWinsIt)
 
 // The interim road: the release's clicks through a new profile to the grass level list, its
 // third level (the sky dive) and Play; A ends the tutorial, the stick follows the shape chains
-// down through the rings (as the release's sky dive run steers), and the results' Levels.
+// down through the rings (the first at frame 1825), and the results' Levels.
 std::string interimSkyRoad() {
-    std::string input = R"(0 remote 0 connect
-0 remote 0 extension stick
-150 remote 0 press a
-156 remote 0 release a
-1140 remote 0 pointer 0.6719 0.7125
-1144 remote 0 press a
-1146 remote 0 release a
-1190 remote 0 pointer 0.6719 0.7125
-1194 remote 0 press a
-1196 remote 0 release a
-1240 remote 0 pointer -0.4750 -0.6792
-1244 remote 0 press a
-1246 remote 0 release a
-1280 remote 0 pointer 0.3594 0.4167
-1284 remote 0 press a
-1286 remote 0 release a
-1340 remote 0 pointer 0.6719 0.7125
-1344 remote 0 press a
-1346 remote 0 release a
-1420 remote 0 pointer 0.6719 0.7125
-1424 remote 0 press a
-1426 remote 0 release a
-1500 remote 0 pointer -0.4375 0.5708
-1504 remote 0 press a
-1506 remote 0 release a
-1580 remote 0 pointer -0.5844 -0.2812
+    const std::string input = inputBefore(kSampleRoadToTheTower, 1600) + R"(1580 remote 0 pointer -0.5844 -0.2812
 1584 remote 0 press a
 1586 remote 0 release a
 1620 remote 0 pointer 0.6719 0.7125
@@ -128,17 +101,7 @@ std::string interimSkyRoad() {
 1626 remote 0 release a
 1780 remote 0 press a
 1782 remote 0 release a
-)";
-    // The first ring passes at frame 1825; the player's place follows 45 - 50 t degrees, which a
-    // stick read at d degrees asks for as 270 - d (the Nunchuk's y negated).
-    char line[96];
-    for (int frame = 1786; frame <= 2140; frame += 6) {
-        const double t = (frame - 1825) / 60.0;
-        const double angle = std::max(-200.0, std::min(30.0, 45.0 - 50.0 * t));
-        const double stick = (270.0 - angle) * 3.14159265358979 / 180.0;
-        std::snprintf(line, sizeof line, "%d remote 0 stick %.4f %.4f\n", frame, std::cos(stick), -std::sin(stick));
-        input += line;
-    }
+)" + skyDiveSteering(1825, 1786, 2140);
     return input + "2150 remote 0 stick 0 0\n"
                    "2330 remote 0 pointer -0.6719 0.7098\n"
                    "2334 remote 0 press a\n"

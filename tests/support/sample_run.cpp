@@ -4,6 +4,9 @@
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,6 +42,37 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     run.log = result.output;
     run.status = result.status;
     return run;
+}
+
+std::string inputBefore(const std::string& input, int frame) {
+    std::string kept;
+    for (size_t at = 0; at < input.size();) {
+        size_t end = input.find('\n', at);
+        end = end == std::string::npos ? input.size() : end + 1;
+        const std::string line = input.substr(at, end - at);
+        at = end;
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stoi(line) < frame) {
+            kept += line;
+        }
+    }
+    return kept;
+}
+
+std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame) {
+    // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
+    // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows
+    // 45 - 50 t degrees. A stick the game reads at d degrees asks for 270 - d; the controller
+    // hands the game the Nunchuk stick's y negated.
+    std::string lines;
+    char line[96];
+    for (int frame = fromFrame; frame <= toFrame; frame += 6) {
+        const double t = (frame - firstRingFrame) / 60.0;
+        const double angle = std::max(-200.0, std::min(30.0, 45.0 - 50.0 * t));
+        const double stick = (270.0 - angle) * 3.14159265358979 / 180.0;
+        std::snprintf(line, sizeof line, "%d remote 0 stick %.4f %.4f\n", frame, std::cos(stick), -std::sin(stick));
+        lines += line;
+    }
+    return lines;
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {

@@ -30,6 +30,13 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                  const std::string& input, int frames, int frameEvery,
                                  const std::string& extraSettings = "", const std::string& program = "velbin_noe");
 
+// The lines of an input file's text stamped before `frame` (a road without its later clicks).
+std::string inputBefore(const std::string& input, int frame);
+
+// The Nunchuk stick lines, every 6 frames from `fromFrame` to `toFrame`, that steer a sky dive
+// down the sample sky dive's shape chains, its first ring passing at `firstRingFrame`.
+std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame);
+
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).
 int sampleDiscLevelIndex(const std::string& fileName);

@@ -237,6 +237,7 @@ void expectTheRace(const SSampleRun& run, const std::string& verdict, const std:
                             "Results row 'Attacks fired': 1 1", "CGameBase: unloadLevel(SampleRace)",
                             "TEXTURE: Loading 'ui\\MultiplayerSelectionScreen.tga'", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("LeftIdx", run.log.find("LeftIdx") + 1), std::string::npos) << "decided once";
+    EXPECT_EQ(run.log.find("the computer player plays"), std::string::npos) << "no debug menu, no computer player";
     int attacks = 0;
     for (size_t at = run.log.find(": attack "); at != std::string::npos; at = run.log.find(": attack ", at + 1)) {
         ++attacks;

@@ -1,22 +1,37 @@
 // The sample tower's frames in the built game, played on the sample disc by the front end's road
 // and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
-// game runs it.
+// game runs it. With --level=harbour, the sample harbour's instead, from a console played up to it
+// (tests/support/sample_harbour.h): its script's tour of the sea, the glass, the lamps, the yard
+// and the quayside, then the tower behind its gate. With --level=sky_course,
+// sky_zeppelin, sky_airplane or sky_prince, one of the sky levels, played as its sample run plays it
+// (tests/support/sky_run_input.h) from its tutorial let go to its results, each frame timed both
+// ways at once.
 // - The simulation step (CGame::simulate, timed by the engine's own profile events): the time
 //   of every tower frame over a minute of play from the level's start, the busiest of them as a
 //   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
 // - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
 //   renderer) in the game's 480-line NTSC mode (640 x 448 after its overscan): from one retrace
-//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms.
+//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms. Its frames'
+//   simulation steps are reported beside (sim_busiest_ms): the harbour measures the whole frame
+//   first, over its tour (1200 frames by default), then the simulation step over the tower's play
+//   after it.
 //   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
+// With --level=yeti the same frames are those of the yeti boss's level, entered from the map on a
+// console played up to it, from the throw of its platform on: the breath on the falling stacks,
+// its sway in front of the tower and the blocker's tests, the busiest of its fight.
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|sky_course|sky_zeppelin|sky_airplane|
+//                                  sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
+#include "tests/support/sample_disc_levels.h"
+#include "tests/support/sample_harbour.h"
 #include "tests/support/sample_road.h"
+#include "tests/support/sky_run_input.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -24,7 +39,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,8 +51,10 @@ constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 // The road's last press is at this retrace; the level loads soon after.
 constexpr uint32_t kRoadDone = 1630;
 constexpr uint32_t kRoadGivesUp = 3600;
-
-const char* const kRoadToTheTower = kSampleRoadToTheTower;
+// The road into a boss level ends with its last intro prompt; the yeti throws its platform at
+// about this retrace of the road into its level (tests/sample/sample_yeti_run_test.cpp).
+constexpr uint32_t kBossRoadDone = 1842;
+constexpr uint32_t kYetiThrown = 7400;
 
 CSampleGameRun* theGame = nullptr;
 
@@ -44,6 +63,8 @@ bool towerPlaying() {
     return screen && screen->getType() == eScrTowerGame;
 }
 int theFrames = 3600;
+// The harbour's tour, from its game screen to the tower's play after it.
+constexpr int kHarbourTourFrames = 1200;
 
 int tagId(const char* name) {
     for (ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
@@ -96,7 +117,7 @@ double sampleFrameQuantile(std::vector<double> times, double share) {
     return times[size_t(share * double(times.size() - 1) + 0.5)];
 }
 
-void BM_SampleTowerSimulationStep(benchmark::State& state) {
+void BM_SampleLevelSimulationStep(benchmark::State& state) {
     const int simulate = tagId("CGame_simulate");
     if (simulate < 0) {
         state.SkipWithError("no CGame_simulate profile tag");
@@ -129,13 +150,17 @@ void BM_SampleTowerSimulationStep(benchmark::State& state) {
     state.counters["retraces"] = theGame->frame() - firstRetrace;
 }
 
-void BM_SampleTowerWholeFrame(benchmark::State& state) {
+void BM_SampleLevelWholeFrame(benchmark::State& state) {
     // Each game frame starts with its frame time: the tag counts the game's own frames.
     const int frameStart = tagId("CGameBase_computeFrameTime");
-    if (frameStart < 0) {
-        state.SkipWithError("no CGameBase_computeFrameTime profile tag");
+    const int simulate = tagId("CGame_simulate");
+    if (frameStart < 0 || simulate < 0) {
+        state.SkipWithError("no CGameBase_computeFrameTime or CGame_simulate profile tag");
         return;
     }
+    double simTotal = 0.0, simBusiest = 0.0;
+    uint32_t simBusiestFrame = 0;
+    int simFrames = 0;
     double total = 0.0, busiest = 0.0, totalCpu = 0.0;
     uint32_t busiestFrame = 0;
     const uint32_t firstRetrace = theGame->frame();
@@ -151,6 +176,15 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
         profileStop();
         const int begun = taggedBegins(frameStart);
         gameFrames += begun;
+        const double simulated = taggedSeconds(simulate);
+        if (simulated >= 0.0) {
+            simTotal += simulated;
+            ++simFrames;
+            if (simulated > simBusiest) {
+                simBusiest = simulated;
+                simBusiestFrame = theGame->frame();
+            }
+        }
         if (begun == 1 && theGame->frame() == before + 1) {
             oneFrameSteps.push_back(seconds);
         } else {
@@ -180,6 +214,88 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     state.counters["frame_median_ms"] = sampleFrameQuantile(oneFrameSteps, 0.5) * 1e3;
     state.counters["frame_p90_ms"] = sampleFrameQuantile(oneFrameSteps, 0.9) * 1e3;
     state.counters["other_steps"] = heldLonger;
+    // The simulation steps of the same frames.
+    state.counters["sim_mean_ms"] = simFrames ? simTotal / simFrames * 1e3 : 0.0;
+    state.counters["sim_busiest_ms"] = simBusiest * 1e3;
+    state.counters["sim_busiest_frame"] = simBusiestFrame;
+}
+
+// A sky level as its sample run plays it, and how long its play lasts after the tutorial is let
+// go (to just before the course ends and the results come up).
+struct SSkyBenchLevel {
+    const char* name;
+    const SSkyLevelPlay* play;
+    int playFrames;
+};
+const SSkyBenchLevel kSkyBenchLevels[] = {{"sky_course", &kSkyCoursePlay, 1480},
+                                          {"sky_zeppelin", &kSkyZeppelinPlay, 980},
+                                          {"sky_airplane", &kSkyAirplanePlay, 900},
+                                          {"sky_prince", &kSkyPrincePlay, 990}};
+
+// Every frame of the sky level's play: the simulation step by the engine's profile events and
+// the whole frame by the wall and CPU time of its retrace, the busiest of each as counters.
+void BM_SampleSkyLevelFrames(benchmark::State& state) {
+    const int simulate = tagId("CGame_simulate");
+    if (simulate < 0) {
+        state.SkipWithError("no CGame_simulate profile tag");
+        return;
+    }
+    double simTotal = 0.0, simBusiest = 0.0, frameTotal = 0.0, frameBusiest = 0.0, cpuTotal = 0.0, cpuBusiest = 0.0;
+    uint32_t simBusiestFrame = 0, frameBusiestFrame = 0, cpuBusiestFrame = 0;
+    int frames = 0, simulated = 0;
+    std::vector<double> frameTimes;
+    for (auto _ : state) {
+        double cpu = 0.0;
+        profileReset();
+        profileStart();
+        const double seconds = theGame->step(&cpu);
+        profileStop();
+        const double sim = taggedSeconds(simulate);
+        state.SetIterationTime(seconds);
+        ++frames;
+        frameTotal += seconds;
+        cpuTotal += cpu;
+        frameTimes.push_back(seconds);
+        if (seconds > frameBusiest) {
+            frameBusiest = seconds;
+            frameBusiestFrame = theGame->frame();
+        }
+        // The process's CPU time of the frame: its work without the waits of a crowded machine.
+        if (cpu > cpuBusiest) {
+            cpuBusiest = cpu;
+            cpuBusiestFrame = theGame->frame();
+        }
+        if (sim >= 0.0) {
+            ++simulated;
+            simTotal += sim;
+            if (sim > simBusiest) {
+                simBusiest = sim;
+                simBusiestFrame = theGame->frame();
+            }
+        }
+    }
+    state.counters["sim_mean_ms"] = simulated ? simTotal / simulated * 1e3 : 0.0;
+    state.counters["sim_busiest_ms"] = simBusiest * 1e3;
+    state.counters["sim_busiest_frame"] = simBusiestFrame;
+    state.counters["frame_mean_ms"] = frameTotal / frames * 1e3;
+    state.counters["frame_p90_ms"] = sampleFrameQuantile(frameTimes, 0.9) * 1e3;
+    state.counters["frame_busiest_ms"] = frameBusiest * 1e3;
+    state.counters["frame_busiest_frame"] = frameBusiestFrame;
+    state.counters["cpu_ms"] = cpuTotal / frames * 1e3;
+    state.counters["cpu_busiest_ms"] = cpuBusiest * 1e3;
+    state.counters["cpu_busiest_frame"] = cpuBusiestFrame;
+    state.counters["simulated_frames"] = simulated;
+}
+
+void runBenchmarks() {
+    // The game owns standard output; the results go where it was.
+    static __gnu_cxx::stdio_filebuf<char> buffer(CSampleGameRun::results(), std::ios::out);
+    static std::ostream results(&buffer);
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&results);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    results.flush();
 }
 
 } // namespace
@@ -187,10 +303,15 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
     std::string disc; // a copy keeps the run apart from a build that writes the disc again
+    std::string level = "tower";
+    bool framesGiven = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+        if (std::strncmp(argv[i], "--level=", 8) == 0) {
+            level = argv[i] + 8;
+        } else if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             theFrames = std::max(1, std::atoi(argv[i] + 9));
+            framesGiven = true;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
@@ -201,36 +322,95 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
+    for (const SSkyBenchLevel& sky : kSkyBenchLevels) {
+        if (level != sky.name) {
+            continue;
+        }
+        static const SSkyBenchLevel* theSky = &sky;
+        benchmark::RegisterBenchmark((std::string("BM_SampleSkyLevelFrames/") + sky.name).c_str(),
+                                     BM_SampleSkyLevelFrames)
+            ->Iterations(sky.playFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        SSampleGameSettings settings;
+        const std::string onDisc = disc.empty() ? sampleDiscDir() : disc;
+        settings.input = skyLevelRunInput(*sky.play, discLevelListSlot(onDisc, sky.play->levelFile));
+        settings.saveFiles = consolePlayedUpTo(discLevelIndex(onDisc, sky.play->levelFile));
+        settings.disc = disc;
+        CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
+            theGame = &game;
+            game.runTo(uint32_t(theSky->play->levelFrame + CSkyRunInput::kTutorialLetGo));
+            std::fprintf(CSampleGameRun::results(), "%s: its play starts at retrace %u\n", theSky->name, game.frame());
+            runBenchmarks();
+        });
+    }
+    if (level != "tower" && level != "harbour" && level != "yeti") {
+        std::fprintf(
+            stderr,
+            "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, sky_course, sky_zeppelin, sky_airplane, "
+            "sky_prince)\n",
+            level.c_str());
+        return 2;
+    }
+    if (level == "harbour" && !framesGiven) {
+        theFrames = kHarbourTourFrames;
+    }
     // The frames of a level come one after the other: a fixed count, each timed by hand.
-    benchmark::RegisterBenchmark("BM_SampleTowerSimulationStep", BM_SampleTowerSimulationStep)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SampleTowerWholeFrame", BM_SampleTowerWholeFrame)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    const auto simulation = [](const char* name) {
+        benchmark::RegisterBenchmark(name, BM_SampleLevelSimulationStep)
+            ->Iterations(theFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    const auto wholeFrame = [](const char* name) {
+        benchmark::RegisterBenchmark(name, BM_SampleLevelWholeFrame)
+            ->Iterations(theFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
     SSampleGameSettings settings;
-    settings.input = kRoadToTheTower;
+    settings.input = kSampleRoadToTheTower;
     settings.disc = disc;
-    CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
+    uint32_t roadDone = kRoadDone, measureFrom = 0;
+    if (level == "harbour") {
+        wholeFrame("BM_SampleHarbourWholeFrame");
+        simulation("BM_SampleHarbourSimulationStep");
+        const int row = discLevelIndex(disc.empty() ? sampleDiscDir() : disc, "SampleWorld.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no SampleWorld.lvl\n");
+            return 1;
+        }
+        settings.input = kSampleRoadToTheHarbour;
+        settings.saveFiles = consolePlayedUpTo(row, true);
+    } else if (level == "yeti") {
+        simulation("BM_SampleYetiSimulationStep");
+        wholeFrame("BM_SampleYetiWholeFrame");
+        const int row = discLevelIndex(disc.empty() ? sampleDiscDir() : disc, "SampleYeti.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no yeti level\n");
+            return 1;
+        }
+        settings.input = std::string(kSampleRoadToTheMap) + kSampleMapIceArea + kSampleRoadIntoTheBossLevel;
+        settings.saveFiles = consolePlayedUpTo(row);
+        roadDone = kBossRoadDone;
+        measureFrom = kYetiThrown;
+    } else {
+        simulation("BM_SampleTowerSimulationStep");
+        wholeFrame("BM_SampleTowerWholeFrame");
+    }
+    CSampleGameRun::play(settings, log, [roadDone, measureFrom](CSampleGameRun& game) {
         theGame = &game;
-        game.runTo(kRoadDone);
-        while (!towerPlaying() && game.frame() < kRoadGivesUp) {
+        game.runTo(roadDone);
+        while (!towerPlaying() && game.frame() < roadDone + kRoadGivesUp - kRoadDone) {
             game.step();
         }
         if (!towerPlaying()) {
-            std::fprintf(CSampleGameRun::results(), "the road did not reach the tower by retrace %u\n", kRoadGivesUp);
+            std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n",
+                         roadDone + kRoadGivesUp - kRoadDone);
             CSampleGameRun::finish(1);
         }
-        std::fprintf(CSampleGameRun::results(), "the tower's game screen is up at retrace %u\n", game.frame());
-        // The game owns standard output; the results go where it was.
-        static __gnu_cxx::stdio_filebuf<char> buffer(CSampleGameRun::results(), std::ios::out);
-        static std::ostream results(&buffer);
-        benchmark::ConsoleReporter reporter;
-        reporter.SetOutputStream(&results);
-        reporter.SetErrorStream(&std::cerr);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        results.flush();
+        std::fprintf(CSampleGameRun::results(), "the level's game screen is up at retrace %u\n", game.frame());
+        game.runTo(measureFrom);
+        runBenchmarks();
     });
 }

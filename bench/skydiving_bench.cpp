@@ -357,7 +357,9 @@ void BM_SkyBossFrame(benchmark::State& state) {
                 course.rings.push_back(ring);
             }
             auto* boss = static_cast<VelbinSkyBossBase*>(place("VelbinSkyBossZeppelin", "VelbinSkyBossZeppelin0"));
-            if (!course.type->setupGracefully(error, warnings) || course.type->mBoss != boss) {
+            // The game type finds the boss; the boss is set up after it, as a level lists it.
+            if (!course.type->setupGracefully(error, warnings) || course.type->mBoss != boss ||
+                !boss->setupGracefully(error, warnings)) {
                 std::fprintf(stderr, "sky boss set-up: %s\n", static_cast<const char*>(error));
                 std::abort();
             }

@@ -12,8 +12,9 @@
 #   game object with the views that draw its frame;
 #   two folders on one floor never include each other both ways, besides the pairs listed below
 #   with docs/architecture.md's reasons;
-#   inside the game, the core includes no mode, the modes (the tower with its bosses, sky-diving)
-#   include no other mode, and the UI library includes nothing of the screens;
+#   inside the game, the core and the sound tables (audio) include no mode, the modes (the tower
+#   with its bosses, sky-diving) include no other mode, and the UI library includes nothing of the
+#   screens;
 #   the program's layers (platform/, engine/, game/) include nothing of tools/; the content
 #   pipeline (tools/) includes nothing of tests/, and its writer library (tools/content)
 #   nothing of game/ (tests of the engine use it without the game).
@@ -128,6 +129,8 @@ while IFS=: read -r file line target; do
       game_mode "$file"
       if [ -n "$to" ] && [[ "$file" =~ ^game/core/ ]]; then
         rule="the game's core includes no mode"
+      elif [ -n "$to" ] && [[ "$file" =~ ^game/audio/ ]]; then
+        rule="the game's sound tables include no mode"
       elif [ -n "$to" ] && [ -n "$mode" ] && [ "$to" != "$mode" ]; then
         rule="a mode of the game includes no other mode"
       elif [[ "$file" =~ ^game/ui/ ]] && [[ "$target" =~ ^game/screens/ ]]; then

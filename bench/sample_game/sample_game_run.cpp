@@ -100,6 +100,9 @@ bool CSampleGameRun::prepare(const SSampleGameSettings& settings, const std::str
     // The save memory must exist: without it the profile's first save fails.
     const std::string nand = mScratch + "/nand";
     ::mkdir(nand.c_str(), 0755);
+    for (const auto& [name, bytes] : settings.saveFiles) {
+        std::ofstream(nand + "/" + name, std::ios::binary) << bytes;
+    }
     theArgs = {"velbin_noe",      "--disc=" + (settings.disc.empty() ? sampleDiscDir() : settings.disc),
                "--time=virtual",  "--video=" + settings.video,
                "--audio=none",    "--nand=" + nand,

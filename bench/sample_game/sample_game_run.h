@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,17 @@ struct SSampleGameSettings {
     std::string input;             // the input file's text
     std::string video = "none";    // "none" still draws through the host GPU, headless
     std::vector<std::string> more; // further program settings ("--frame-images=DIR")
+    // Files of the save memory's home directory at power-on (name to bytes): a console played
+    // before; none for a new one.
+    std::map<std::string, std::string> saveFiles;
 };
 
 class CSampleGameRun {
   public:
-    // Writes the input file and an empty save memory into a scratch directory, sends the
-    // game's own output to `logFile` and plays the game on this thread; `driver` runs on its
-    // own from the game's first retrace, and the process ends with status 0 when it returns (1
-    // when the settings are refused or the game ends first).
+    // Writes the input file and the save memory (empty unless the settings give files) into a
+    // scratch directory, sends the game's own output to `logFile` and plays the game on this
+    // thread; `driver` runs on its own from the game's first retrace, and the process ends with
+    // status 0 when it returns (1 when the settings are refused or the game ends first).
     [[noreturn]] static void play(const SSampleGameSettings& settings, const std::string& logFile,
                                   std::function<void(CSampleGameRun&)> driver);
     // Lets the game on until its retrace count is at least `frame`, and holds it there.

@@ -3,6 +3,7 @@
 
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
+#include "engine/entity/level_actors.h"
 #include "engine/scene/display_list.h"
 
 namespace {
@@ -42,6 +43,7 @@ CEntityClassType* CActor::getClassType() const {
 }
 
 CActor::~CActor() {
+    forgetCollisionNotifyActor(this); // the frame's queue may still name it
     releaseLinks();
 }
 

@@ -257,7 +257,9 @@ void CActorBase_getHurt_proxy(void* block) {
     if (!a) {
         return;
     }
-    SDamageInfo* info = kelvoArgPointer<SDamageInfo>(block, 4);
+    // The record is most often the script's own variable (made by its constructor), or one the
+    // engine handed to a script event.
+    auto* info = static_cast<SDamageInfo*>(kelvoArgVariable(block, 4, int(sizeof(SDamageInfo))));
     if (!info) {
         KelvoVirtualMachine::nativeFunctionException("CActor::getHurt - called on a NULL object",
                                                      eKelvoNativeException);

@@ -48,5 +48,9 @@ void removeHero(CActor* actor);
 bool actorDamagedByAttack(CActor* actor, int attack);
 // Queued while the world steps; handed to the actors after they have run.
 void queueCollisionNotify(const SCollisionNotify& notify);
+// An actor going away: its queued records are delivered to nobody, the records of others no
+// longer name it as the other side, and its attack pairs are forgotten (a later actor at the
+// same address is a new one). Safe while the queue is being delivered.
+void forgetCollisionNotifyActor(const CActor* actor);
 // The first wind actor that knows the wind at `pos`, else the level's global wind.
 bool getWindVel(const CVector& pos, CVector* vel);

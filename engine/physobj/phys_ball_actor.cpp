@@ -103,7 +103,13 @@ CPhysBallActor::CPhysBallActor()
     modelInstance.setModelName(kPhysBallDefualtModel);
 }
 
-CPhysBallActor::~CPhysBallActor() = default;
+CPhysBallActor::~CPhysBallActor() {
+    // The view following the ball must not be left with it as its target.
+    if (view) {
+        view->reset(nullptr);
+        view = nullptr;
+    }
+}
 
 CEntity* CPhysBallActor::CreateFunc() {
     return new (std::nothrow) CPhysBallActor;

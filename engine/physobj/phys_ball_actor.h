@@ -55,7 +55,7 @@ class CPhysBallActor : public CVehicle {
     bool burstLatch;
     bool jumpTrigger; // went down this frame
     bool burstTrigger;
-    CGameView* view; // the game view following the ball; the view sets it
+    CGameView* view; // the game view following the ball; the view sets it and clears it when it stops
 };
 
 // The script natives (receiver and one float each); a null receiver raises the script exception.

@@ -3,6 +3,7 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/level_actors.h"
 #include "engine/physics/body.h"
 #include "engine/physics/geom.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -24,6 +25,27 @@ SCollisionNotify* collisionNotifyQueueList = ourCollisionNotifyQueue;
 int collisionNotifyQueueCount = 0;
 SActorDamageHistoryEntry actorDamageHistoryList[kActorDamageHistorySize];
 int actorDamageHistoryPtr = 0;
+
+void forgetCollisionNotifyActor(const CActor* actor) {
+    if (!actor) {
+        return;
+    }
+    // Cleared in place: a delivery under way walks the same records and skips those of nobody.
+    for (int i = 0; i < collisionNotifyQueueCount; ++i) {
+        SCollisionNotify& record = collisionNotifyQueueList[i];
+        if (record.result.context.actor == actor) {
+            record.result.context.actor = nullptr;
+        }
+        if (record.other.actor == actor) {
+            record.other.actor = nullptr;
+        }
+    }
+    for (SActorDamageHistoryEntry& entry : actorDamageHistoryList) {
+        if (entry.actor == actor) {
+            entry = {nullptr, 0};
+        }
+    }
+}
 
 int compareCollisionNotifyByActor(const void* a, const void* b) {
     const uintptr_t left = reinterpret_cast<uintptr_t>(notifiedActor(*static_cast<const SCollisionNotify*>(a)));
@@ -61,7 +83,9 @@ void CGameBase::processCollisionNotify() {
         while (end < collisionNotifyQueueCount && notifiedActor(collisionNotifyQueueList[end]) == actor) {
             ++end;
         }
-        actor->collisionNotify(end - first, &collisionNotifyQueueList[first]);
+        if (actor) { // null: the actor went away after its records were queued
+            actor->collisionNotify(end - first, &collisionNotifyQueueList[first]);
+        }
         first = end;
     }
     resetCollisionNotifyQueue();

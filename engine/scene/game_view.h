@@ -12,6 +12,7 @@ class CActor;
 class CStrList;
 class VelbinCineCam;
 class CCharacter;
+class CPhysBallActor;
 class CGameView;
 
 enum EViewMode : int {};
@@ -62,7 +63,7 @@ class CGameView : public CBaseView {
     void kelvo_shakeCamera(float strength, float duration, float rampUpTime, float rampDownTime, float speed);
     void impactCamera(const CVector& dirMag, float hitDuration, float recoveryDuration);
 
-    // Stops following: the followed character's pointer back to this view is cleared.
+    // Stops following: the followed character's or ball's pointer back to this view is cleared.
     void releaseTarget();
 
     VelbinCineCam* mCineCam;
@@ -77,6 +78,7 @@ class CGameView : public CBaseView {
     CShaker mScriptShaker; // started by scripts
     bool mCinematControlOverride;
     CCharacter* mFollowedCharacter; // the target when it is a character; null otherwise
+    CPhysBallActor* mFollowedBall;  // the target when it is a ball; null otherwise
 };
 
 // What the engine asks of the title's cameras, which it does not know: the game type's

@@ -21,6 +21,8 @@
 
 namespace {
 
+const CVector kGravityWithoutAWorld(0.0f, -32.0f, 0.0f); // feet per second squared
+
 constexpr unsigned kEmitterActorFlags = 0x109;
 constexpr int kNetCaughtEvent = 75;
 constexpr int kHitScore = 50;
@@ -157,7 +159,8 @@ void VelbinModelEmitter::resetVars() {
     mSize = CVector(1.0f, 1.0f, 1.0f);
     mMinInitialVelocity = CVector(-1.0f, -1.0f, -1.0f);
     mMaxInitialVelocity = CVector(1.0f, 1.0f, 1.0f);
-    mGravity = gPhysics->getGravityVector();
+    // Built before the level's world exists (or with none), it takes the gravity a world starts with.
+    mGravity = gPhysics && gPhysics->mWorld ? gPhysics->getGravityVector() : kGravityWithoutAWorld;
     mIsGravityRelative = false;
     mMinLifetimeInSeconds = 1.0f;
     mMaxLifetimeInSeconds = 2.0f;

@@ -87,6 +87,14 @@ VelbinUnderwaterBubbles::VelbinUnderwaterBubbles() {
     }
 }
 
+VelbinUnderwaterBubbles::~VelbinUnderwaterBubbles() {
+    for (int i = 0; i < mNumBlockers; ++i) {
+        mBlockers[i]->bubbleSystemGone();
+        mBlockers[i] = nullptr;
+    }
+    mNumBlockers = 0;
+}
+
 bool VelbinUnderwaterBubbles::setup(String& error, CStrList& warnings) {
     if (!VelbinActor::setup(error, warnings)) {
         return false;
@@ -107,6 +115,18 @@ bool VelbinUnderwaterBubbles::addBlocker(UnderwaterBubbleBlockerBase* blocker) {
     }
     mBlockers[mNumBlockers++] = blocker;
     return true;
+}
+
+void VelbinUnderwaterBubbles::removeBlocker(UnderwaterBubbleBlockerBase* blocker) {
+    for (int i = 0; i < mNumBlockers; ++i) {
+        if (mBlockers[i] == blocker) {
+            for (int k = i + 1; k < mNumBlockers; ++k) {
+                mBlockers[k - 1] = mBlockers[k];
+            }
+            mBlockers[--mNumBlockers] = nullptr;
+            return;
+        }
+    }
 }
 
 void VelbinUnderwaterBubbles::process(float dt) {
@@ -321,6 +341,18 @@ void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) {
          int(sizeof(CVector))},
     };
     addPropertyRows(registryEntry, rows, 1);
+}
+
+VelbinUnderwaterBubbleBV::~VelbinUnderwaterBubbleBV() {
+    if (mBubbles && mRegistered) {
+        mBubbles->removeBlocker(this);
+    }
+    bubbleSystemGone();
+}
+
+void VelbinUnderwaterBubbleBV::bubbleSystemGone() {
+    mBubbles = nullptr;
+    mRegistered = false;
 }
 
 CEntity* VelbinUnderwaterBubbleBV::CreateFunc() {

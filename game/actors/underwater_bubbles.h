@@ -21,6 +21,8 @@ class UnderwaterBubbleBlockerBase {
     // The point itself when outside; from inside, the surface point on the way out from the
     // centre (the centre itself has no way out and stays).
     CVector getCollisionPoint(const CVector& p);
+    // The system this blocker is registered with is going: the blocker must not reach it again.
+    virtual void bubbleSystemGone() {}
 
   protected:
     ~UnderwaterBubbleBlockerBase() = default;
@@ -48,6 +50,8 @@ class VelbinUnderwaterBubbles : public VelbinActor {
     };
 
     VelbinUnderwaterBubbles();
+    // Its volumes are told, so that none reaches back to it.
+    ~VelbinUnderwaterBubbles() override;
     static CEntity* CreateFunc();
     CEntityClassType* getClassType() const override { return &registryEntry; }
 
@@ -61,6 +65,8 @@ class VelbinUnderwaterBubbles : public VelbinActor {
 
     // Takes the volume unless it is in already; a 33rd is refused with a log line.
     bool addBlocker(UnderwaterBubbleBlockerBase* blocker);
+    // Takes the volume out, the later ones moving down in order; nothing when it is not in.
+    void removeBlocker(UnderwaterBubbleBlockerBase* blocker);
     // Puts a new bubble in the first dead slot, or over the oldest when all are alive (the lower
     // index on a tie).
     void emit(const CVector& pos, const CVector& vel, const CVector& acc, float lifespan, float size);
@@ -117,6 +123,8 @@ class VelbinUnderwaterBubbleEmitter : public CActor {
 
 class VelbinUnderwaterBubbleBV : public CActorWithUnderwaterBubbleBlockerBase {
   public:
+    // A volume removed while its system lives leaves the system's list.
+    ~VelbinUnderwaterBubbleBV() override;
     static CEntity* CreateFunc();
     CEntityClassType* getClassType() const override { return &registryEntry; }
 
@@ -130,6 +138,7 @@ class VelbinUnderwaterBubbleBV : public CActorWithUnderwaterBubbleBlockerBase {
     CEulerAngles getBubbleBVOrient() override { return orient; }
     CVector getBubbleBVPos() override { return pos; }
     CVector getBubbleBVRadius() override { return mRadius; }
+    void bubbleSystemGone() override;
 
     VelbinUnderwaterBubbles* mBubbles = nullptr;
     bool mRegistered = false;

@@ -354,7 +354,8 @@ void VelbinBlockingVolume::addToDisplayList(CDisplayList& list) {
         return;
     }
     list.instance(pos, bodyMatrix);
-    if (list.checkBox(mModel.getBoundingBox(), 0) & kBlockingVolumeVisibleBits) {
+    // The test answers with those of the asked passes that see the box: the model's own.
+    if (list.checkBox(mModel.getBoundingBox(), mModel.getDisplayListFlags()) & kBlockingVolumeVisibleBits) {
         SModelRenderOptions options;
         options.setDefaults();
         mModel.addToDisplayList(list, options);

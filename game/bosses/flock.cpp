@@ -858,10 +858,5 @@ int Flock::getNextAliveBoid(int start) const {
             return j;
         }
     }
-    for (int j = 0; j <= start - 2; ++j) {
-        if (mBoids[j].mAlive) {
-            return j;
-        }
-    }
     return -1;
 }

@@ -171,7 +171,7 @@ void VelbinRobotBoss::doEvent(const VelbinEvent& ev) {
     if (ev.type == eVelbinEventLevelWon) {
         // Even during the intro: the limbs then power down as soon as the fight starts them.
         for (VelbotLimb& limb : mLimbs) {
-            limb.mState = VelbotLimb::ePoweringDown;
+            limb.setState(VelbotLimb::ePoweringDown);
         }
     } else if (ev.type == eVelbinEventStackLanded && ev.p1 == kRobotSetPiecePlatform && !mSetPieceStarted && mTower) {
         mSetPieceStarted = true;
@@ -183,7 +183,15 @@ void VelbinRobotBoss::doEvent(const VelbinEvent& ev) {
     }
 }
 
+const char* VelbinRobotBoss::getTimedEventName(ETimedEvent e) {
+    static const char* const kNames[kNumTimedEvents] = {"eRobotIntroCam",   "eRobotStartWalk",
+                                                        "eRobotStartFight", "eRobotBackToGameplay",
+                                                        "eRobotSoundRand",  "eRobotSoundBlocked"};
+    return e >= 0 && e < kNumTimedEvents ? kNames[e] : "Unknown Timed Event";
+}
+
 void VelbinRobotBoss::handleTimedEvent(ETimedEvent e) {
+    debugPrintf("Velbot: %s\n", getTimedEventName(e));
     switch (e) {
     case eRobotIntroCam:
         if (mTower) {
@@ -370,6 +378,18 @@ bool VelbinRobotBoss::VelbotLimb::setup(VelbinRobotBoss* boss, ELimbType type, S
     return true;
 }
 
+const char* VelbinRobotBoss::VelbotLimb::getStateName(int32_t state) {
+    static const char* const kNames[] = {"ePoweringUp", "eRunning", "ePoweringDown", "eDown"};
+    return state >= ePoweringUp && state <= eDown ? kNames[state] : "Unknown Limb State";
+}
+
+void VelbinRobotBoss::VelbotLimb::setState(int32_t state) {
+    if (state != mState) {
+        debugPrintf("Velbot limb %d: %s\n", int(mType), getStateName(state));
+    }
+    mState = state;
+}
+
 float VelbinRobotBoss::VelbotLimb::swingLength() const {
     const CSkeletalAnimation* anim = mModel.isModelLoaded() ? mModel.getCurrentAnimationPtr(0) : nullptr;
     return anim && anim->mFps > 0.0f ? float(anim->mNumFrames - 1) / anim->mFps : 0.0f;
@@ -403,11 +423,11 @@ void VelbinRobotBoss::VelbotLimb::update(float dt) {
     mModel.poseToAnimation();
     mStateTime += dt;
     if (mSwitch->mIsOff == 0 && mState == eDown) {
-        mState = ePoweringUp;
+        setState(ePoweringUp);
         mStateTime = 0.0f;
         mBoss->play(eSoundPowerUp);
     } else if (mSwitch->mIsOff == 1 && mState == eRunning && mAnimPos >= length - kPowerDownWindow) {
-        mState = ePoweringDown;
+        setState(ePoweringDown);
         mStateTime = 0.0f;
         mBoss->play(eSoundPowerDown);
     }
@@ -415,7 +435,7 @@ void VelbinRobotBoss::VelbotLimb::update(float dt) {
     case ePoweringUp: {
         const float f = robotClamp01(mStateTime / kPowerUpTime);
         if (f >= 1.0f) {
-            mState = eRunning;
+            setState(eRunning);
             mStateTime = 0.0f;
         }
         mAnimSpeed = f;
@@ -430,7 +450,7 @@ void VelbinRobotBoss::VelbotLimb::update(float dt) {
     case ePoweringDown: {
         const float f = robotClamp01(mStateTime / kPowerDownTime);
         if (f >= 1.0f) {
-            mState = eDown;
+            setState(eDown);
             mStateTime = 0.0f;
         }
         mAnimSpeed = 1.0f - f;

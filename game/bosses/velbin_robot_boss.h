@@ -60,6 +60,10 @@ class VelbinRobotBoss : public VelbinActor {
         void update(float dt);
         // Seconds of one swing of the animation on channel 0; 0 without one.
         float swingLength() const;
+        // Sets the power state; a change is logged with the state's name ("Velbot limb 0:
+        // eRunning"), so a played fight reads in the log.
+        void setState(int32_t state);
+        static const char* getStateName(int32_t state);
 
         int32_t mState = eDown;
         float mStateTime = 0.0f;
@@ -96,7 +100,9 @@ class VelbinRobotBoss : public VelbinActor {
     void updateWalkCamShaker(float dt);
     // Each limb's volume moved to its tag, in the world.
     void updateBVsToTags();
+    // Runs a timed event, first logging its name ("Velbot: eRobotStartFight").
     void handleTimedEvent(ETimedEvent e);
+    static const char* getTimedEventName(ETimedEvent e);
     // Sets the countdown only when it is idle.
     void schedule(ETimedEvent e, float seconds);
     void shake(float strength, float duration);

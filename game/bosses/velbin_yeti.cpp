@@ -354,10 +354,15 @@ void VelbinYeti::setBodyState(EGrummetBodyState s, float blend) {
         mModel.setAnimation(mAnimNums[s], 0.0f, blend, 0);
     }
     if (mBodyState != s) {
-        mStateTime = 0.0f;
-        doFirstFrameOfState(s);
+        enterBodyState(s);
     }
     mBodyState = s;
+}
+
+void VelbinYeti::enterBodyState(EGrummetBodyState s) {
+    debugPrintf("Grummet: %s\n", getBodyStateName(s));
+    mStateTime = 0.0f;
+    doFirstFrameOfState(s);
 }
 
 void VelbinYeti::doFirstFrameOfState(EGrummetBodyState s) {
@@ -424,8 +429,7 @@ void VelbinYeti::process(float dt) {
             s = eBodyAsleep;
         }
         if (s != mBodyState) {
-            mStateTime = 0.0f;
-            doFirstFrameOfState(EGrummetBodyState(s));
+            enterBodyState(EGrummetBodyState(s));
         }
         mBodyState = s;
     }
@@ -648,6 +652,7 @@ void VelbinYeti::handleTimedEvent(ETimedEvent e) {
         }
     };
     const auto stopIdleBreath = [this] { mIdleBreathInstance.stop(true); };
+    debugPrintf("Grummet: %s\n", getTimedEventName(e));
     switch (e) {
     case eClearCineBars:
         mCineBarsOn = false;
@@ -670,8 +675,7 @@ void VelbinYeti::handleTimedEvent(ETimedEvent e) {
             mAwakenModel.setAnimation(skeleton->mNumAnimations > 1 ? 1 : 0, 0.0f, 0.2f, 0);
         }
         if (mBodyState != eBodyAwaken) {
-            mStateTime = 0.0f;
-            doFirstFrameOfState(eBodyAwaken);
+            enterBodyState(eBodyAwaken);
         }
         mBodyState = eBodyAwaken;
         schedule(eLerpBackToGameplay, 4.0f);

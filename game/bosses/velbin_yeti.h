@@ -141,6 +141,8 @@ class VelbinYeti : public VelbinActor {
     void buildSplinesFromWaypoints();
     void getWaypointPosAndOrient(float t, CVector& pos, CQuat& orient) const;
     void setBodyState(EGrummetBodyState s, float blend);
+    // A change of body state: logged by name, its clock restarted and its first frame run.
+    void enterBodyState(EGrummetBodyState s);
     void doFirstFrameOfState(EGrummetBodyState s);
     void updateStateSpecific(float dt);
     void updatePlatformStates(float dt);

@@ -8,6 +8,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -147,6 +148,11 @@ void PibbetFormation::startFlyIn() {
 }
 
 void PibbetFormation::setState(EState state) {
+    if (state >= 0 && state < eStateCount) {
+        static const char* const kNames[eStateCount] = {"inactive",   "flying in", "approaching", "circling",
+                                                        "tightening", "attacking", "flying out"};
+        debugPrintf("PibbetFormation of %s: %s\n", mRing ? mRing->getName() : "no ring", kNames[state]);
+    }
     switch (state) {
     case eInactive:
         for (int i = 0; i < mPibbets.mCount; ++i) {
@@ -339,6 +345,8 @@ void PibbetFormation::Pibbet::endEffectsAndSound() {
 
 void PibbetFormation::Pibbet::setState(EState state) {
     if (state == eShotDown) {
+        debugPrintf("PibbetFormation of %s: a Pibbet is shot down\n",
+                    mFormation && mFormation->mRing ? mFormation->mRing->getName() : "no ring");
         shootDown();
     } else if (state == eGone) {
         endEffectsAndSound();

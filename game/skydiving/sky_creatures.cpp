@@ -4,6 +4,7 @@
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiver.h"
@@ -96,6 +97,7 @@ void PibbetRocketeer::setState(VelbinSkydivingGameType*, EState state) {
         mFreeFlight.mPosition = position;
         mFreeFlight.mAngles = angles;
         BounceAway(mFreeFlight, false);
+        debugPrintf("PibbetRocketeer: shot down\n");
         VelbinGameTypeAssets::playSound(Sound::SkydivePibbetKilled);
         gFlarion->startEffect(kRocketeerExplosion, mFreeFlight.mPosition);
     }
@@ -150,6 +152,7 @@ void PibbetSkydiver::setState(VelbinSkydivingGameType*, EState state) {
     if (state == eShotDown) {
         mFreeFlight.mPosition = getCurrentMovementAspect().getWorldSpacePosition();
         BounceAway(mFreeFlight, true);
+        debugPrintf("PibbetSkydiver: shot down\n");
         VelbinGameTypeAssets::playSound(Sound::SkydivePibbetKilled);
     }
     mSecondsInState = 0.0f;
@@ -239,6 +242,7 @@ void Bomb::update(float dt) {
     if (mCameraShake > 0.0f && mGameType) {
         mGameType->mSkydivers[0].mCamShaker.shake(mCameraShake);
     }
+    debugPrintf("Bomb: goes off\n");
     VelbinGameTypeAssets::playSound(Sound::SkyBombDetonation);
     mFlakEffect = gFlarion->startEffect(flak, mFlight.mPosition);
     mState = 1;

@@ -3,6 +3,7 @@
 
 #include "engine/characters/paths/camera_path_actor.h"
 #include "engine/render/model.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "game/skydiving/skydiving_game_type.h"
@@ -78,6 +79,7 @@ void VelbinSkyFlyingEnemy::process(float dt) {
             if (mTimeWaited >= mWaitTime && path) {
                 path->addFollower(this);
                 mPathState = eFollowing;
+                debugPrintf("%s: follows its path\n", getName());
             }
         }
         break;
@@ -86,6 +88,7 @@ void VelbinSkyFlyingEnemy::process(float dt) {
         if (path &&
             (!path->hasFollower(this) || int(std::trunc(path->getFollowerKey(this))) == path->getKeyCount() - 1)) {
             mPathState = eAtEnd;
+            debugPrintf("%s: at its path's end\n", getName());
         }
         break;
     default:

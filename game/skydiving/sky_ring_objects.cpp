@@ -3,6 +3,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/math/random.h"
 #include "engine/render/model.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"
@@ -145,6 +146,7 @@ void VelbinSkyRing::SkyRingPibbet::setState(EState state) {
         mPosition = position;
         mAngles = angles;
         BounceAway(*this, true);
+        debugPrintf("VelbinSkyRing %s: a ring Pibbet is knocked off\n", mRing ? mRing->getName() : "");
         VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::SkydivePibbetKilled);
         gFlarion->startEffect(kPibbetExplosion, position);
     }

@@ -4,6 +4,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/math/random.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
@@ -102,6 +103,7 @@ void VelbinSkydiver::setState(EState state) {
         break;
     }
     case eKnockedOff:
+        debugPrintf("VelbinSkydiver: knocked off\n");
         playAnimation(eAnimHit);
         VelbinGameTypeAssets::playSound(Sound::SkydiveVelbinDies);
         mFreeFlight.mPosition = mRingPlace.getWorldSpacePosition();
@@ -109,6 +111,7 @@ void VelbinSkydiver::setState(EState state) {
         BounceAway(mFreeFlight, true);
         break;
     case eOut:
+        debugPrintf("VelbinSkydiver: out\n");
         for (int& exhaust : mJetPackExhaustEffects) {
             gFx->killEffect(exhaust);
         }
@@ -186,6 +189,7 @@ void VelbinSkydiver::takeDamage() {
     gGame->fadeFromTo(kHurtFlashFrom, kHurtFlashTo, kHurtFlashSeconds);
     mCamShaker.shake(0.5f + 0.5f * draw());
     mHealth = mHealth - 1;
+    debugPrintf("VelbinSkydiver: hit, %d of %d hearts left\n", int(mHealth), mHealth.getMax());
     if (mHealth <= 0) {
         setState(eKnockedOff);
     }

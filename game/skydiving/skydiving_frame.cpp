@@ -136,7 +136,8 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     const bool lastRing = course.getCurrentSkyRingIndex() == mSkyRings.mCount - 1;
     VelbinSkydiver::UpdateCamerasDistanceFromVelbin(*this, dt);
     const float distBefore = calculateDistanceAlongCorePath(course.getCurrentSkyRingIndex(), course.mDistance);
-    if (course.update(this, dt)) {
+    const bool movedOn = course.update(this, dt);
+    if (movedOn) {
         haveCheckedToFlyInRocketPibbetOnThisRingSoFar = false;
         haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar = false;
         if (lastRing) {
@@ -144,6 +145,13 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         }
     }
     const int index = course.getCurrentSkyRingIndex();
+    // Falling on past the course's end leaves the course on its last ring with the distance taken
+    // back by that ring's length: the pickups and misses measure the fall as it went on, so that
+    // the shapes at the end of the last ring are passed like any other.
+    float distNow = calculateDistanceAlongCorePath(index, course.mDistance);
+    if (movedOn && lastRing && course.mSpeed > 0.0f) {
+        distNow += mSkyRings[index]->getCorePathSegment().getLength();
+    }
     VelbinSkyRing* current = mSkyRings[index];
     VelbinSkyRing* previous = index > 0 ? mSkyRings[index - 1] : nullptr;
     VelbinSkyRing* next = index + 1 < mSkyRings.mCount ? mSkyRings[index + 1] : nullptr;
@@ -226,8 +234,8 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     updateRingCreatures();
     hitFormationPibbetsWithBullets();
     hitBossWithBullets();
-    updatePlayerHazardsAndPickups(dt, distBefore);
-    countMissedShapesAndComboLevels(distBefore);
+    updatePlayerHazardsAndPickups(dt, distBefore, distNow);
+    countMissedShapesAndComboLevels(distBefore, distNow);
     queueStreakTexts();
 
     const float length = current->getCorePathSegment().getLength();
@@ -332,5 +340,11 @@ void VelbinSkydivingGameType::teleport(const VelbinSkyRing* previous, const Velb
     }
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     course.jumpToSkyRing(this, target);
-    gGame->fadeFromTo(kWhite, kClear, mSkyRings[target]->getCorePathSegment().getLength() / course.mSpeed);
+    // The white fades over the time the fall takes through the target's segment; a fall at rest
+    // would take for ever, and the screen would stay white: it clears at once instead.
+    if (course.mSpeed > 0.0f) {
+        gGame->fadeFromTo(kWhite, kClear, mSkyRings[target]->getCorePathSegment().getLength() / course.mSpeed);
+    } else {
+        gGame->fadeFromTo(kClear, kClear, 0.0f);
+    }
 }

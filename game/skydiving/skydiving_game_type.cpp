@@ -12,8 +12,8 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
+#include "game/audio/music_names.h"
 #include "game/core/asset_sets.h"
-#include "game/core/music_names.h"
 #include "game/core/velbin_events.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/screen_mgr.h"
@@ -314,7 +314,8 @@ bool VelbinSkydivingGameType::cacheSharedModels(String& error, CStrList& warning
     return ok;
 }
 
-bool VelbinSkydivingGameType::finalizeInit(String& error, CStrList& warnings) {
+// Nothing of the finishing step fails with a message: the course's own faults show in the result.
+bool VelbinSkydivingGameType::finalizeInit(String&, CStrList&) {
     for (int i = 0; i < mNumPlayers; ++i) {
         VelbinEvent ev = {eVelbinEventSelectPointerTool, i, 0, 0, 0, 2};
         gVelbinEvents.triggerEvent(ev, false);
@@ -348,7 +349,7 @@ bool VelbinSkydivingGameType::finalizeInit(String& error, CStrList& warnings) {
             mPibbetFormations.add().init(this, ring, playerWidth, pibbetWidth);
         }
     }
-    findBoss(error, warnings);
+    findBoss();
     bool ringsPresent = true;
     for (int i = 0; i < mSkyRings.mCount; ++i) {
         ringsPresent = ringsPresent && mSkyRings[i] != nullptr;
@@ -356,9 +357,11 @@ bool VelbinSkydivingGameType::finalizeInit(String& error, CStrList& warnings) {
     return mVelbinFallSpeed > 0.0f && mSkyRings.mCount != 1 && ringsPresent;
 }
 
-// The boss is found and set up once: a later finishing step (a ring added in play) must not set
-// it up again, which would give it back the parts already shot off.
-void VelbinSkydivingGameType::findBoss(String& error, CStrList& warnings) {
+// The boss is found once: a later finishing step (a ring added in play) must not look again. It
+// is set up as every actor of the level is, by the level's set-up (before this type's or after
+// it), and binds itself to this type there: set up here as well, it would cache, start and build
+// everything twice.
+void VelbinSkydivingGameType::findBoss() {
     if (mBoss) {
         return;
     }
@@ -375,9 +378,6 @@ void VelbinSkydivingGameType::findBoss(String& error, CStrList& warnings) {
             mBoss = static_cast<VelbinSkyBossBase*>(found);
             break;
         }
-    }
-    if (mBoss) {
-        mBoss->setup(error, warnings);
     }
 }
 
@@ -430,6 +430,10 @@ void VelbinSkydivingGameType::aboutToRemoveActor(CActor* actor) {
 }
 
 void VelbinSkydivingGameType::setState(EState state) {
+    if (state != mState && state != eStart) {
+        static const char* const kNames[] = {"start", "in game", "course completed", "all players out"};
+        debugPrintf("VelbinSkydivingGameType: %s\n", kNames[state]);
+    }
     if (state == eCourseCompleted) {
         const int seconds = int(mPlayTime + 0.5f);
         for (int i = 0; i < kMaxPlayers; ++i) {

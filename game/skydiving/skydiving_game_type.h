@@ -206,8 +206,9 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void hitFormationPibbetsWithBullets();
     // The boss's balloon Pibbets against the players and the shots, then its parts.
     void hitBossWithBullets();
-    void updatePlayerHazardsAndPickups(float dt, float distBefore);
-    void countMissedShapesAndComboLevels(float distBefore);
+    // distBefore and distNow: the course distance before and after the fall moved this frame.
+    void updatePlayerHazardsAndPickups(float dt, float distBefore, float distNow);
+    void countMissedShapesAndComboLevels(float distBefore, float distNow);
 
   private:
     void addPlayerToDisplayList(CDisplayList& list, VelbinSkydiver& player);
@@ -223,7 +224,7 @@ class VelbinSkydivingGameType : public VelbinGameType {
     bool cacheSharedModels(String& error, CStrList& warnings);
     void layOutRingContents(int ringIndex);
     void fireShape(int controller);
-    void findBoss(String& error, CStrList& warnings);
+    void findBoss();
 };
 
 // The ring creatures' shaking: one draw, uniform in [-0.03, 0.03).

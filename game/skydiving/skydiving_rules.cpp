@@ -5,6 +5,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -128,13 +129,17 @@ void VelbinSkydivingGameType::updateBombs(float dt) {
         const CDeformableModelInstance* model = bomb.getModel();
         for (int p = 0; model && model->isModelLoaded() && p < mNumPlayers && p < kMaxPlayers; ++p) {
             VelbinSkydiver& player = mSkydivers[p];
+            // A player knocked off or out is past harm: a bomb does not knock it off again.
+            if (player.getState() != VelbinSkydiver::eSkydiving) {
+                continue;
+            }
             const IMovementAspect& movement = player.getCurrentMovementAspect();
             bool hurt = false;
             if (bomb.getState() == 1) {
                 hurt = player.mModel.isModelLoaded() &&
                        BoundingBoxesIntersect(model->getGoodBoundingBox(), at, player.mModel.getGoodBoundingBox(),
                                               movement.getWorldSpacePosition());
-            } else if (player.getState() == VelbinSkydiver::eSkydiving) {
+            } else {
                 hurt = ModelsIntersect(*model, at, bomb.mFlight.getWorldSpaceOrientation(), player.mModel,
                                        movement.getWorldSpacePosition(), movement.getWorldSpaceOrientation());
             }
@@ -190,6 +195,7 @@ void VelbinSkydivingGameType::hitNearbyObstaclesWithBullets() {
                 useUpFirstBulletTouching(mBulletShapes, ring.mSkyRingObstacleModel,
                                          ring.mSkyRingObstacles[o].getWorldSpacePosition(), kMatrixIdentity);
             if (hit && ring.mSkyRingObstaclesAreDestructable) {
+                debugPrintf("VelbinSkyRing %s: a ring obstacle is shot away\n", ring.getName());
                 ring.mSkyRingObstacles.remove(o, 1);
             } else {
                 ++o;
@@ -217,6 +223,7 @@ void VelbinSkydivingGameType::hitLockedDoorsWithBullets() {
                 continue;
             }
             door.mIsLocked = false;
+            debugPrintf("VelbinSkyRing %s: its door is shot open\n", ring.getName());
             door.mShapePosition =
                 ring.pos + VelbinSkyRing::GetPositionOnRingRadiusRelativeToTheRing(current->bodyMatrix, 0.0f);
             door.mAxis = GetZAxis(ring.bodyMatrix);
@@ -296,7 +303,7 @@ void VelbinSkydivingGameType::hitFormationPibbetsWithBullets() {
     }
 }
 
-void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float distBefore) {
+void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float distBefore, float distNow) {
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     const int index = course.getCurrentSkyRingIndex();
     const CBoundingBox3D firstBox = mSkydivers[0].mModel.isModelLoaded() ? mSkydivers[0].mModel.getGoodBoundingBox()
@@ -315,7 +322,6 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
         const CMatrix& orient = movement.getWorldSpaceOrientation();
         const float radius = 0.5f * modelDiagonal(player.mModel);
         const float angle = player.getSkydivingAspect().mAngle;
-        const float distance = course.calculateDistanceAlongCorePath(this);
 
         // Shapes of the rings around the players.
         for (int r = index - 1; r <= index + 1; ++r) {
@@ -333,9 +339,9 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                     const float d = calculateDistanceAlongCorePath(
                         r,
                         chain.calculateShapeDistanceAlongCorePathRelativeToCurrentRing(j, ring.getCorePathSegment()));
-                    const bool crossed = distBefore - d <= 0.0f && distance - d > 0.0f;
+                    const bool crossed = distBefore - d <= 0.0f && distNow - d > 0.0f;
                     if (Equivalent(angle, shape.getAngle(), kPickupAngle) &&
-                        (Equivalent(distance + h * 0.5f, d, s * 0.5f) || Equivalent(distance - h * 0.5f, d, s * 0.5f) ||
+                        (Equivalent(distNow + h * 0.5f, d, s * 0.5f) || Equivalent(distNow - h * 0.5f, d, s * 0.5f) ||
                          crossed)) {
                         collectShape(p, shape);
                     }
@@ -355,10 +361,15 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 }
             }
         }
-        // Formation Pibbets still in formation.
+        // Formation Pibbets still in formation. A formation that has not flown in (or has
+        // gone) keeps its Pibbets unseen where they were made, at the world's origin: they
+        // touch nobody, as no shot touches them.
         const float pibbetRadius = modelDiagonal(mPibbetFormationModel) / 7.0f;
         for (int f = 0; f < mPibbetFormations.mCount; ++f) {
             const PibbetFormation& formation = mPibbetFormations[f];
+            if (formation.getState() == PibbetFormation::eInactive) {
+                continue;
+            }
             for (int c = 0; c < formation.mPibbets.mCount; ++c) {
                 const PibbetFormation::Pibbet& pibbet = formation.mPibbets[c];
                 if (pibbet.getState() == PibbetFormation::Pibbet::eInFormation &&
@@ -410,6 +421,8 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 booster.update(dt);
                 if (spheresTouch(booster.mWorldPosition, boosterRadius, at, boosterRadius)) {
                     course.mSpeed += mVelbinFallSpeed;
+                    debugPrintf("VelbinSkyRing %s: a booster pushes the fall to %.0f ft/s\n", ring.getName(),
+                                double(course.mSpeed));
                 }
             }
         }
@@ -434,6 +447,7 @@ void VelbinSkydivingGameType::collectShape(int slot, VelbinSkyRing::Shape& shape
     const CMatrix* orient = &player.getSkydivingAspect().getWorldSpaceOrientation();
     const unsigned* milestones = VelbinSkydiver::Scoring::kComboMilestonesTriggeredAtXShapesCollectedInARow;
     if (streak == milestones[0] || streak == milestones[1]) {
+        debugPrintf("VelbinSkydivingGameType: a streak of %u shapes\n", streak);
         gFlarion->attachEffectPositionAndOrientation(gFlarion->startEffect(kLevelUp, *at, *orient), at, orient);
         player.mScoring.mSecondsSinceComboMilestone = 0.0f;
         VelbinGameTypeAssets::playSound(streak == milestones[0] ? Sound::SkyComboMilestone1Achieved
@@ -446,10 +460,9 @@ void VelbinSkydivingGameType::collectShape(int slot, VelbinSkyRing::Shape& shape
     VelbinGameTypeAssets::playSound(Sound::SkydivePickupShape);
 }
 
-void VelbinSkydivingGameType::countMissedShapesAndComboLevels(float distBefore) {
+void VelbinSkydivingGameType::countMissedShapesAndComboLevels(float distBefore, float distNow) {
     const MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     const int index = course.getCurrentSkyRingIndex();
-    const float distNow = course.calculateDistanceAlongCorePath(this);
     const CBoundingBox3D firstBox = mSkydivers[0].mModel.isModelLoaded() ? mSkydivers[0].mModel.getGoodBoundingBox()
                                                                          : CBoundingBox3D(kZeroVector, kZeroVector);
     const float h = GetHeight(firstBox);

@@ -635,7 +635,15 @@ void VelbinTower::initCoopProgressBar() {
     textureStruct pictures[CoopProgressBar::kEntries];
     int players[CoopProgressBar::kEntries];
     int controller = getLocalPlayerIndex();
+    const int count = gGame->getNumPlayers();
     for (int i = 0; i < CoopProgressBar::kEntries; ++i) {
+        // One entry a signed-in player: walking on round the active controllers would name the
+        // first ones again.
+        if (i >= count) {
+            players[i] = -1;
+            pictures[i] = textureStruct();
+            continue;
+        }
         if (i > 0) {
             controller = gGame->getNextActivePlayerController(controller);
         }
@@ -648,7 +656,7 @@ void VelbinTower::initCoopProgressBar() {
         const textureStruct* picture = gGame->getProfilePicForPlayer(players[i]);
         pictures[i] = picture ? *picture : textureStruct();
     }
-    mCoopProgressBar.init(pictures, unsigned(gGame->getNumPlayers()), players);
+    mCoopProgressBar.init(pictures, unsigned(count), players);
 }
 
 void VelbinTower::setHUDAlpha(float alpha) {

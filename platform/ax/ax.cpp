@@ -114,22 +114,24 @@ void runFrame(int16_t* copy) {
     SAXBuses buses;
     std::memset(&buses, 0, sizeof buses);
     const float master = unit(ourMasterVolume);
+    SAXVoiceMix mixes[AX_MAX_VOICES];
     uint32_t running = 0;
     for (uint32_t i = 0; i < ourAX.voiceCount; ++i) {
         AXVPB& v = ourVoices[i];
         if (v.priority == 0 || v.pb.state != AX_PB_STATE_RUN) {
             continue;
         }
-        ++running;
+        SAXVoiceMix& m = mixes[running++];
         const float ve = unit(v.pb.ve.currentVolume);
-        float remote[AX_RMT_CHANNELS] = {};
-        if (v.pb.rmtOn) {
-            for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
-                remote[n] = ve * unit(v.pb.rmtMix.words[4 * n]);
-            }
+        m.voice = &v;
+        m.render = &ourRender[i];
+        m.gainL = ve * unit(v.pb.mix.vL) * master;
+        m.gainR = ve * unit(v.pb.mix.vR) * master;
+        for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
+            m.remote[n] = v.pb.rmtOn ? ve * unit(v.pb.rmtMix.words[4 * n]) : 0.0f;
         }
-        axRenderVoice(v, ourRender[i], ve * unit(v.pb.mix.vL) * master, ve * unit(v.pb.mix.vR) * master, remote, buses);
     }
+    axRenderVoices(mixes, int(running), buses);
     pushRemote(buses);
 
     int16_t dma[2 * AX_SAMPLES_PER_FRAME];

@@ -167,6 +167,9 @@ void AXSetMasterVolume(uint16_t volume);
 // Mixes one audio frame now, whatever the clock (benchmarks and tests of the mixer alone);
 // the frame's stereo samples are copied to `out` when given (96 × 2).
 void AXHostRunFrame(int16_t* out);
+// Whether the mixer may decode ADPCM voices in vector lanes where the processor has them (on by
+// default); off, each voice is decoded alone. Both give the same samples: tests compare them.
+void AXHostSetDecodeLanes(bool on);
 // Audio frames mixed since AXInit.
 uint64_t AXHostFramesMixed();
 // Voice `index` (0 to 95), for the libraries above AX.

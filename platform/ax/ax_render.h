@@ -22,11 +22,14 @@ struct SAXBuses {
     bool remoteUsed[AX_RMT_CHANNELS];
 };
 
-// Adds one running voice to the buses with its main gains (master volume included) and its
-// remote gains; a voice that runs off its end, or whose range leaves the memory banks, stops.
-void axRenderVoice(AXVPB& voice, SAXVoiceRender& render, float gainL, float gainR, const float* remoteGains,
-                   SAXBuses& buses);
+// One running voice's frame: its main gains (master volume included) and its remote gains.
+struct SAXVoiceMix {
+    AXVPB* voice;
+    SAXVoiceRender* render;
+    float gainL, gainR;
+    float remote[AX_RMT_CHANNELS];
+};
 
-// Decodes up to `count` samples from the voice's current address on, following its end and
-// loop; returns how many (fewer when the voice stopped at its end).
-int axDecode(AXPB& pb, int16_t* out, int count);
+// Adds the running voices to the buses, in order; a voice that runs off its end, or whose range
+// leaves the memory banks, stops.
+void axRenderVoices(SAXVoiceMix* voices, int count, SAXBuses& buses);

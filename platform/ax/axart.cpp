@@ -14,6 +14,37 @@ AXART_SOUND* ourSounds = nullptr;
 float ourDistanceScale = 1.0f;
 float ourDopplerScale = 1.0f;
 
+// What each voice's sound was last set to from: most frames nothing changes, and the powers
+// and roots are worked out again only when their inputs change.
+struct SServicedVoice {
+    bool valid;
+    float volume; // tenths of a dB
+    uint16_t ve;
+    float cents;
+    float sampleRate;
+    float ratio;
+};
+SServicedVoice ourServiced[AX_MAX_VOICES];
+
+uint16_t volumeOf(SServicedVoice& memo, float volume) {
+    if (!memo.valid || !(memo.volume == volume)) {
+        memo.volume = volume;
+        memo.ve = volume > float(MIX_SILENCE)
+                      ? uint16_t(std::clamp(std::lround(32768.0 * std::pow(10.0, double(volume) / 200.0)), 0L, 65535L))
+                      : 0;
+    }
+    return memo.ve;
+}
+
+float ratioOf(SServicedVoice& memo, float cents, float sampleRate) {
+    if (!memo.valid || !(memo.cents == cents) || !(memo.sampleRate == sampleRate)) {
+        memo.cents = cents;
+        memo.sampleRate = sampleRate;
+        memo.ratio = std::exp2(cents / 1200.0f) * sampleRate / float(AX_SAMPLE_RATE);
+    }
+    return memo.ratio;
+}
+
 float fixedToFloat(int32_t v) {
     return float(v) * (1.0f / 65536.0f);
 }
@@ -58,13 +89,12 @@ void serviceSound(AXART_SOUND& sound) {
         }
     }
     AXVPB* voice = sound.axvpb;
-    AXPBVE ve = {0, 0};
-    if (volume > float(MIX_SILENCE)) {
-        ve.currentVolume =
-            uint16_t(std::clamp(std::lround(32768.0 * std::pow(10.0, double(volume) / 200.0)), 0L, 65535L));
-    }
+    SServicedVoice scratch = {};
+    SServicedVoice& memo = voice->index < uint32_t(AX_MAX_VOICES) ? ourServiced[voice->index] : scratch;
+    const AXPBVE ve = {volumeOf(memo, volume), 0};
     AXSetVoiceVe(voice, &ve);
-    AXSetVoiceSrcRatio(voice, std::exp2(cents / 1200.0f) * sound.sampleRate / float(AX_SAMPLE_RATE));
+    AXSetVoiceSrcRatio(voice, ratioOf(memo, cents, sound.sampleRate));
+    memo.valid = true;
     if (!remoteOn) {
         AXSetVoiceRmtOn(voice, 0);
     }
@@ -81,6 +111,9 @@ void serviceSound(AXART_SOUND& sound) {
 void AXARTInit() {
     OSInterruptGuard off;
     ourSounds = nullptr;
+    for (SServicedVoice& memo : ourServiced) {
+        memo.valid = false;
+    }
     ourDistanceScale = 1.0f;
     ourDopplerScale = 1.0f;
 }

@@ -18,6 +18,16 @@ struct SMixChannel {
     int fader;
 };
 
+// What a channel's sends were last worked out from: the powers and the pan law's cosine and
+// sine again only for inputs that changed.
+struct SMixSends {
+    bool valid;
+    int input, fader, pan;
+    uint32_t mode;
+    float level, left, right;
+};
+SMixSends ourMixSends[AX_MAX_VOICES];
+
 SMixChannel ourMixChannels[AX_MAX_VOICES];
 uint32_t ourMixMode = MIX_SOUND_MODE_STEREO;
 
@@ -40,14 +50,22 @@ uint16_t sendOf(float gain) {
     return uint16_t(std::clamp(std::lround(double(gain) * 32768.0), 0L, 65535L));
 }
 
-void applyMix(AXVPB* voice, const SMixChannel& c) {
-    const float level = gainOf(c.input) * gainOf(c.fader);
-    const float theta = float(std::clamp(c.pan, 0, 127)) / 127.0f * 1.5707964f;
-    float left = std::cos(theta);
-    float right = std::sin(theta);
-    if (ourMixMode == MIX_SOUND_MODE_MONO) {
-        left = right = std::sqrt((left * left + right * right) * 0.5f);
+void applyMix(AXVPB* voice, const SMixChannel& c, SMixSends& sends) {
+    if (!sends.valid || sends.input != c.input || sends.fader != c.fader) {
+        sends.level = gainOf(c.input) * gainOf(c.fader);
     }
+    if (!sends.valid || sends.pan != c.pan || sends.mode != ourMixMode) {
+        const float theta = float(std::clamp(c.pan, 0, 127)) / 127.0f * 1.5707964f;
+        sends.left = std::cos(theta);
+        sends.right = std::sin(theta);
+        if (ourMixMode == MIX_SOUND_MODE_MONO) {
+            sends.left = sends.right = std::sqrt((sends.left * sends.left + sends.right * sends.right) * 0.5f);
+        }
+    }
+    sends = {true, c.input, c.fader, c.pan, ourMixMode, sends.level, sends.left, sends.right};
+    const float level = sends.level;
+    const float left = sends.left;
+    const float right = sends.right;
     // Surround: a side's front (cos φ) and back (sin φ) sends fold into it with their power
     // kept, √(cos² φ + sin² φ) = 1, which leaves the stereo gains.
     AXPBMIX mix = {sendOf(left * level), sendOf(right * level)};
@@ -60,6 +78,9 @@ void MIXInit() {
     OSInterruptGuard off;
     for (SMixChannel& c : ourMixChannels) {
         c = SMixChannel{};
+    }
+    for (SMixSends& sends : ourMixSends) {
+        sends.valid = false;
     }
 }
 
@@ -88,7 +109,7 @@ void MIXUpdateSettings() {
         SMixChannel& c = ourMixChannels[i];
         if (c.used && c.dirty) {
             c.dirty = false;
-            applyMix(AXHostVoice(i), c);
+            applyMix(AXHostVoice(i), c, ourMixSends[i]);
         }
     }
 }

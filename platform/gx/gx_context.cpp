@@ -12,6 +12,7 @@
 #include <GL/glext.h>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace gxhost {
 
@@ -121,6 +122,14 @@ bool makeContext() {
         clearTexture = name && std::strcmp(name, "GL_ARB_clear_texture") == 0;
     }
     ourCanFill = software && clearTexture;
+    if (software) {
+        // The software rasteriser allocates and frees its buffers at every draw: the host
+        // allocator gave the freed top of its heap back to the system each time and took it again
+        // page by page, a quarter of a busy frame. It keeps what it freed, and serves blocks up
+        // to 32 MB from the heap instead of fresh mappings.
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    }
     // Clip-space y is flipped in the vertex programs, so GL row 0 is the EFB's top line and
     // the screen's clockwise triangles are GL's counter-clockwise ones.
     glFrontFace(GL_CCW);

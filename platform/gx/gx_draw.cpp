@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct SPrim {
 SPrim ourPrim;
 std::vector<float>* ourVertices = nullptr;
 GLuint ourVao = 0, ourVbo = 0;
+GLuint ourQuadIndices = 0; // the vertex array's element buffer: two triangles a quad
+int ourQuadIndexQuads = 0; // the quads it holds indices for
 bool ourReportedOpen = false;
 
 int compSize(int type) {
@@ -191,6 +194,29 @@ void ensureBuffers() {
     }
 }
 
+// The vertex array's element buffer holds the indices of at least `quads` quads: two triangles
+// a quad sharing its first vertex, so that flat results match GX's fan.
+void ensureQuadIndices(int quads) {
+    if (quads <= ourQuadIndexQuads) {
+        return;
+    }
+    const int held = std::max(quads, 2 * ourQuadIndexQuads);
+    std::vector<GLuint> indices;
+    indices.reserve(size_t(held) * 6);
+    for (GLuint q = 0; q < GLuint(held) * 4; q += 4) {
+        for (GLuint k : {0u, 1u, 2u, 0u, 2u, 3u}) {
+            indices.push_back(q + k);
+        }
+    }
+    if (!ourQuadIndices) {
+        glGenBuffers(1, &ourQuadIndices);
+    }
+    // The element buffer binding belongs to the bound vertex array (ours).
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
+    ourQuadIndexQuads = held;
+}
+
 // Draws the gathered vertices of one primitive.
 void drawPrimitive(int type, int count) {
     if (count <= 0 || !ensureContext()) {
@@ -206,20 +232,13 @@ void drawPrimitive(int type, int count) {
         std::memcpy(quad, v.data(), sizeof(quad));
     }
     GLenum mode = GL_TRIANGLES;
+    int quads = -1;
     switch (type) {
-    case GX_QUADS: {
-        // Two triangles a quad, sharing the first vertex so that flat results match GX's fan.
-        std::vector<float> tris;
-        tris.reserve(size_t(count / 4) * 6 * kFloats);
-        for (int q = 0; q + 3 < count; q += 4) {
-            for (int k : {0, 1, 2, 0, 2, 3}) {
-                tris.insert(tris.end(), v.begin() + (q + k) * kFloats, v.begin() + (q + k + 1) * kFloats);
-            }
-        }
-        v.swap(tris);
-        count = int(v.size() / kFloats);
+    case GX_QUADS:
+        // Drawn through the quad indices: a quad's four vertices, not six, go up and through the
+        // vertex stage.
+        quads = count / 4;
         break;
-    }
     case GX_TRIANGLESTRIP:
         mode = GL_TRIANGLE_STRIP;
         break;
@@ -245,13 +264,20 @@ void drawPrimitive(int type, int count) {
     glBindVertexArray(ourVao);
     glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    if (quads >= 0) {
+        ensureQuadIndices(quads);
+    }
     int rect[4];
     if (maybeFlat && flatQuadRect(quad, rect)) {
-        drawFlatQuad(rect, [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
+        drawFlatQuad(rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
         return;
     }
     landFills();
-    glDrawArrays(mode, 0, count);
+    if (quads > 0) {
+        glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+    } else if (quads < 0) {
+        glDrawArrays(mode, 0, count);
+    }
     ++gCounts.draws;
     if (gState.colorUpdate) {
         forgetFlatColour();

@@ -164,8 +164,11 @@ bool stagesReadUniformTextures();
 // Whether the texture loaded into the map holds one texel value in all its levels; that value
 // (RGBA bytes) then. Decodes a stale texture, as binding it would.
 bool uniformTexel(int map, uint8_t* rgba);
+// The bytes were written: textures made from them are decoded again when next used.
 void markStale(const void* addr, uint32_t size);
-void markAllStale();
+// The texture cache was invalidated: textures whose bytes differ from those they were made from
+// are decoded again when next used.
+void markAllUnchecked();
 void forgetTextures();
 // Decodes one level of texels into RGBA bytes, width x height.
 void decodeTexels(const uint8_t* src, int width, int height, int format, const GXTlutObj* tlut, uint8_t* rgba);

@@ -1,6 +1,6 @@
 // Texture and palette objects, the texel encodings of README.md, GL textures cached over the
-// bytes they came from (stale once those bytes are flushed, copied over or invalidated), and
-// copies out of the EFB into memory.
+// bytes they came from (stale once those bytes are flushed or copied over; after an invalidation,
+// once they differ from what was decoded), and copies out of the EFB into memory.
 #define GL_GLEXT_PROTOTYPES
 #include "platform/gx/gx_internal.h"
 #include "platform/os/os_alloc.h"
@@ -46,8 +46,11 @@ struct STexEntry {
     uint8_t format, levels;
     const void* tlutData;
     std::vector<uint8_t> palette; // the palette bytes the texels were decoded with
+    uint8_t paletteFormat;
+    std::vector<uint8_t> source; // the bytes the texels were decoded from
     GLuint id;
-    bool stale;
+    bool stale;       // its bytes were written (a copy or a flush over them): decoded again
+    bool unchecked;   // the GPU's texture cache was invalidated: decoded again if its bytes differ
     bool uniform;     // every texel of every level the same RGBA
     uint8_t texel[4]; // that RGBA, when uniform
     GLint wrapS, wrapT, minFilter, magFilter;
@@ -213,11 +216,15 @@ void upload(STexEntry& e, const GXTlutObj* tlut) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, e.levels - 1);
     std::memcpy(e.texel, first, 4);
     e.palette.clear();
+    e.paletteFormat = 0;
     if (tlut && tlut->data) {
         const uint8_t* p = static_cast<const uint8_t*>(tlut->data);
         e.palette.assign(p, p + 2 * tlut->entries);
+        e.paletteFormat = tlut->format;
     }
+    e.source.assign(e.data, e.data + e.bytes);
     e.stale = false;
+    e.unchecked = false;
     e.wrapS = e.wrapT = e.minFilter = e.magFilter = -1;
 }
 
@@ -225,8 +232,23 @@ bool paletteChanged(const STexEntry& e, const GXTlutObj* tlut) {
     if (!tlut || !tlut->data) {
         return !e.palette.empty();
     }
-    return e.palette.size() != size_t(2 * tlut->entries) ||
+    return e.palette.size() != size_t(2 * tlut->entries) || e.paletteFormat != tlut->format ||
            std::memcmp(e.palette.data(), tlut->data, e.palette.size()) != 0;
+}
+
+// Whether the entry must be decoded again. After an invalidation the bytes are compared with
+// those it was decoded from: most textures are not written between a frame's invalidations (a
+// render texture's copy invalidates them all), and decoding them again each time gave the same
+// texels at the cost of the decode and the upload.
+bool needsUpload(STexEntry& e) {
+    if (e.stale) {
+        return true;
+    }
+    if (e.unchecked && std::memcmp(e.source.data(), e.data, e.bytes) != 0) {
+        return true;
+    }
+    e.unchecked = false;
+    return false;
 }
 
 STexEntry& entryFor(const GXTexObj& obj, const GXTlutObj* tlut) {
@@ -238,7 +260,7 @@ STexEntry& entryFor(const GXTexObj& obj, const GXTlutObj* tlut) {
     for (STexEntry& e : *ourTextures) {
         if (e.data == obj.data && e.width == obj.width && e.height == obj.height && e.format == obj.format &&
             e.levels == levels && e.tlutData == tlutData) {
-            if (e.stale || (obj.isCI && paletteChanged(e, tlut))) {
+            if (needsUpload(e) || (obj.isCI && paletteChanged(e, tlut))) {
                 upload(e, tlut);
             }
             return e;
@@ -264,44 +286,52 @@ void setParam(GLint& cached, GLenum name, GLint value) {
     }
 }
 
-// Encodes RGB rows (top first) into a texture format's layout.
-void encodeTexels(const uint8_t* rgb, int width, int height, int format, uint8_t* dst) {
+// Encodes RGBA rows (top first; the alpha is not used) into a texture format's layout. The
+// format is chosen once a row: a copy encodes every texel of a render texture each time.
+void encodeTexels(const uint8_t* rgba, int width, int height, int format, uint8_t* dst) {
     SFormatInfo info = formatInfo(format);
     int rowBytes = padTo(width, info.blockW) * info.bits / 8;
+    auto intensity = [](const uint8_t* p) { return (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8; };
     for (int y = 0; y < height; ++y) {
         uint8_t* row = dst + size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = rgb + (size_t(y) * width + x) * 3;
-            int intensity = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-            switch (format) {
-            case GX_TF_RGBA8:
+        const uint8_t* p = rgba + size_t(y) * width * 4;
+        switch (format) {
+        case GX_TF_RGBA8:
+            for (int x = 0; x < width; ++x, p += 4) {
                 row[4 * x] = p[0];
                 row[4 * x + 1] = p[1];
                 row[4 * x + 2] = p[2];
                 row[4 * x + 3] = 255;
-                break;
-            case GX_TF_RGB565: {
+            }
+            break;
+        case GX_TF_RGB565:
+            for (int x = 0; x < width; ++x, p += 4) {
                 uint16_t v = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
                 std::memcpy(row + 2 * x, &v, 2);
-                break;
             }
-            case GX_TF_RGB5A3: {
+            break;
+        case GX_TF_RGB5A3:
+            for (int x = 0; x < width; ++x, p += 4) {
                 uint16_t v = uint16_t(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3);
                 std::memcpy(row + 2 * x, &v, 2);
-                break;
             }
-            case GX_TF_IA8: {
-                uint16_t v = uint16_t(0xFF00 | intensity);
+            break;
+        case GX_TF_IA8:
+            for (int x = 0; x < width; ++x, p += 4) {
+                uint16_t v = uint16_t(0xFF00 | intensity(p));
                 std::memcpy(row + 2 * x, &v, 2);
-                break;
             }
-            case GX_TF_I4:
-                row[x / 2] = uint8_t((x & 1) ? (row[x / 2] & 0xF0) | (intensity >> 4) : (intensity >> 4) << 4);
-                break;
-            default: // I8 and the other byte formats
-                row[x] = uint8_t(intensity);
-                break;
+            break;
+        case GX_TF_I4:
+            for (int x = 0; x < width; ++x, p += 4) {
+                row[x / 2] = uint8_t((x & 1) ? (row[x / 2] & 0xF0) | (intensity(p) >> 4) : (intensity(p) >> 4) << 4);
             }
+            break;
+        default: // I8 and the other byte formats
+            for (int x = 0; x < width; ++x, p += 4) {
+                row[x] = uint8_t(intensity(p));
+            }
+            break;
         }
     }
 }
@@ -320,48 +350,64 @@ void decodeTexels(const uint8_t* src, int width, int height, int format, const G
     }
     SFormatInfo info = formatInfo(format);
     int rowBytes = padTo(width, info.blockW) * info.bits / 8;
+    // The format is chosen once a row: render textures are decoded again after every copy.
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = src + size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            uint8_t* out = rgba + (size_t(y) * width + x) * 4;
-            switch (format) {
-            case GX_TF_I4: {
+        uint8_t* out = rgba + size_t(y) * width * 4;
+        switch (format) {
+        case GX_TF_I4:
+            for (int x = 0; x < width; ++x, out += 4) {
                 int v = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
                 out[0] = out[1] = out[2] = out[3] = uint8_t(v * 17);
-                break;
             }
-            case GX_TF_I8:
+            break;
+        case GX_TF_I8:
+            for (int x = 0; x < width; ++x, out += 4) {
                 out[0] = out[1] = out[2] = out[3] = row[x];
-                break;
-            case GX_TF_IA4:
+            }
+            break;
+        case GX_TF_IA4:
+            for (int x = 0; x < width; ++x, out += 4) {
                 out[0] = out[1] = out[2] = uint8_t((row[x] & 15) * 17);
                 out[3] = uint8_t((row[x] >> 4) * 17);
-                break;
-            case GX_TF_IA8:
-                expandIA8(load16(row + 2 * x), out);
-                break;
-            case GX_TF_RGB565:
-                expand565(load16(row + 2 * x), out);
-                break;
-            case GX_TF_RGB5A3:
-                expand5A3(load16(row + 2 * x), out);
-                break;
-            case GX_TF_RGBA8:
-                std::memcpy(out, row + 4 * x, 4);
-                break;
-            case GX_TF_C4:
-                paletteColor(tlut, (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15, out);
-                break;
-            case GX_TF_C8:
-                paletteColor(tlut, row[x], out);
-                break;
-            case GX_TF_C14X2:
-                paletteColor(tlut, load16(row + 2 * x) & 0x3FFF, out);
-                break;
-            default:
-                out[0] = out[1] = out[2] = out[3] = 0;
-                break;
             }
+            break;
+        case GX_TF_IA8:
+            for (int x = 0; x < width; ++x, out += 4) {
+                expandIA8(load16(row + 2 * x), out);
+            }
+            break;
+        case GX_TF_RGB565:
+            for (int x = 0; x < width; ++x, out += 4) {
+                expand565(load16(row + 2 * x), out);
+            }
+            break;
+        case GX_TF_RGB5A3:
+            for (int x = 0; x < width; ++x, out += 4) {
+                expand5A3(load16(row + 2 * x), out);
+            }
+            break;
+        case GX_TF_RGBA8:
+            std::memcpy(out, row, size_t(width) * 4);
+            break;
+        case GX_TF_C4:
+            for (int x = 0; x < width; ++x, out += 4) {
+                paletteColor(tlut, (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15, out);
+            }
+            break;
+        case GX_TF_C8:
+            for (int x = 0; x < width; ++x, out += 4) {
+                paletteColor(tlut, row[x], out);
+            }
+            break;
+        case GX_TF_C14X2:
+            for (int x = 0; x < width; ++x, out += 4) {
+                paletteColor(tlut, load16(row + 2 * x) & 0x3FFF, out);
+            }
+            break;
+        default:
+            std::memset(out, 0, size_t(width) * 4);
+            break;
         }
     }
 }
@@ -441,10 +487,10 @@ void markStale(const void* addr, uint32_t size) {
     }
 }
 
-void markAllStale() {
+void markAllUnchecked() {
     if (ourTextures) {
         for (STexEntry& e : *ourTextures) {
-            e.stale = true;
+            e.unchecked = true;
         }
     }
 }
@@ -457,12 +503,13 @@ void copyTextureToMemory(void* dest, bool clear) {
         return;
     }
     OSHostAllocScope host;
-    std::vector<uint8_t> rgb(size_t(w) * h * 3, 0);
+    // Read as RGBA, the EFB's own layout (alpha 255): the copy the reader makes fastest.
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
     if (ensureContext()) {
         flushDraw();
         bindEfb();
         landFills();
-        glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         ++gCounts.readBacks;
     }
     uint8_t* out = static_cast<uint8_t*>(dest);
@@ -471,34 +518,36 @@ void copyTextureToMemory(void* dest, bool clear) {
         // A box filter halves the source.
         dw = w / 2;
         dh = h / 2;
-        std::vector<uint8_t> half(size_t(dw) * dh * 3);
+        std::vector<uint8_t> half(size_t(dw) * dh * 4);
         for (int r = 0; r < dh; ++r) {
+            const uint8_t* top = rgba.data() + size_t(2 * r) * w * 4;
+            const uint8_t* bottom = top + size_t(w) * 4;
+            uint8_t* to = half.data() + size_t(r) * dw * 4;
             for (int c = 0; c < dw; ++c) {
                 for (int k = 0; k < 3; ++k) {
-                    int sum = rgb[((2 * r) * w + 2 * c) * 3 + k] + rgb[((2 * r) * w + 2 * c + 1) * 3 + k] +
-                              rgb[((2 * r + 1) * w + 2 * c) * 3 + k] + rgb[((2 * r + 1) * w + 2 * c + 1) * 3 + k];
-                    half[(size_t(r) * dw + c) * 3 + k] = uint8_t(sum / 4);
+                    int sum = top[8 * c + k] + top[8 * c + 4 + k] + bottom[8 * c + k] + bottom[8 * c + 4 + k];
+                    to[4 * c + k] = uint8_t(sum / 4);
                 }
             }
         }
-        rgb.swap(half);
+        rgba.swap(half);
     }
     // The destination's size sets the texture's layout: the image lies at its top left,
     // cut at its edges, the rest black.
     const int tw = s.texDst[0] ? s.texDst[0] : dw, th = s.texDst[1] ? s.texDst[1] : dh;
     if (tw != dw || th != dh) {
-        std::vector<uint8_t> placed(size_t(tw) * th * 3, 0);
+        std::vector<uint8_t> placed(size_t(tw) * th * 4, 0);
         const int cols = dw < tw ? dw : tw, rows = dh < th ? dh : th;
         for (int r = 0; r < rows; ++r) {
-            std::memcpy(placed.data() + size_t(r) * tw * 3, rgb.data() + size_t(r) * dw * 3, size_t(cols) * 3);
+            std::memcpy(placed.data() + size_t(r) * tw * 4, rgba.data() + size_t(r) * dw * 4, size_t(cols) * 4);
         }
-        rgb.swap(placed);
+        rgba.swap(placed);
     }
     const uint32_t written = levelBytes(tw, th, s.texCopyFmt);
     // A display copy into this memory taken earlier lands first.
     finishCopies(dest, written);
     std::memset(out, 0, written);
-    encodeTexels(rgb.data(), tw, th, s.texCopyFmt, out);
+    encodeTexels(rgba.data(), tw, th, s.texCopyFmt, out);
     markStale(dest, written);
     if (clear && gHasContext) {
         clearEfbRect(x, y, w, h);
@@ -579,5 +628,5 @@ void GXLoadTlut(const GXTlutObj* obj, uint32_t tlut) {
     gState.tluts[tlut % GX_MAX_TLUT] = *obj;
 }
 void GXInvalidateTexAll() {
-    markAllStale();
+    markAllUnchecked();
 }

@@ -3,12 +3,10 @@
 // opening on the spinning tower's page, the boss's level list, the level played until the four
 // weak points are dead (the squid's win), the results, and the map again after "Next".
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
-#include "tools/content/save_file_writer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,44 +20,10 @@ const char* const kSquidLevelFile = "SampleSquid.lvl";
 
 // The pointer positions aim at the buttons and areas of the frames the run writes (the picture's
 // edges are -1 and 1, y down).
-const char* const kBossInput = "0 remote 0 connect\n"
-                               "0 remote 0 extension stick\n"
-                               "150 remote 0 press a\n"
-                               "156 remote 0 release a\n"
-                               "# the title's OK\n"
-                               "1140 remote 0 pointer 0.6719 0.7125\n"
-                               "1144 remote 0 press a\n"
-                               "1146 remote 0 release a\n"
-                               "# the saved profile's sign carried to player 1's picture box\n"
-                               "1200 remote 0 pointer 0.0 -0.05\n"
-                               "1204 remote 0 press a\n"
-                               "1210 remote 0 pointer -0.3 -0.3\n"
-                               "1216 remote 0 pointer -0.6 -0.55\n"
-                               "1222 remote 0 pointer -0.74 -0.73\n"
-                               "1228 remote 0 release a\n"
-                               "# who is playing, the game mode and the difficulty: OK each\n"
-                               "1260 remote 0 pointer 0.6719 0.7125\n"
-                               "1264 remote 0 press a\n"
-                               "1266 remote 0 release a\n"
-                               "1344 remote 0 press a\n"
-                               "1346 remote 0 release a\n"
-                               "1424 remote 0 press a\n"
-                               "1426 remote 0 release a\n"
+const std::string kBossInput = std::string(kSampleRoadToTheMap) +
                                "# the spinning tower's area on the space page opens its level list\n"
-                               "1500 remote 0 pointer -0.57 -0.47\n"
-                               "1504 remote 0 press a\n"
-                               "1506 remote 0 release a\n"
-                               "# Play\n"
-                               "1620 remote 0 pointer 0.5938 0.7125\n"
-                               "1624 remote 0 press a\n"
-                               "1626 remote 0 release a\n"
-                               "# the level's three intro prompts, each dismissed with A\n"
-                               "1760 remote 0 press a\n"
-                               "1762 remote 0 release a\n"
-                               "1800 remote 0 press a\n"
-                               "1802 remote 0 release a\n"
-                               "1840 remote 0 press a\n"
-                               "1842 remote 0 release a\n"
+                               "1500 remote 0 pointer -0.57 -0.47\n" +
+                               kSampleRoadIntoTheBossLevel +
                                "# the results' Next: the boss is the environment's last level\n"
                                "3960 remote 0 pointer 0.5938 0.7125\n"
                                "3964 remote 0 press a\n"
@@ -85,22 +49,6 @@ constexpr int kMapFrame = kBossFrames;
 constexpr size_t kSaveHeaderSize = 2560;
 constexpr size_t kProfile0LevelsDone = 28 + 24;
 
-// The save of a console played up to the boss: one profile (picture 1) that finished every level
-// before it, the boss its last one, the volumes where the game puts them.
-std::string savedUpToTheBoss(int bossLevel) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = bossLevel;
-    for (int level = 0; level < bossLevel; ++level) {
-        payload.profiles[0].levelsDone.push_back(level);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
-
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -110,7 +58,7 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     const int boss = sampleDiscLevelIndex(kSquidLevelFile);
     ASSERT_GE(boss, 1) << "the squid's level is not in the sample disc's level table";
     const SSampleRun run =
-        runSampleGameFromSave("boss", {{"Velbin", savedUpToTheBoss(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
+        runSampleGameFromSave("boss", {{"Velbin", savedUpToLevel(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {// power-on and the front end
                             "CGame::init {", "Global Assets loaded ok!", "Main Menu Assets loaded ok!",
@@ -139,21 +87,11 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     // The results show what the play logged and what the profile keeps: the stacks lost as the
     // win's line counts them, the time and the score, and an accuracy of a fight in which some
     // stacks hit and others were stopped.
-    auto onlyRow = [&](const char* label) {
-        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
-        EXPECT_EQ(rows.size(), 1u) << label;
-        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
-    };
-    const size_t lostAt = run.log.find("Shapes Lost = ", won);
-    ASSERT_NE(lostAt, std::string::npos);
-    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
-    EXPECT_EQ(onlyRow("Shapes lost"), lost);
-    const int accuracy = onlyRow("Accuracy");
-    EXPECT_TRUE(accuracy > 0 && accuracy < 100) << accuracy << ": some stacks hit, some did not";
-    const SSavedLevel record = savedLevel(run, boss);
-    EXPECT_TRUE(record.done);
-    EXPECT_EQ(int(record.high), onlyRow("Score"));
-    EXPECT_EQ(record.low, onlyRow("Time"));
+    expectTheWinsResults(run, boss);
+    const std::vector<std::vector<int>> accuracy = resultsRows(run.log, "Accuracy");
+    ASSERT_EQ(accuracy.size(), 1u);
+    ASSERT_EQ(accuracy[0].size(), 1u);
+    EXPECT_TRUE(accuracy[0][0] > 0 && accuracy[0][0] < 100) << accuracy[0][0] << ": some stacks hit, some did not";
     // The profile now has the boss done.
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));

@@ -22,9 +22,12 @@ namespace {
 constexpr int kSkyLevel = 3; // the sky dive's row of the level table
 
 // The sky dive is the grass environment's last level, the one the handheld unlocks, and comes
-// after the towers: a console where both happened, its first profile's picture the first.
+// after the towers: a console where both happened, its first profile's picture the first, the
+// volumes where the game puts them.
 std::map<std::string, std::string> playedConsole() {
     SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
     payload.handheldUnlocked = 1;
     payload.profiles[0].icon = 1;
     payload.profiles[0].levelsDone = {0, 1};
@@ -104,11 +107,18 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
     EXPECT_TRUE(record.flagB) << "every shape collected";
     EXPECT_EQ(record.high, 90u);
 
-    for (int frame : {1720, 2120, 2400, 2560}) {
+    // The level's music from the game's music table (MusicSkyfallA, its first piece's second
+    // entry) from the start of the fall, before the first ring.
+    expectHeard(run, 1780, 1880, 294.0, "the sky dive's music");
+
+    for (int frame : {1720, 2120, 2160, 2400, 2560}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, 1720), "sky_level_list");
     expectLooksLikeGolden(frameImage(run, 2120), "sky_fall");
+    // Beside the course, the script's blasts in flight: sparks, the stars each carries off and the
+    // tumbling pibbets, by a bomb's burning fuse.
+    expectLooksLikeGolden(frameImage(run, 2160), "sky_blasts");
     expectLooksLikeGolden(frameImage(run, 2400), "sky_results");
     expectLooksLikeGolden(frameImage(run, 2560), "sky_level_list_after");
 }

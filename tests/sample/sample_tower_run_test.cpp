@@ -118,9 +118,9 @@ std::map<std::string, std::string> frameImages(const SSampleRun& run) {
     return images;
 }
 
-// The win, played twice from the same input: the second run writes the same log and the same
-// frame images, the front end, the profile, the level's loading and every stack drawn from the
-// random generator included.
+// The win, played twice from the same input: the second run writes the same log, the same
+// frame images and the same sound, the front end, the profile, the level's loading and every
+// stack drawn from the random generator included.
 TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) {
     const std::string input = towerInput(kTowerWin);
     const SSampleRun run = runSampleGame("tower_win", input, 3200, 250);
@@ -156,14 +156,28 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     EXPECT_TRUE(saved.flagB) << "full accuracy";
     EXPECT_EQ(saved.low, 10) << "the time";
     EXPECT_EQ(saved.high, 240u) << "the score";
-    // The terminal's tick over the first completed kind, the results, and the level list after.
+    // The terminal's tick over the first completed kind; the last shape's landing there, which
+    // wins the tower, with the dust rings and sparks the level's script raises still in flight;
+    // the results, and the level list after.
     expectLooksLikeGolden(frameImage(run, 2250), "tower_win_kind_complete");
+    expectLooksLikeGolden(frameImage(run, 2750), "tower_win_landing");
     expectLooksLikeGolden(frameImage(run, 3000), "tower_win_results");
     expectLooksLikeGolden(frameImage(run, 3200), "tower_win_level_list");
+
+    // What is heard: the front end's music (its second layer, Swell2) between the profile's OK and
+    // the main menu's Play, the tower's music at its second layer once a third of play is done,
+    // and the results' chime as the results come up.
+    expectHeard(run, 1360, 1400, 330.0, "the menu music");
+    expectHeard(run, 2280, 2340, 275.0, "the tower's music");
+    expectHeard(run, 2826, 2838, 1397.0, "the results' chime");
 
     const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
+    // The same samples, every one of them, from power-on to power-off.
+    const std::string sound = fileBytes(run.audio), soundAgain = fileBytes(again.audio);
+    EXPECT_GT(sound.size(), size_t(3000 / 60 * 32000 * 4)) << "the sound stops short";
+    EXPECT_TRUE(sound == soundAgain) << "the sound differs";
     const std::map<std::string, std::string> a = frameImages(run), b = frameImages(again);
     EXPECT_EQ(a.size(), 13u); // frames 250 to 3000, and the last
     ASSERT_EQ(a.size(), b.size());

@@ -31,3 +31,44 @@ constexpr const char* kSampleRoadToTheTower = "0 remote 0 connect\n"
                                               "1620 remote 0 pointer 0.5938 0.7125\n"
                                               "1624 remote 0 press a\n"
                                               "1626 remote 0 release a\n";
+
+// The road of a console played before (its one profile saved, picture 1): power-on, the title,
+// the saved profile's sign carried to player 1's picture box, who is playing, the game mode and
+// the difficulty, to the map at about frame 1500, which opens on the page of the profile's last
+// level. The next line of a run points at an area of the map.
+constexpr const char* kSampleRoadToTheMap = "0 remote 0 connect\n"
+                                            "0 remote 0 extension stick\n"
+                                            "150 remote 0 press a\n"
+                                            "156 remote 0 release a\n"
+                                            "1140 remote 0 pointer 0.6719 0.7125\n"
+                                            "1144 remote 0 press a\n"
+                                            "1146 remote 0 release a\n"
+                                            "1200 remote 0 pointer 0.0 -0.05\n"
+                                            "1204 remote 0 press a\n"
+                                            "1210 remote 0 pointer -0.3 -0.3\n"
+                                            "1216 remote 0 pointer -0.6 -0.55\n"
+                                            "1222 remote 0 pointer -0.74 -0.73\n"
+                                            "1228 remote 0 release a\n"
+                                            "1260 remote 0 pointer 0.6719 0.7125\n"
+                                            "1264 remote 0 press a\n"
+                                            "1266 remote 0 release a\n"
+                                            "1344 remote 0 press a\n"
+                                            "1346 remote 0 release a\n"
+                                            "1424 remote 0 press a\n"
+                                            "1426 remote 0 release a\n";
+// The ice's area on the map's first page, where the yeti's level is, aimed at after the road to
+// the map.
+constexpr const char* kSampleMapIceArea = "1500 remote 0 pointer -0.35 -0.52\n";
+// From an area of the map pressed at frame 1504: its level list's Play, then the three intro
+// prompts of a boss level, each dismissed with A, up to frame 1842.
+constexpr const char* kSampleRoadIntoTheBossLevel = "1504 remote 0 press a\n"
+                                                    "1506 remote 0 release a\n"
+                                                    "1620 remote 0 pointer 0.5938 0.7125\n"
+                                                    "1624 remote 0 press a\n"
+                                                    "1626 remote 0 release a\n"
+                                                    "1760 remote 0 press a\n"
+                                                    "1762 remote 0 release a\n"
+                                                    "1800 remote 0 press a\n"
+                                                    "1802 remote 0 release a\n"
+                                                    "1840 remote 0 press a\n"
+                                                    "1842 remote 0 release a\n";

@@ -2,12 +2,16 @@
 #include "tests/support/sample_run.h"
 
 #include "tests/support/command_run.h"
+#include "tests/support/sample_disc_levels.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/wav_measures.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -24,6 +28,7 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
+    run.audio = run.dir / "audio.wav";
     std::filesystem::create_directories(run.frames);
     std::filesystem::create_directories(run.dir / "nand");
     for (const auto& [file, bytes] : saveFiles) {
@@ -37,7 +42,8 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                 " --disc=" VELBIN_BINARY_DIR "/disc --time=virtual --video=none --audio=none --nand=" +
                                 (run.dir / "nand").string() + " --input=" + inputFile.string() +
                                 " --frames=" + std::to_string(frames) + " --frame-images=" + run.frames.string() +
-                                " --frame-every=" + std::to_string(frameEvery) + " " + extraSettings;
+                                " --frame-every=" + std::to_string(frameEvery) + " --audio-out=" + run.audio.string() +
+                                " " + extraSettings;
     const SCommandRun result = runCommand(command);
     run.log = result.output;
     run.status = result.status;
@@ -75,20 +81,16 @@ std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame) {
     return lines;
 }
 
+std::string savedUpToLevel(int level) {
+    return consolePlayedUpTo(level).at("Velbin");
+}
+
 int sampleDiscLevelIndex(const std::string& fileName) {
-    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
-    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
-    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kRow = 179, kFileField = 48;
-    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
-    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
-        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
-        if (field.substr(0, field.find('\0')) == fileName) {
-            return row;
-        }
-    }
-    return -1;
+    return discLevelIndex(VELBIN_BINARY_DIR "/disc", fileName);
+}
+
+int sampleDiscLevelListSlot(const std::string& fileName) {
+    return discLevelListSlot(VELBIN_BINARY_DIR "/disc", fileName);
 }
 
 std::filesystem::path sampleDiscDirectory() {
@@ -99,6 +101,39 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     return run.frames / name;
+}
+
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run) {
+    std::map<std::string, std::string> images;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run.frames)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        images[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return images;
+}
+
+std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {
+    const SWavData wav = readWav(run.audio.string());
+    if (!wav.ok || wav.channels != 2 || last < first) {
+        return {};
+    }
+    // Stereo words from the frame's start: a frame is a sixtieth of the rate's samples.
+    const size_t from = size_t(first) * wav.rate / 60 * 2, to = size_t(last) * wav.rate / 60 * 2;
+    std::vector<int16_t> left;
+    for (size_t i = from; i < to && i < wav.samples.size(); i += 2) {
+        left.push_back(wav.samples[i]);
+    }
+    return left;
+}
+
+void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what) {
+    const std::vector<int16_t> heard = runAudio(run, first, last);
+    ASSERT_FALSE(heard.empty()) << what << ": no sound from frame " << first << " to " << last << " in " << run.audio;
+    // The quietest music of the sample disc peaks at 8 % of full scale: an RMS of some 1900.
+    EXPECT_GT(measureRms(heard), 300.0) << what << ": silence from frame " << first << " to " << last;
+    const int pitch = dominantFrequency(heard, 32000, int(hertz / 2.0), int(hertz * 2.0));
+    EXPECT_NEAR(pitch, hertz, hertz * 0.02) << what << " from frame " << first << " to " << last;
 }
 
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines) {
@@ -124,7 +159,9 @@ void expectNoMissingFile(const std::string& log) {
 
 void expectNoFaultLines(const std::string& log) {
     expectNoMissingFile(log);
-    for (const char* fault : {"FATAL", "Out of memory", "Unable to allocate"}) {
+    // A full effect heap drops effects the play asks for: the sample content is sized to fit it.
+    for (const char* fault :
+         {"FATAL", "Out of memory", "Unable to allocate", "Effect heap full", "Flarion heap full"}) {
         const size_t at = log.find(fault);
         if (at != std::string::npos) {
             const size_t start = log.rfind('\n', at);
@@ -178,4 +215,36 @@ SSavedLevel savedLevel(const SSampleRun& run, int level, int profile) {
     record.high = word(kProfile + 300 + 4 * l);
     record.low = int32_t(word(kProfile + 664 + 4 * l));
     return record;
+}
+
+size_t logLinesOf(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+int expectTheWinsResults(const SSampleRun& run, int level) {
+    const size_t won = run.log.find("**** PlayTime = ");
+    const size_t lostAt = won == std::string::npos ? won : run.log.find("Shapes Lost = ", won);
+    if (lostAt == std::string::npos) {
+        ADD_FAILURE() << "no win's line \"**** PlayTime = <s>, Shapes Lost = <n>\"";
+        return -1;
+    }
+    auto onlyRow = [&](const char* label) {
+        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
+        EXPECT_EQ(rows.size(), 1u) << label;
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
+    };
+    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
+    EXPECT_EQ(onlyRow("Shapes lost"), lost);
+    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
+    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
+    EXPECT_EQ(onlyRow("Time"), int(playTime));
+    const SSavedLevel record = savedLevel(run, level);
+    EXPECT_TRUE(record.done);
+    EXPECT_EQ(int(record.high), onlyRow("Score"));
+    EXPECT_EQ(record.low, int(playTime + 0.5f));
+    return lost;
 }

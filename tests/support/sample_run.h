@@ -3,6 +3,8 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include "tests/support/sample_disc_levels.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -15,11 +17,13 @@ struct SSampleRun {
     int status = -1;              // exit status (124 when the run was stopped for running too long)
     std::filesystem::path dir;    // the run's scratch directory
     std::filesystem::path frames; // dir/frames: frame_NNNNNN.png
+    std::filesystem::path audio;  // dir/audio.wav: everything the run played, from power-on
 };
 
 // Runs velbin_noe on build/disc on the virtual clock, headless and silent, with `input` as the
 // input file's text, for `frames` frames, writing every `frameEvery`-th frame image (and the
-// last) into dir/frames. `extraSettings` are more program settings ("--language=2").
+// last) into dir/frames and its sound into dir/audio.wav. `extraSettings` are more program
+// settings ("--language=2").
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
 
@@ -37,9 +41,17 @@ std::string inputBefore(const std::string& input, int frame);
 // down the sample sky dive's shape chains, its first ring passing at `firstRingFrame`.
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame);
 
+// The save file of a console played up to `level`: one profile (picture 1) that finished every
+// level before it, that level its last one, the volumes where the game puts them.
+std::string savedUpToLevel(int level);
+
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).
 int sampleDiscLevelIndex(const std::string& fileName);
+
+// The slot of that level in its environment's level list on the built sample disc (the rows of
+// its environment before it, race rows left out); -1 when no row plays it.
+int sampleDiscLevelListSlot(const std::string& fileName);
 
 // The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
 std::filesystem::path sampleDiscDirectory();
@@ -47,13 +59,26 @@ std::filesystem::path sampleDiscDirectory();
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 
+// Every frame image a run wrote, by file name, with its bytes (two runs of one input compare them).
+std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run);
+
+// The left channel of the run's sound from frame `first` to frame `last` (60 frames a second from
+// power-on); empty when the file does not read.
+std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last);
+
+// Fails unless the run's sound from frame `first` to frame `last` is heard (well above the
+// mixer's noise) and its loudest pitch from half to twice `hertz` is `hertz` within 2 % (a
+// semitone is 6 %): `what` names the sound in the failure.
+void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what);
+
 // Fails unless the lines appear in the log in this order.
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines);
 
 // Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
 void expectNoMissingFile(const std::string& log);
 // Fails on each line that tells of a fault no sample run may meet: a missing file, a fatal stop,
-// memory that ran out ("Out of memory", "Unable to allocate").
+// memory that ran out ("Out of memory", "Unable to allocate"), an effect heap too full to start
+// an effect or its frames.
 void expectNoFaultLines(const std::string& log);
 
 // The value columns the results screens logged for the row of that label ("Score"), one list per
@@ -71,3 +96,12 @@ struct SSavedLevel {
     uint32_t high = 0;
 };
 SSavedLevel savedLevel(const SSampleRun& run, int level, int profile = 0);
+
+// How often `line` stands in `text`.
+size_t logLinesOf(const std::string& text, const std::string& line);
+
+// The results of a level won once, as the win's line logged it ("**** PlayTime = <s>, Shapes
+// Lost = <n>"): the one results screen's shapes lost and the play time's whole seconds, and the
+// profile's record of `level` done with the screen's score and the time the tower rounded. The
+// shapes lost (-1, and a failure, without the win's line).
+int expectTheWinsResults(const SSampleRun& run, int level);

@@ -69,6 +69,34 @@ double measureRms(const std::vector<int16_t>& mono) {
     return std::sqrt(sum / double(mono.size()));
 }
 
+int dominantFrequency(const std::vector<int16_t>& mono, uint32_t rate, int loHz, int hiHz) {
+    if (mono.size() < 2) {
+        return 0;
+    }
+    const double kPi = 3.14159265358979323846;
+    std::vector<double> windowed(mono.size());
+    for (size_t i = 0; i < mono.size(); ++i) {
+        windowed[i] = double(mono[i]) * (0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(mono.size() - 1)));
+    }
+    int best = 0;
+    double bestPower = -1.0;
+    for (int hz = loHz; hz <= hiHz; ++hz) {
+        const double c = 2.0 * std::cos(2.0 * kPi * double(hz) / double(rate));
+        double s1 = 0.0, s2 = 0.0;
+        for (double x : windowed) {
+            const double s0 = x + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = hz;
+        }
+    }
+    return best;
+}
+
 std::vector<int16_t> trimSilence(const std::vector<int16_t>& mono, int threshold) {
     size_t first = 0, last = mono.size();
     while (first < last && std::abs(int(mono[first])) <= threshold) {

@@ -20,5 +20,9 @@ std::vector<int16_t> channelOf(const std::vector<int16_t>& interleaved, int chan
 // Frequency by rising zero crossings between the first and last, interpolated; 0 without two.
 double measureFrequency(const std::vector<int16_t>& mono, uint32_t rate);
 double measureRms(const std::vector<int16_t>& mono);
+// The whole frequency from loHz to hiHz with the most power in the Hann-windowed samples (one
+// Goertzel filter per hertz): the loudest pitch of a mixture, where counting zero crossings
+// would measure the sum. 0 for fewer than two samples.
+int dominantFrequency(const std::vector<int16_t>& mono, uint32_t rate, int loHz, int hiHz);
 // The samples between the first and the last whose magnitude exceeds `threshold`.
 std::vector<int16_t> trimSilence(const std::vector<int16_t>& mono, int threshold = 0);

@@ -38,7 +38,9 @@ const char* const kKeyFramesWaver = R"({
               {"name": "ArmR", "parent": "Root", "mirror": "Arm"}],
     "ranges": ["Upper"],
     "variables": [{"name": "Speed", "default": 0.5, "max": 2}],
-    "animations": [{"name": "Wave", "file": "Wave.ani", "fps": 15, "next": "Rest", "nextTweenTime": 0.5},
+    "animations": [{"name": "Wave", "file": "Wave.ani", "fps": 15, "next": "Rest", "nextTweenTime": 0.5,
+                    "effects": [{"frame": 2, "effect": "Sparkle", "bone": "Hand"},
+                                {"frame": 9, "effect": "Dust", "tag": "Heel", "chance": 0.25}]},
                    {"name": "Rest", "file": "Still.ani", "tweenTime": 0, "next": "loop"},
                    {"name": "Hold", "file": "Still.ani"}],
     "head": "Root", "eyes": ["Hand", "Arm"]
@@ -147,6 +149,13 @@ TEST(MkdiscKeyFramesTest, ASkeletonSourcePlaysTheAnimationFilesOtherSourcesMake)
     wave.frames = 21;
     wave.nextAnimation = 1;
     wave.nextTweenTime = 0.5f;
+    // Each effect is an effect record and an event at its frame that names the record.
+    SAnimEffectDesc sparkle("Sparkle"), dust("Dust");
+    sparkle.bone = 2;
+    dust.tag = "Heel";
+    dust.probability = 0.25f;
+    wave.effects = {sparkle, dust};
+    wave.events = {{2, 2, 0}, {9, 2, 1}};
     SAnimationDesc rest;
     rest.name = "Rest";
     rest.fileName = "Still.ani";
@@ -233,6 +242,19 @@ TEST(MkdiscKeyFramesTest, AFaultyAnimationOrSkeletonFailsWithOneLineAndLeavesNoD
         {"skeletal/a.skb.json",
          R"({"bones": [{"name": "a"}], "animations": [{"name": "w", "file": "w.ani", "fps": 0}]})",
          "skeletal/a.skb.json: key animations[0].fps: expected frames a second, more than 0 and at most 1000"},
+        {"skeletal/a.skb.json",
+         R"({"bones": [{"name": "a"}], "animations": [{"name": "w", "file": "w.ani", "effects": [
+             {"frame": 0, "effect": "e"}]}]})",
+         "skeletal/a.skb.json: key animations[0].effects[0]: expected one of \"bone\" and \"tag\", where the "
+         "effect is attached"},
+        {"skeletal/a.skb.json",
+         R"({"bones": [{"name": "a"}], "animations": [{"name": "w", "file": "w.ani", "effects": [
+             {"frame": 3, "effect": "e", "bone": "a"}]}]})",
+         "skeletal/a.skb.json: key animations[0].effects[0].frame: expected a whole number from 0 to 2"},
+        {"skeletal/a.skb.json",
+         R"({"bones": [{"name": "a"}], "animations": [{"name": "w", "file": "w.ani", "effects": [
+             {"frame": 2, "effect": "e", "bone": "a"}, {"frame": 1, "effect": "e", "bone": "a"}]}]})",
+         "skeletal/a.skb.json: key animations[0].effects[1].frame: expected effects in the order of their frames"},
         {"skeletal/a.skb.json", R"({"bones": [{"name": "a"}], "variables": [{"name": "v", "default": 3}]})",
          "skeletal/a.skb.json: key variables[0]: expected min <= default <= max"},
         {"skeletal/a.skb.json", R"({"bones": [{"name": "a"}], "eyes": ["a"]})",

@@ -5,6 +5,7 @@
 #include "engine/collision/collision_mesh.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/geom_container.h"
 #include "engine/render/model.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
@@ -173,6 +174,19 @@ TEST(MkdiscPhysicsTest, ADefinitionSourceBecomesTheFileItsWriterWrites) {
             EXPECT_GT(facing.dotProduct((a + b + d) * (1.0f / 3.0f) - c.middle), 0.0f) << "triangle " << t;
         }
     }
+    // The physics reads a box from the faces at the mesh's first vertex: a corner where three of
+    // them meet, so the box solid gives a box geom of its own size.
+    const CCollisionMesh* box = model.getCollisionPart(1);
+    SGeomInfo info;
+    info.setDefaults();
+    info.type = EGeomType::eGeomBox;
+    char message[kGeomMessageSize] = {};
+    ASSERT_TRUE(
+        info.analyzeMesh(&box->vertices[0].x, box->vertexCount, 12, box->triangles, box->triangleCount, message))
+        << message;
+    EXPECT_NEAR(info.size.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(info.size.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(info.size.z, 1.0f, 1e-5f);
     fs::remove_all(scratch);
 }
 

@@ -32,10 +32,12 @@ std::map<std::string, std::string> skinBeside() {
             {"skeletal/Figure.skb.json", kSkinFigureSkeleton}};
 }
 
-// The body on the root, the glove on the hand (its rest place 0.5 + 0, 1 + 0.5, 0 up the arm).
+// The body on the root, the glove on the hand (its rest place 0.5 + 0, 1 + 0.5, 0 up the arm),
+// a fingertip tag on the hand and one on the body.
 const char* const kSkinFigure = R"({
   "skeleton": "Figure",
   "home": {"Arm": [0.5, 1, 0], "Hand": [0, 0.5, 0]},
+  "tags": [{"name": "Tip", "bone": "Hand", "at": [0.75, 2, 0.25]}, {"name": "Navel", "bone": "Root", "at": [0, 0.5, 0.5]}],
   "parts": [{"name": "Body", "bone": "Root"}, {"name": "Glove", "bone": "Hand"}, {"name": "Hat", "bone": "Arm"}],
   "solids": [
     {"bone": "Root", "part": "Body", "shape": "box", "size": [1, 1, 1], "at": [0, 0.5, 0], "texture": "models/Red"},
@@ -120,6 +122,21 @@ TEST(MkdiscSkinnedModelsTest, SolidsBecomePacketsTheirBonesCarry) {
         EXPECT_EQ(model.part(p).box.min, parts[p].min);
         EXPECT_EQ(model.part(p).box.max, parts[p].max);
     }
+    // Tags keep their offsets in their bones' frames, each bone's rest place its origin.
+    struct STagCase {
+        const char* name;
+        int bone;
+        CVector offset;
+    };
+    const STagCase tags[] = {{"Tip", 2, CVector(0.25f, 0.5f, 0.25f)}, {"Navel", 0, CVector(0, 0.5f, 0.5f)}};
+    ASSERT_EQ(model.mTagCount, 2);
+    for (const STagCase& t : tags) {
+        SCOPED_TRACE(t.name);
+        const int index = model.findTagByName(t.name);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(model.mTags[index].bone, t.bone);
+        EXPECT_EQ(model.mTags[index].offset.extractTrans(), t.offset);
+    }
     ASSERT_EQ(model.mMaterialCount, 2);
     EXPECT_STREQ(model.mMaterials[0]->diffuseMap[0].name, "models\\Red");
     EXPECT_STREQ(model.mMaterials[1]->name, "stock\\white_diffuse");
@@ -196,6 +213,17 @@ TEST(MkdiscSkinnedModelsTest, AFaultySkinnedModelFailsWithOneLineAndLeavesNoDisc
              box + "}]"),
          key + "parts[1].name: expected a name of 1 to 29 characters no other part has (without regard to case)"},
         {at, figure(R"("solids": [])"), key + "solids: expected at least one solid"},
+        {at,
+         figure(R"("tags": [{"name": "T", "bone": "Leg", "at": [0, 0, 0]}], "solids": [{"bone": "Root", )" + box +
+                "}]"),
+         key + "tags[0].bone: expected the name of one of the bones of skeleton Figure"},
+        {at, figure(R"("tags": [{"name": "T", "bone": "Arm"}], "solids": [{"bone": "Root", )" + box + "}]"),
+         key + "tags[0].at: expected the tag's place [x, y, z] at rest, but the key is missing"},
+        {at,
+         figure(
+             R"("tags": [{"name": "T", "bone": "Arm", "at": [0, 0, 0]}, {"name": "t", "bone": "Root", "at": [0, 0, 0]}], "solids": [{"bone": "Root", )" +
+             box + "}]"),
+         key + "tags[1].name: expected a name of 1 to 23 characters no other tag has (without regard to case)"},
         {at, figure(R"("solids": [{"bone": "Root", "shape": "box", "size": [1, 1, 1], "texture": "models/Blue"}])"),
          key + "solids[0].texture: expected the name of a texture another source makes (art/models/Blue.tex)"},
         {at, figure(R"("solids": [{"bone": "Root", "colour": "red", )" + box + "}]"),

@@ -159,6 +159,9 @@ TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
          "material": "m"},
         {"name": "Gem", "shape": "prism", "outline": [[0, 1], [1, 0], [0, -1], [-1, 0]], "height": 0.5, "axis": "z",
          "at": [0, 0, -5], "texture": "models/Red"}]})");
+    // A model in a folder below models/, found by the name the game gives it.
+    writeSourceFile(scratch / "src" / "models" / "vehicles" / "Van" / "Van.smb.json",
+                    R"({"parts": [{"name": "Wheel", "shape": "box", "size": [1, 2, 2], "texture": "models/Red"}]})");
     const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -222,6 +225,11 @@ TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
     }
     sourcesExpectBox(model.getBoundingBox(), CVector(-1, -2, -5.25f), CVector(2, 11, 3));
     model.freeMemory();
+    CModel van;
+    ASSERT_TRUE(van.load("vehicles\\Van\\Van.smf", error, warnings)) << static_cast<const char*>(error);
+    ASSERT_EQ(van.getPartCount(), 1);
+    EXPECT_STREQ(van.getNodeName(0), "Wheel");
+    van.freeMemory();
     fs::remove_all(scratch);
 }
 
@@ -330,8 +338,8 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLea
         {"models/a.smb.json",
          R"({"parts": [{"name": "a", "shape": "prism", "outline": [[0, 0], [1, 0], [1]], "height": 1, "texture": "w"}]})",
          "models/a.smb.json: key parts[0].outline[2]: expected a corner [u, v]"},
-        {"models/sub/a.smb.json", R"({"parts": []})",
-         "models/sub/a.smb.json: expected a model in models/, where the game reads them"},
+        {"art/a.smb.json", R"({"parts": []})",
+         "art/a.smb.json: expected a model under models/, where the game reads them"},
     };
     expectEachFaultFails(faults, {{"art/w.tex.json", R"({"width": 4, "height": 4, "color": [1, 1, 1, 1]})"},
                                   {"data/levelprops.dat.json", R"({"levels": []})"}});

@@ -17,6 +17,7 @@
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
+#include "tools/content/water_animation_writer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -134,7 +135,10 @@ std::vector<STestString> sampleStrings(bool english) {
         {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
         {80, {"VERSUS_LOSE", "You lose"}},
         {81, {"VERSUS_WIN", "You win!"}},
+        {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
+        {182, {"LEVEL_SAMPLE_YETI", "Sample Yeti Boss"}},
+        {183, {"LEVEL_SAMPLE_ZEPPELIN", "Sample Zeppelin Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {186, {"CONFIRM_QUIT_TO_LEVELS", "Leave the level for the level list?"}},
@@ -156,11 +160,26 @@ std::vector<STestString> sampleStrings(bool english) {
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
+        {260, {"LEVEL_SAMPLE_ICE_HANDHELD", "Sample Ice Handheld Tower"}},
+        {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
+        {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
+        {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
+        {280, {"LEVEL_SAMPLE_WORLD", "Sample Harbour"}},
+        {281, {"LEVEL_SAMPLE_WORLD_HANDHELD", "Sample Handheld Harbour"}},
+        {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
+        {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
+        {290, {"LEVEL_SAMPLE_SKY_COURSE", "Sample Sky Course"}},
+        {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
+        {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
+        {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
+        {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
     };
-    std::vector<STestString> strings(362);
+    // The table runs to the highest id named.
+    std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -178,15 +197,29 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // co-op tower and the pirate joust (a minigame, the above-water environment's handheld level);
-    // the squid boss's tower alone in the spinning tower's environment (the one environment whose
-    // last level is no handheld level), the table's last level.
+    // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending on a
+    // second row of the harbour's file (the handheld one of that environment); the sky course and the
+    // zeppelin in the whale's environment, the yeti in the ice's, the robot in the lava's and the prince
+    // over the city, each environment ending on a handheld row; the squid boss's tower alone in the
+    // spinning tower's environment (the one environment whose last level is no handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
+                                                      {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
+                                                      {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
+                                                      {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
                                                       {"SampleCoop.lvl", "LEVEL_SAMPLE_COOP", 0, 3, 0},
                                                       {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
+                                                      {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
+                                                      {"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
+                                                      {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
+                                                      {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
+                                                      {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
+                                                      {"SamplePrince.lvl", "LEVEL_SAMPLE_PRINCE", 1, 7, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -268,20 +301,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         float peak;       // a fraction of full scale
     };
     const SSampleTone tones[] = {
-        {"BonusPoints", 1318, 6400, 0.3f},
-        {"MenuHover", 880, 2560, 0.3f},
-        {"MenuOkPressed", 1046, 3200, 0.3f},
-        {"MenuScroll", 660, 1280, 0.2f},
-        {"PibbetAppear", 988, 4800, 0.3f},
-        {"PickupHit", 1175, 2560, 0.3f},
-        {"PlatformRotate", 220, 6400, 0.3f},
-        {"ProfilePickUp", 784, 3840, 0.3f},
-        {"ResultsScreenChime", 1397, 9600, 0.25f},
-        {"Swell1", 262, 12800, 0.25f},
-        {"Swell2", 330, 12800, 0.25f},
-        {"Swell3", 392, 12800, 0.25f},
-        {"Swell4", 523, 12800, 0.25f},
-        {"TutorialChime", 1568, 8000, 0.25f},
+        {"BonusPoints", 1318, 6400, 0.3f},         {"MenuHover", 880, 2560, 0.3f},
+        {"MenuOkPressed", 1046, 3200, 0.3f},       {"MenuScroll", 660, 1280, 0.2f},
+        {"PibbetAppear", 988, 4800, 0.3f},         {"PickupHit", 1175, 2560, 0.3f},
+        {"PlatformRotate", 220, 6400, 0.3f},       {"ProfilePickUp", 784, 3840, 0.3f},
+        {"ResultsScreenChime", 1397, 9600, 0.25f}, {"TutorialChime", 1568, 8000, 0.25f},
     };
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
@@ -293,9 +317,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
-    // The sample tower's cues, each one of three tones at a pitch of its own; its music and
-    // ambience loop a quiet tone on their channels.
-    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},
+    // The sample tower's cues, each one of three tones at a pitch of its own; the music (the
+    // front end's four layers, the tower's and the sky dive's) and the ambience loop a quiet tone
+    // on their channels.
+    const SSampleTone levelTones[] = {{"Swell1", 262, 64000, 0.08f},
+                                      {"Swell2", 330, 64000, 0.08f},
+                                      {"Swell3", 392, 64000, 0.08f},
+                                      {"Swell4", 523, 64000, 0.08f},
+                                      {"MusicSkyfall", 294, 64000, 0.08f},
+                                      {"ShapeLand", 196, 3840, 0.3f},
                                       {"TowerChime", 880, 9600, 0.25f},
                                       {"TowerRumble", 110, 12800, 0.3f},
                                       {"MusicBadlands", 220, 64000, 0.08f},
@@ -306,7 +336,46 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"SkyWind", 70, 64000, 0.04f},
                                       {"SkyBoom", 60, 12800, 0.3f},
                                       // the squid boss's pain
-                                      {"SquidBossPain", 110, 8000, 0.35f}};
+                                      {"SquidBossPain", 110, 8000, 0.35f},
+                                      // the robot's whirrs, steps, power and running loop
+                                      {"RoboWhirrA", 330, 6400, 0.2f},
+                                      {"RoboWhirrB", 370, 6400, 0.2f},
+                                      {"RoboStepA", 70, 4800, 0.2f},
+                                      {"RoboStepB", 82, 4800, 0.2f},
+                                      {"RoboPowerDown", 150, 16000, 0.2f},
+                                      {"RoboPowerUp", 300, 16000, 0.2f},
+                                      {"RoboBlocked", 520, 4800, 0.2f},
+                                      {"RoboRand", 440, 8000, 0.2f},
+                                      {"RoboRunning", 55, 64000, 0.2f},
+                                      // the harbour's sea, and its knocks, breaks and machines
+                                      {"AmbientSea", 73, 64000, 0.05f},
+                                      {"HarbourThud", 90, 4800, 0.3f},
+                                      {"HarbourScrape", 400, 6400, 0.15f},
+                                      {"HarbourRumble", 70, 64000, 0.15f},
+                                      {"HarbourShatter", 2200, 9600, 0.25f},
+                                      {"HarbourClick", 1500, 1600, 0.25f},
+                                      {"HarbourWhirr", 300, 64000, 0.1f},
+                                      {"HarbourHum", 150, 64000, 0.08f},
+                                      {"HarbourCreak", 250, 64000, 0.1f},
+                                      // the sky course's, the zeppelin's, the bomber's and the prince's music
+                                      {"MusicCloudhop", 349, 64000, 0.08f},
+                                      {"MusicAirship", 247, 64000, 0.08f},
+                                      {"MusicBomber", 277, 64000, 0.08f},
+                                      {"MusicPrince", 415, 64000, 0.08f},
+                                      // the yeti's voice, steps, breath and the thrown platform
+                                      {"YetiGrunt", 90, 11200, 0.25f},
+                                      {"YetiPain", 260, 9600, 0.25f},
+                                      {"YetiUpset", 180, 16000, 0.25f},
+                                      {"YetiYell", 150, 19200, 0.3f},
+                                      {"Splash", 620, 4800, 0.15f},
+                                      {"YetiFootFall", 45, 9600, 0.3f},
+                                      {"YetiLaugh", 210, 16000, 0.25f},
+                                      {"YetiIceBreath", 880, 25600, 0.12f},
+                                      {"YetiCry", 125, 64000, 0.15f},
+                                      {"YetiIdleBreath", 65, 64000, 0.1f},
+                                      {"YetiGrowl", 75, 22400, 0.3f},
+                                      {"YetiPlatformHit", 110, 8000, 0.3f},
+                                      {"YetiPlatformLand", 95, 12800, 0.3f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -356,6 +425,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
         {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
         {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
+        {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
+        {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
+        {"MusicCloudhopB", "MusicCloudhop", 1.2f, 2},
+        {"MusicCloudhopC", "MusicCloudhop", 1.5f, 2},
+        {"MusicAirshipA", "MusicAirship", 1.0f, 2},
+        {"MusicAirshipB", "MusicAirship", 1.2f, 2},
+        {"MusicAirshipC", "MusicAirship", 1.5f, 2},
+        {"MusicBomberA", "MusicBomber", 1.0f, 2},
+        {"MusicBomberB", "MusicBomber", 1.2f, 2},
+        {"MusicBomberC", "MusicBomber", 1.5f, 2},
+        {"MusicPrinceA", "MusicPrince", 1.0f, 2},
+        {"MusicPrinceB", "MusicPrince", 1.2f, 2},
+        {"MusicPrinceC", "MusicPrince", 1.5f, 2},
+        {"Swell1", "Swell1", 1.0f, 2},
+        {"Swell2", "Swell2", 1.0f, 2},
+        {"Swell3", "Swell3", 1.0f, 2},
+        {"Swell4", "Swell4", 1.0f, 2},
         {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
         // the sky dive's
         {"SkydiveShootShape", "SkyShoot", 1.0f, 0},
@@ -381,14 +469,65 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         // the squid boss's pain, and the spinning tower's ambience
         {"SquidBossPain", "SquidBossPain", 1.0f, 0},
         {"AmbientWind", "AmbientGrass", 0.8f, 3},
+        // the robot's, and the lava's ambience
+        {"RoboWhirrA", "RoboWhirrA", 1.0f, 0},
+        {"RoboWhirrB", "RoboWhirrB", 1.0f, 0},
+        {"RoboStepA", "RoboStepA", 1.0f, 0},
+        {"RoboStepB", "RoboStepB", 1.0f, 0},
+        {"RoboPowerDown", "RoboPowerDown", 1.0f, 0},
+        {"RoboPowerUp", "RoboPowerUp", 1.0f, 0},
+        {"RoboBlocked", "RoboBlocked", 1.0f, 0},
+        {"RoboRand", "RoboRand", 1.0f, 0},
+        {"RoboRunning", "RoboRunning", 1.0f, 0},
+        {"AmbientLava", "AmbientGrass", 0.6f, 3},
+        // the above-water environment's ambience
+        {"AmbientAbovewater", "AmbientSea", 1.0f, 3},
+        // the harbour's crates, glass, switches, fan, lift, hinges, beacon and barrel
+        {"CrateImpact", "HarbourThud", 1.0f, 0},
+        {"CrateScrape", "HarbourScrape", 1.0f, 0},
+        {"CrateTumble", "HarbourRumble", 1.0f, 0},
+        {"GlassBreak", "HarbourShatter", 1.0f, 0},
+        {"glass/break", "HarbourShatter", 1.5f, 0},
+        {"LightSwitch", "HarbourClick", 1.0f, 0},
+        {"FanSpinUp", "HarbourWhirr", 0.7f, 0},
+        {"FanLoop", "HarbourWhirr", 1.0f, 0},
+        {"FanSpinDown", "HarbourWhirr", 0.5f, 0},
+        {"LiftStart", "HarbourClick", 0.8f, 0},
+        {"LiftStop", "HarbourClick", 0.6f, 0},
+        {"LiftMove", "HarbourHum", 1.0f, 0},
+        {"HingeBend", "HarbourCreak", 1.0f, 0},
+        {"HingeClick", "HarbourClick", 1.2f, 0},
+        {"BeaconHum", "HarbourHum", 1.5f, 0},
+        {"BarrelBreak", "HarbourShatter", 0.5f, 0},
+        {"levels/0physics_demo2/gravity_pull_1", "HarbourRumble", 0.8f, 0},
+        {"levels/0physics_demo2/gravity_pull_2", "HarbourRumble", 1.2f, 0},
+        // the yeti's, the thrown platform's and the footsteps' splash
+        {"YetiGrunt", "YetiGrunt", 1.0f, 0},
+        {"YetiPain", "YetiPain", 1.0f, 0},
+        {"YetiUpset", "YetiUpset", 1.0f, 0},
+        {"YetiYell", "YetiYell", 1.0f, 0},
+        {"Splash", "Splash", 1.0f, 0},
+        {"YetiFootFall", "YetiFootFall", 1.0f, 0},
+        {"YetiLaugh", "YetiLaugh", 1.0f, 0},
+        {"YetiIceBreath", "YetiIceBreath", 1.0f, 0},
+        {"YetiCry", "YetiCry", 1.0f, 0},
+        {"YetiIdleBreath", "YetiIdleBreath", 1.0f, 0},
+        {"YetiGrowl", "YetiGrowl", 1.0f, 0},
+        {"YetiPlatformHit", "YetiPlatformHit", 1.0f, 0},
+        {"YetiPlatformLand", "YetiPlatformLand", 1.0f, 0},
     };
+    // The harbour's looping effects' cues (on the effects channel).
+    const char* const loopingEffects[] = {"CrateTumble", "FanLoop", "LiftMove", "HingeBend", "BeaconHum"};
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
         desc.name = cue.cue;
         desc.pitch = cue.pitch;
         desc.channel = cue.channel;
         desc.sounds = {soundOfSamples({cue.sample})};
-        desc.sounds[0].children[0].loop = cue.channel != 0;
+        desc.sounds[0].children[0].loop =
+            cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
+                                    return std::string(n) == cue.cue;
+                                }) != std::end(loopingEffects);
         sound.cues.push_back(desc);
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
@@ -493,45 +632,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* sprite : {"Bats",
-                               "Bubbles",
-                               "CityFaces",
-                               "Controls",
-                               "Credits",
-                               "CrownGlow",
-                               "DefaultLoading",
-                               "MBaseGlow",
-                               "Snowing",
-                               "UIShapesComplete",
-                               "VelgoHeadsPop",
-                               "Volcano",
-                               "VortexGlow",
-                               "Whalesquirt",
-                               "SampleTowerSA1",
-                               "SampleTowerSA2",
-                               "SampleTowerSA3",
-                               "SampleTowerSA4",
-                               "SampleTower",
-                               "SampleSkySA1",
-                               "SampleSkySA2",
-                               "SampleSkySA3",
-                               "SampleSkySA4",
-                               "SampleSquidSA1",
-                               "SampleSquidSA2",
-                               "SampleSquidSA3",
-                               "SampleSquidSA4",
-                               "SampleRaceSA1",
-                               "SampleRaceSA2",
-                               "SampleRaceSA3",
-                               "SampleRaceSA4",
-                               "SampleCoopSA1",
-                               "SampleCoopSA2",
-                               "SampleCoopSA3",
-                               "SampleCoopSA4",
-                               "SamplePirateSA1",
-                               "SamplePirateSA2",
-                               "SamplePirateSA3",
-                               "SamplePirateSA4"}) {
+    for (const char* sprite :
+         {"Bats",           "Bubbles",        "CityFaces",       "Controls",        "Credits",
+          "CrownGlow",      "DefaultLoading", "MBaseGlow",       "Snowing",         "UIShapesComplete",
+          "VelgoHeadsPop",  "Volcano",        "VortexGlow",      "Whalesquirt",     "SampleTowerSA1",
+          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4",  "SampleTower",     "SampleSkySA1",
+          "SampleSkySA2",   "SampleSkySA3",   "SampleSkySA4",    "SampleSquidSA1",  "SampleSquidSA2",
+          "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",  "SampleRobotSA2",  "SampleRobotSA3",
+          "SampleRobotSA4", "SampleWorldSA1", "SampleWorldSA2",  "SampleWorldSA3",  "SampleWorldSA4",
+          "SampleYetiSA1",  "SampleYetiSA2",  "SampleYetiSA3",   "SampleYetiSA4",   "SampleRaceSA1",
+          "SampleRaceSA2",  "SampleRaceSA3",  "SampleRaceSA4",   "SampleCoopSA1",   "SampleCoopSA2",
+          "SampleCoopSA3",  "SampleCoopSA4",  "SamplePirateSA1", "SamplePirateSA2", "SamplePirateSA3",
+          "SamplePirateSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -564,6 +676,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                              {"Metal", 0x788291FFu},
                                                              {"Vortex", 0x963CC8FFu},
                                                              {"Dusk", 0x28143CFFu},
+                                                             // the ice environment's snowfield and frost
+                                                             {"Snow", 0xEBF2FAFFu},
+                                                             {"Frost", 0xAFD7F5FFu},
                                                              // eyes and the net's rim
                                                              {"White", 0xFAFAFAFFu}};
     for (const auto& [colour, rgba] : modelColours) {
@@ -613,9 +728,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
           // the spinning tower environment's pieces the squid's level loads
           "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
-          // the above-water environment's, for the co-op tower and the pirate joust
+          // the lava environment's, the robot's body and the switches of its limbs
+          "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
+          "RobotSwitchBase", "RobotSwitchBlade",
+          // the above-water environment's pieces the harbour, the co-op tower and the pirate joust load
           "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
-          "EnvAbovewaterBg"}) {
+          "EnvAbovewaterBg",
+          // the ice environment's, and the yeti's icicle, its decoration on the chute and the lump it becomes
+          "EnvIcePlat5", "EnvIcePlatButterfly", "EnvIceDrillHole", "EnvIceBg", "EnvIceYetiIciclePlatDeco",
+          "EnvIceYetiIcicle", "EnvIceYetiSnowLump"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -687,7 +808,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
          {"CharacterPibbetTower", "CharacterPibbetPlat", "CharacterPibbetSkydiver", "UiNetYellow", "UiNetRed",
           "UiNetNew", "UiNetGreen", "props/plant_ficus", "CharacterVelbinSkydiverPlayer1",
           "CharacterVelbinSkydiverPlayer2", "CharacterVelbinSkydiverPlayer3", "CharacterVelbinSkydiverPlayer4",
-          "VelbinRocket", "CharacterBossFokkerBomb"}) {
+          "VelbinRocket", "CharacterBossFokkerBomb",
+          // the above-water environment's big sky boss, its engines and its shots, all stand-ins
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb"}) {
         const std::string path = std::string("skeletal/") + skinned + ".bfm";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
@@ -711,12 +835,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* file : {"skeletal/CharacterBossPrinceAttack.bfm", "skeletal/CharacterBossPrinceAttack.skb",
                              "skeletal/Butterfly.bfm", "skeletal/Butterfly.skb", "skeletal/placeholder.bfm",
                              "skeletal/placeholder.skb", "animations/PrinceStand.ani", "animations/PrinceCast.ani",
-                             // the big sky boss's pieces the above-water environment holds, on the
-                             // placeholder's skeleton
-                             "skeletal/CharacterBossBigSkyBoss.bfm", "skeletal/CharacterBossBigSkyBossEngineSmall.bfm",
-                             "skeletal/CharacterBossBigSkyBossEngineLarge.bfm",
-                             "skeletal/CharacterBossBigSkyBossBullet.bfm", "skeletal/CharacterBossBigSkyBossBomb.bfm",
-                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani"}) {
+                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani",
+                             // and the sky dive's kite, whose flutter starts its glow
+                             "skeletal/SkyKite.bfm", "skeletal/SkyKite.skb", "animations/KiteFlutter.ani"}) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
@@ -778,31 +899,33 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The effects the tower and the environment cache: half a second of nothing, each.
-    SEffectFileDesc quiet;
-    quiet.defaultDuration = 0.5f;
+    // The effects the tower, the environment and the sky dive cache (their trees are the effect
+    // sources' own test's concern): each an effect of version 5 with modules of its own.
     for (const char* effect :
          {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof", "pibbetPoofTrail",
           "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt", "ShapeDeathFrozen",
           "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer", "StackConnect", "DrillMetal", "EnvGrassDrill",
-          "EnvGrassPlatformHit",
-          // the sky dive's
-          "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
-          "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
-          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
-          // the spinning tower environment's and the above-water one's
-          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
-        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+          "EnvGrassPlatformHit", "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare",
+          "SkyShapeCollectedCircle", "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion",
+          "SkyPibbetExplosion", "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit",
+          "SkyBigExplosion", "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "EnvLavaDrill",
+          "EnvLavaPlatformHit", "SkyVelbinRocketExhaust", "SkyKiteGlow",
+          // the above-water environment's
+          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit",
+          // the ice environment's and the yeti's
+          "EnvIceDrill", "EnvIcePlatformHit", "EnvIceYetiSnowBurst", "BossYetiBreath"}) {
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
     }
-    // The divers' jet-pack exhaust lasts a second.
-    SEffectFileDesc exhaust;
-    exhaust.defaultDuration = 1.0f;
-    expected[effectFilePath("SkyVelbinRocketExhaust")] = writeEffectFile(exhaust);
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program :
-             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleCoop", "SamplePirate"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
+                                    "SampleWorld", "SampleYeti", "SampleCoop", "SamplePirate"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -880,12 +1003,135 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The robot's and the yeti's levels the same way: each level and its assembled script from
+    // their sources, and as written its set, the robot's limbs and walker, the yeti and its
+    // awakening, with their skeletons and animations.
+    std::vector<std::string> yetiFiles = {"sets/SampleYeti.bst", "skeletal/CharacterBossYeti1.bfm",
+                                          "skeletal/CharacterBossYeti1.skb", "skeletal/CharacterBossYetiIntro.bfm",
+                                          "skeletal/CharacterBossYetiIntro.skb"};
+    for (const char* animation :
+         {"Asleep", "Blocking", "GetMad", "GrabPlatform", "HappyIdle", "HoldingPlatform", "IntroAsleep", "IntroAwaken",
+          "Laugh", "MadIdle", "MoveLeftAndRight", "MoveOutOfBlocking", "Sad", "SadIdle", "StackIceBreath",
+          "ThrowPlatform", "TwistLeft", "TwistRight", "WalkToTower"}) {
+        yetiFiles.push_back(std::string("animations/Yeti") + animation + ".ani");
+    }
+    const std::pair<std::string, std::vector<std::string>> bossLevels[] = {
+        {"SampleRobot",
+         {"sets/SampleRobot.bst", "skeletal/CharacterBossRobotRtArm.bfm", "skeletal/CharacterBossRobotLtArm.bfm",
+          "skeletal/CharacterBossRobotStomp.bfm", "skeletal/CharacterBossRobotWalk.bfm",
+          "skeletal/CharacterBossRobotLimb.skb", "skeletal/CharacterBossRobotWalk.skb", "animations/RobotLimbRest.ani",
+          "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}},
+        {"SampleYeti", yetiFiles}};
+    for (const auto& [level, files] : bossLevels) {
+        expected["world/" + level + ".lvl"] = readDiscFile(kSampleSources / "world" / (level + ".lvl"));
+        std::string script;
+        ASSERT_TRUE(kelvoAssemble(level.c_str(), readDiscFile(kSampleSources / "world" / (level + ".kelvo.asm")),
+                                  script, assemblyError))
+            << assemblyError;
+        expected["world/" + level + ".kelvo"] = script;
+        for (const std::string& file : files) {
+            ASSERT_TRUE(written.count(file)) << file;
+            expected[file] = written.at(file);
+        }
+    }
+    // The sky course and the three sky bosses' levels: each its level text as it stands, its
+    // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
+    // and every language's dialog lines, none; the pieces of the three environments they stand
+    // in (the whale's, the one above the water and the city's); the bosses' skinned models with
+    // their skeletons and the tags of their animations, loaded by the check; the pictures of the
+    // bosses' panels, one colour each; the bosses' smoke and exhausts, quiet.
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince"}) {
+        const std::string name = level;
+        expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
+        std::string program;
+        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (name + ".kelvo.asm")), program,
+                                  assemblyError))
+            << assemblyError;
+        expected["world/" + name + ".kelvo"] = program;
+        std::vector<std::string> made = {"sets/" + name + ".bst"};
+        for (int sprite = 1; sprite <= 4; ++sprite) {
+            made.push_back("data/" + name + "SA" + std::to_string(sprite) + ".sa");
+        }
+        for (const std::string& path : made) {
+            ASSERT_TRUE(written.count(path)) << path;
+            expected[path] = written.at(path);
+        }
+        for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                     "ko", "cs", "hu", "pl", "ru", "ch"}) {
+            const std::string path = std::string("world/") + language + "/" + name + ".txt";
+            expected[path] = readDiscFile(kSampleSources / path);
+            EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
+        }
+    }
+    for (const char* model : {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody",
+                              "EnvWhaleShipwrecks", "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly",
+                              "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole", "EnvAbovewaterBg", "EnvCityPlat5",
+                              "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skinned :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb", "CharacterBossPrinceFokker",
+          "CharacterBossPrinceFokkerFinA", "CharacterBossPrinceFokkerFinB", "CharacterYetiRavoDevi"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* skeleton :
+         {"CharacterBossZeppelin", "CharacterBossZeppelinEngineSmall", "CharacterBossZeppelinEngineLarge",
+          "CharacterPibbetSkyBalloon", "CharacterPibbetSkyBalloon2", "CharacterPibbetSkyBalloon3",
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossPrinceFokker"}) {
+        const std::string path = std::string("skeletal/") + skeleton + ".skb";
+        ASSERT_TRUE(written.count(path)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* animation : {"ZeppelinFly", "ZeppelinEngine", "BalloonPibbetHang", "BalloonFloat", "BomberFly",
+                                  "BomberEngine", "PrinceFokkerFly"}) {
+        const std::string path = std::string("animations/") + animation + ".ani";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x07\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    const std::pair<const char*, uint32_t> bossPanels[] = {
+        {"ui/BossZeppelinUI", 0x78A0DCFFu}, {"ui/BossPlanesUI", 0xC8503CFFu}, {"UITarget", 0xFFFFFFC8u}};
+    for (const auto& [name, rgba] : bossPanels) {
+        const uint32_t colour = rgba;
+        expected[std::string("art/") + name + ".tex"] =
+            makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
+    // The whale's and the city's drill and platform hit, the bosses' smoke and the jet's exhaust
+    // hold no modules yet: they draw nothing.
+    SEffectFileDesc quiet;
+    quiet.defaultDuration = 0.5f;
+    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit"}) {
+        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    }
+    SEffectFileDesc smoke;
+    smoke.defaultDuration = 1.5f;
+    expected[effectFilePath("SkyPlaneSmoke")] = writeEffectFile(smoke);
+    expected[effectFilePath("SkyPlaneSmokeAndFire")] = writeEffectFile(smoke);
+    SEffectFileDesc exhaust;
+    exhaust.defaultDuration = 1.0f;
+    expected[effectFilePath("SkyJetExhaust")] = writeEffectFile(exhaust);
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {
-        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
-        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
-        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
-        {"package/WII_EnvAboveWater.pkg", 5}};
+    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
+                                                       {"package/WII_MainMenu.pkg", 20},
+                                                       {"package/WII_TowerGameType.pkg", 34},
+                                                       {"package/WII_EnvGrass.pkg", 5},
+                                                       {"package/WII_SkydivingGameType.pkg", 6},
+                                                       {"package/WII_EnvSpinningTower.pkg", 5},
+                                                       {"package/WII_EnvWhale.pkg", 5},
+                                                       {"package/WII_EnvAboveWater.pkg", 6},
+                                                       {"package/WII_EnvLava.pkg", 5},
+                                                       {"package/WII_EnvCity.pkg", 5},
+                                                       {"package/WII_EnvIce.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -897,6 +1143,69 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             EXPECT_TRUE(expected.count(file) && expected[file] == bytes) << package << ": " << name;
         }
         expected[package] = written.at(package);
+    }
+    // The harbour: its level text as it stands, its script, its set with a sea (its rooms are
+    // its kind's test's concern) and the sea's animation, three swells that loop over four
+    // seconds.
+    expected["world/SampleWorld.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWorld.lvl");
+    std::string harbour;
+    ASSERT_TRUE(kelvoAssemble("SampleWorld", readDiscFile(kSampleSources / "world" / "SampleWorld.kelvo.asm"), harbour,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleWorld.kelvo"] = harbour;
+    ASSERT_TRUE(written.count("sets/SampleWorld.bst"));
+    EXPECT_EQ(written.at("sets/SampleWorld.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleWorld.bst"] = written.at("sets/SampleWorld.bst");
+    SWaterAnimationDesc sea;
+    sea.frames = 120;
+    sea.size = 32;
+    sea.multiplier = 0.012f;
+    sea.swells = {{60, 1, 0, 2}, {35, 1, 2, -3}, {20, -3, 1, 5}};
+    expected["sets/SampleWorld.wdf"] = writeWaterAnimation(sea);
+    // The harbour's models (the car's below a folder of its own), its flag pole with its two
+    // animations, its door and barrel, and its effects (shards, sparks, the beacon's glow, splashes
+    // and puffs): their bytes are their kinds' tests'
+    // concern, and the check loads them.
+    for (const char* model : {"HarbourQuay",        "HarbourPool", "HarbourTug",    "HarbourCrate",
+                              "HarbourHammer",      "HarbourLamp", "HarbourBulb",   "HarbourSwitchBase",
+                              "HarbourSwitchBlade", "HarbourBoom", "HarbourFan",    "HarbourLift",
+                              "HarbourDoor",        "HarbourRamp", "HarbourCloud",  "HarbourFish",
+                              "HarbourFlag",        "HarbourBall", "HarbourBarrel", "HarbourGate",
+                              "HarbourBoard",       "GrassTuft",   "box",           "vehicles/LTD_Red/LTD_Red"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* file :
+         {"skeletal/HarbourFlagPole.bfm", "skeletal/HarbourFlagPole.skb", "animations/FlagPoleIdle.ani",
+          "animations/FlagPoleHoist.ani", "physics/HarbourDoor.phys2b", "physics/HarbourBarrel.phys2b"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    for (const char* effect :
+         {"HarbourShards", "HarbourSparks", "HarbourBeacon", "HarbourSplash", "HarbourPuff", "HarbourFishGone"}) {
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
+    }
+    // Its pictures, one colour each in 4 x 4 texels: the pane, its reflections, the light
+    // shaft's and the lights' spots, and the sea's sixteen frames (a
+    // cycle of eight shades, twice).
+    std::vector<std::pair<std::string, uint32_t>> harbourSolid = {
+        {"GlassPane", 0x78BEE6FFu},      {"default_refmap", 0x5A8CC8FFu},  {"reflect", 0x3C506EFFu},
+        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu}};
+    for (int frame = 0; frame < 16; ++frame) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "water/water%02d", frame);
+        const uint32_t green = 110 + 5 * uint32_t(frame % 8), blue = 170 + 7 * uint32_t(frame % 8);
+        harbourSolid.push_back({name, 0x28000000u | green << 16 | blue << 8 | 0xFFu});
+    }
+    for (const auto& [name, rgba] : harbourSolid) {
+        const uint32_t colour = rgba;
+        expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
     }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";

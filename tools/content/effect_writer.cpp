@@ -460,6 +460,17 @@ SEffectModuleDesc collisionModule(const SModuleBaseDesc& module, const SCollisio
     return m;
 }
 
+SEffectModuleDesc regionModule(const SModuleBaseDesc& module) {
+    return startModule(25, module);
+}
+
+SEffectModuleDesc shapeVolumeModule(int32_t type, const SModuleBaseDesc& module, const SShapeDesc& volume) {
+    SEffectModuleDesc m;
+    m.type = type;
+    writeShapeModuleBody(m.body, module, volume);
+    return m;
+}
+
 void writeSoundEffectBody(std::string& out, const SModuleBaseDesc& module, const std::string& cueName) {
     writeModuleBase(out, module);
     appendEffectName(out, cueName);

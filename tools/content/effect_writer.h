@@ -1,8 +1,8 @@
 // Writes effect files in the layout the effect readers take: little-endian 32-bit words,
 // vectors and angles as three floats, flags as words, names zero-terminated and padded to a
 // multiple of four bytes. Covers the curve forms, every variable kind, the reference frames
-// block, the module-base block with every shape, the bodies of every module type but the sound
-// module, whole effect files (".qfb") and their "_qfx" package chunks.
+// block, the module-base block with every shape, the bodies of every module type, whole effect
+// files (".qfb") and their "_qfx" package chunks.
 #pragma once
 
 #include <cstdint>
@@ -315,6 +315,10 @@ SEffectModuleDesc collisionPlaneModule(const SModuleBaseDesc& module, const SCol
 SEffectModuleDesc modelRendererModule(const SModuleBaseDesc& module, const SModelRendererDesc& model);
 SEffectModuleDesc deformableModelRendererModule(const SModuleBaseDesc& module, const SModelRendererDesc& model);
 SEffectModuleDesc collisionModule(const SModuleBaseDesc& module, const SCollisionDesc& collision);
+// A region (25): the module-base block alone; its children are its shape modules.
+SEffectModuleDesc regionModule(const SModuleBaseDesc& module);
+// A shape module (26 sphere, 27 box, 28 cylinder, 29 cone) and the volume it tests against.
+SEffectModuleDesc shapeVolumeModule(int32_t type, const SModuleBaseDesc& module, const SShapeDesc& volume);
 
 struct SEffectFileDesc {
     int32_t version = 5;

@@ -167,7 +167,7 @@ struct SLevelSetDesc {
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);
 std::string writeLevelSet(const SLevelSetDesc& desc);
-// The set's water animation file comes from the test writers' water_writer.h.
+// The set's water animation file comes from tools/content/water_animation_writer.h.
 
 // One piece of a laid-out streamed block: where it starts in the block, its size and its
 // bytes' first value (every byte of a texture is `fill + offset within it`, modulo 256).

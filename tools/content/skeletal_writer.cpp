@@ -111,11 +111,11 @@ std::string writeSkeletonFile(const SSkeletonDesc& s) {
             skelPutInt(out, 0);
         }
         skelPutInt(out, int32_t(a.effects.size()));
-        for (const std::string& effect : a.effects) {
-            putField(out, effect, 32);
-            skelPutFloat(out, 1.0f);
-            skelPutInt(out, -1);
-            putField(out, "", 28);
+        for (const SAnimEffectDesc& effect : a.effects) {
+            putField(out, effect.name, 32);
+            skelPutFloat(out, effect.probability);
+            skelPutInt(out, effect.bone);
+            putField(out, effect.tag, 28);
         }
         skelPutInt(out, int32_t(a.events.size()));
         for (const SAnimEventDesc& e : a.events) {

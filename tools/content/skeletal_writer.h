@@ -24,6 +24,17 @@ struct SVarDefDesc {
     float min = 0.0f, max = 1.0f;
 };
 
+// An effect an animation starts (an event of type 2 names it by index): attached to a bone, or
+// to a tag when the bone is -1, started when a draw of the engine's generator is below the chance.
+struct SAnimEffectDesc {
+    SAnimEffectDesc() = default;
+    SAnimEffectDesc(const char* effect) : name(effect) {} // a name alone: no bone, no tag
+    std::string name;                                     // up to 31 bytes
+    float probability = 1.0f;
+    int32_t bone = -1;
+    std::string tag; // up to 27 bytes
+};
+
 struct SAnimEventDesc {
     int16_t frame = 0;
     int16_t type = 0; // 0 signal, 1 sound, 2 effect
@@ -46,7 +57,7 @@ struct SAnimationDesc {
     int32_t nextAnimation = -1; // -1 hold, -2 loop, else the follow-up
     int32_t flags = 0;
     std::vector<std::string> soundCues;
-    std::vector<std::string> effects;
+    std::vector<SAnimEffectDesc> effects;
     std::vector<SAnimEventDesc> events;
     std::vector<int32_t> ints;
     std::vector<SAnimRangeDesc> ranges;

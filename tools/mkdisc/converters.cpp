@@ -27,6 +27,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".bst.json", nullptr, gatherLevelSet},
         {".lvl", nullptr, gatherLevel},
         {".qfb.json", convertEffect},
+        {".wdf.json", convertWaterAnimation},
     };
     return kinds;
 }

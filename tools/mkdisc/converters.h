@@ -96,3 +96,6 @@ std::vector<SDiscFile> gatherLevel(const std::string& source, const std::string&
                                    const std::map<std::string, std::string>& made);
 // Effects: a length, a place in the draw order and the cue they play.
 std::vector<SDiscFile> convertEffect(const std::string& source, const std::string& discPath, const std::string& text);
+// The level water's animation: a sea of swells beside the set whose water it moves.
+std::vector<SDiscFile> convertWaterAnimation(const std::string& source, const std::string& discPath,
+                                             const std::string& text);

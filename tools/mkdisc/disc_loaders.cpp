@@ -27,6 +27,7 @@
 #include "engine/sound/sound_engine.h"
 #include "engine/sound/wii_sound_device.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 #include "game/core/level_table.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
@@ -139,16 +140,19 @@ std::string loadMaterial(const std::string& path) {
 // the game starts, and cached as a model instance caches it: a texture or material it names
 // that does not load fails it too.
 std::string loadModel(const std::string& path) {
-    if (path.rfind("models/", 0) != 0 || path.find('/', 7) != std::string::npos) {
+    if (path.rfind("models/", 0) != 0) {
         return "models are read from models/";
     }
     initTexture(768);
     CMaterialCache::init();
     theLog.clear();
+    // By the name the game gives it: its folders below models/ and its leaf.
+    std::string name = path.substr(7);
+    std::replace(name.begin(), name.end(), '/', '\\');
     CModel model;
     String error;
     CStrList warnings;
-    if (!model.load(leafOf(path).c_str(), error, warnings) || !model.cache(error, warnings)) {
+    if (!model.load(name.c_str(), error, warnings) || !model.cache(error, warnings)) {
         return refused(error);
     }
     return "";
@@ -385,6 +389,21 @@ std::string loadLevelSet(const std::string& path) {
     return ok ? "" : refused(error);
 }
 
+// The level water's animation is read as the water reads it, beside its set.
+std::string loadWaterAnimation(const std::string& path) {
+    if (path.rfind("sets/", 0) != 0 || path.find('/', 5) != std::string::npos) {
+        return "water animations are read from sets/";
+    }
+    CInStreamFile stream;
+    if (!stream.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it does not open";
+    }
+    String error;
+    const bool ok = gWater.loadBinary(stream, error);
+    gWater.kill();
+    return ok ? "" : refused(error);
+}
+
 // Level text is walked whole by the engine's reader, and the set a level names must load.
 std::string loadLevelText(const std::string& path) {
     if (path.rfind("world/", 0) != 0 || path.find('/', 6) != std::string::npos) {
@@ -518,6 +537,7 @@ const SLoader kLoaders[] = {
     {"staging.yes", markerFile},
     {"skipmip.yes", markerFile},
     {".qfb", loadEffect},
+    {".wdf", loadWaterAnimation},
     {"world/*.txt", loadDialogLines},
 };
 

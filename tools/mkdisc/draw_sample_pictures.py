@@ -111,13 +111,57 @@ def arrow(size, direction, colour):
     return c
 
 
-def glow(size, colour):
+def radial(size, colour, cover):
+    """Each pixel in `colour`, covered by `cover` of its distance from the middle (1 at the edge)."""
     c = Canvas(size, size)
     r = size / 2
     for y in range(size):
         for x in range(size):
-            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
-            c.put(x, y, colour + (255,), max(0.0, 1.0 - d) ** 2)
+            c.put(x, y, colour + (255,), cover(math.hypot(x + 0.5 - r, y + 0.5 - r) / r))
+    return c
+
+
+def glow(size, colour):
+    return radial(size, colour, lambda d: max(0.0, 1.0 - d) ** 2)
+
+
+def puff(size, grow=1.0):
+    """A soft white cloud of three lobes, for smoke and dust; `grow` spreads the lobes."""
+    c = Canvas(size, size)
+    r = size / 2
+    lobes = ((0.0, 0.0, 0.55), (-0.3 * grow, 0.15, 0.4), (0.3 * grow, 0.1, 0.42))
+    for y in range(size):
+        for x in range(size):
+            u, v = (x + 0.5 - r) / r, (y + 0.5 - r) / r
+            cover = max(max(0.0, 1.0 - math.hypot(u - lx, v - ly) / lr) for lx, ly, lr in lobes)
+            c.put(x, y, (255, 255, 255, 255), min(1.0, cover * 1.6) ** 1.5)
+    return c
+
+
+def soft_ring(size, width):
+    return radial(size, (255, 255, 255), lambda d: max(0.0, 1.0 - abs(d - (1.0 - width)) / width))
+
+
+def star(size):
+    c = Canvas(size, size)
+    r = size / 2
+    points = []
+    for k in range(10):
+        a = -math.pi / 2 + k * math.pi / 5
+        rr = r * (0.95 if k % 2 == 0 else 0.42)
+        points.append((r + rr * math.cos(a), r + rr * math.sin(a)))
+    for k in range(10):
+        c.shade((255, 255, 255, 255), triangle((r, r), points[k], points[(k + 1) % 10]))
+    return c
+
+
+def trail(width, length):
+    """A ribbon's texture: bright along its middle, fading to its edges (u across the ribbon)."""
+    c = Canvas(width, length)
+    for y in range(length):
+        for x in range(width):
+            u = abs((x + 0.5) / width * 2.0 - 1.0)
+            c.put(x, y, (255, 255, 255, 255), max(0.0, 1.0 - u) ** 1.5)
     return c
 
 
@@ -311,6 +355,10 @@ def shape_icon(size, kind, colour):
             c.shade(colour + (255,), circle(s / 2 + sx * s * 0.2, s * 0.4, s * 0.18))
             c.shade(colour + (255,), circle(s / 2 + sx * s * 0.15, s * 0.68, s * 0.13))
         c.shade(INK, box(s * 0.47, s * 0.25, s * 0.53, s * 0.8))
+    elif kind == "Fish":
+        c.shade(colour + (255,), lambda x, y: ((x - s * 0.42) / (s * 0.3)) ** 2 + ((y - s / 2) / (s * 0.18)) ** 2 < 1)
+        c.shade(colour + (255,), triangle((s * 0.66, s / 2), (s * 0.92, s * 0.28), (s * 0.92, s * 0.72)))
+        c.shade(INK, circle(s * 0.26, s * 0.46, s * 0.05))
     elif kind == "Handheld":
         c.shade(INK, rounded(s, s, s * 0.1, s * 0.15))
         c.shade(colour + (255,), box(s * 0.25, s * 0.25, s * 0.75, s * 0.48))
@@ -329,6 +377,19 @@ def pictures():
     """Disc path (without ".tex") to its drawing."""
     out = {}
     out["art/UiCrosshair"] = reticle(32, False)
+    # The effects' particles: white, so that each particle's colour tints them.
+    out["art/fx/Spark"] = glow(32, (255, 255, 255))
+    out["art/fx/Puff"] = puff(32)
+    out["art/fx/Ring"] = soft_ring(64, 0.25)
+    out["art/fx/Star"] = star(32)
+    out["art/fx/Trail"] = trail(16, 32)
+    # Four frames of a puff spreading, side by side, for animated quads.
+    frames = Canvas(128, 32)
+    for k in range(4):
+        frame = puff(32, 0.6 + 0.3 * k)
+        for i, px in enumerate(frame.px):
+            frames.px[(i // 32) * 128 + k * 32 + i % 32] = list(px)
+    out["art/fx/PuffFrames"] = frames
     net = Canvas(32, 32)
     net.shade((240, 240, 240, 255), ring(16, 16, 12, 15))
     for k in range(5):
@@ -356,9 +417,9 @@ def pictures():
     out["art/ui/ButtonPressed"] = panel(64, 32, (200, 200, 210), 255, (120, 120, 140, 255))
     out["art/ui/Sign"] = panel(64, 32, (170, 120, 70), 255, (110, 70, 40, 255))
     out["art/ui/Trashcan"] = trashcan(32)
-    lined = Canvas(64, 64, (20, 30, 60, 140))
+    lined = Canvas(64, 64, (20, 30, 60, 225))
     for y in range(0, 64, 8):
-        lined.shade((255, 255, 255, 60), box(0, y, 64, y + 1))
+        lined.shade((255, 255, 255, 40), box(0, y, 64, y + 1))
     out["art/ui/LinedTransparentBG"] = lined
     out["art/ui/ResultsTab"] = panel(128, 32, (230, 120, 50))
     out["art/ui/DarkLine"] = gradient(64, 4, (20, 20, 30), (50, 50, 70))
@@ -412,6 +473,7 @@ def pictures():
     out["art/ui/StageSelectGuruTime"] = shape_icon(32, "GuruTime", (250, 200, 60))
     out["art/ui/StageSelectAccuracyGrey"] = shape_icon(32, "Accuracy", (130, 130, 130))
     out["art/ui/StageSelectGuruTimeGrey"] = shape_icon(32, "GuruTime", (130, 130, 130))
+    out["art/ui/CounterFish"] = shape_icon(32, "Fish", (240, 150, 60))
     out["art/ui/EnvSelectBack"] = gradient(256, 128, (40, 70, 140), (15, 25, 60))
     out["art/ui/Env2SelectBack"] = gradient(256, 128, (70, 40, 120), (20, 10, 50))
     environments = (("EnvSelectGrassOverlay", (120, 190, 250), (70, 160, 60)),
@@ -440,6 +502,39 @@ def pictures():
         clear.shade(WHITE, circle(16, 16, 6))
         out["art/ui/Boss%dClear" % boss] = clear
     out.update(road_pictures())
+    out.update(boss_hud_pictures())
+    return out
+
+
+def boss_hud_pictures():
+    """The boss HUDs' pictures: the robot whole and each of its limbs alone on a canvas of the same
+    size (the HUD lays them over each other, a limb showing as it powers down), and the yeti's
+    face in its four moods."""
+    out = {}
+    size = 64
+    grey, dark = (150, 156, 168, 255), (60, 64, 72, 255)
+    base = Canvas(size, size)
+    base.shade(dark, box(23, 27, 41, 47))         # torso
+    base.shade(grey, box(27, 15, 37, 25))         # head
+    base.shade((230, 60, 50, 255), box(29, 19, 35, 21))
+    base.shade(dark, box(33, 47, 39, 61))         # the left leg, no limb of the fight
+    out["art/ui/BossVelbotBaseUI"] = base
+    limbs = {"BossVelbotRtArm": box(5, 29, 23, 35), "BossVelbotLtArm": box(41, 29, 59, 35),
+             "BossVelbotRtLeg": box(25, 47, 31, 61)}
+    for name, shape in limbs.items():
+        limb = Canvas(size, size)
+        limb.shade((255, 200, 60, 255), shape)
+        out["art/ui/" + name] = limb
+    moods = ((235, 240, 250), (170, 210, 250), (120, 160, 240), (90, 100, 220))
+    for k, fur in enumerate(moods):
+        yeti = Canvas(size, size)
+        yeti.shade(fur + (255,), circle(32, 33, 25))
+        for eye in (23, 41):
+            yeti.shade((30, 30, 40, 255), circle(eye, 28 + k, 3.5))
+        # the mouth turns from a smile to a frown with each stage
+        bend = 5 - 4 * k
+        yeti.shade((30, 30, 40, 255), lambda x, y: 20 < x < 44 and abs(y - (44 + bend * (1 - ((x - 32) / 12) ** 2))) < 1.8)
+        out["art/ui/BossYetiState%d" % (k + 1)] = yeti
     return out
 
 
@@ -481,7 +576,7 @@ def road_pictures():
     out["art/ui/WiiSwapPrince"] = swap
     out["art/ui/MultiplayerSelectionScreen"] = panel(256, 256, (40, 60, 120), 210)
     defeated = figure(128, (250, 200, 60))
-    defeated.shade(INK, box(40, 30, 88, 36))
+    defeated.shade(INK, box(27, 20, 59, 24))
     out["art/PrinceDefeated"] = defeated
     out["art/PrinceDefeatedBG"] = gradient(128, 128, (30, 20, 40), (90, 30, 30))
     for n, offset in ((1, 0), (2, 4)):

@@ -24,6 +24,12 @@ class CJsonValue {
     void allowOnly(std::initializer_list<const char*> keys) const;
     void allowOnly(const std::vector<const char*>& keys) const;
 
+    // The value's JSON kind, for sources where one key takes several forms.
+    bool isNumber() const { return mValue.is_number(); }
+    bool isText() const { return mValue.is_string(); }
+    bool isList() const { return mValue.is_array(); }
+    bool isObject() const { return mValue.is_object(); }
+
     int integer(long long min, long long max) const;
     float number() const;
     // An object's number under `key`, or `fallback` when the key is left out.

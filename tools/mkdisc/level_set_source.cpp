@@ -17,7 +17,8 @@
 // "kind" is "spot", "omni" or "directional"; "angles" [pitch, heading, bank] aim a spot or a
 // directional light, whose "size" [x, y, z] is the box it fills from "at" forward; an omni light
 // reaches half its box's smallest side. Within "fullTo" feet it shines at full strength, then
-// fades to nothing at its reach.
+// fades to nothing at its reach. "waterHeight" gives the set an endless sea at that height,
+// animated by the water animation named after the set (sets/x.wdf.json beside sets/x.bst.json).
 #include "tools/content/level_set_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -25,6 +26,7 @@
 #include "tools/mkdisc/source_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 
 namespace {
@@ -135,8 +137,22 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"meshes", "rooms", "portals", "lights"});
+    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight"});
     SLevelSetDesc set;
+    if (root.has("waterHeight")) {
+        // The set's sea is animated by the water animation named after the set, which another
+        // source makes.
+        const CJsonValue height = root.at("waterHeight", "");
+        set.waterEnabled = true;
+        set.waterHeight = height.number();
+        if (!(std::fabs(set.waterHeight) <= kModelReach)) {
+            height.fail("a sea level within 2000 ft of the set's origin");
+        }
+        const std::string animation = discPath.substr(0, discPath.size() - 4) + ".wdf";
+        if (!made.count(animation)) {
+            height.fail("a sea animated by " + animation + ", which no source makes (" + animation + ".json)");
+        }
+    }
 
     // The meshes first: rooms place them by name.
     std::vector<std::string> meshNames;

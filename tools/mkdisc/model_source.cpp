@@ -27,7 +27,9 @@
 
 namespace {
 
-// A collision solid's closed mesh: every face fanned from its middle, wound outward.
+// A collision solid's closed mesh: every face fanned from its middle, wound outward. The corners
+// come first, each once however many faces meet there, so that vertex 0 is a corner of the
+// solid: the physics reads a box's axes from the faces that meet at vertex 0.
 SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& at) {
     SCollisionMeshDesc mesh;
     auto add = [&](const SModelPoint& p) {
@@ -36,15 +38,29 @@ SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, co
         }
         return uint16_t(mesh.vertices.size() / 3 - 1);
     };
+    std::vector<SModelPoint> corners;
+    auto cornerIndex = [&](const SModelPoint& p) {
+        for (size_t i = 0; i < corners.size(); ++i) {
+            if (corners[i] == p) {
+                return uint16_t(i);
+            }
+        }
+        corners.push_back(p);
+        return add(p);
+    };
+    std::vector<std::vector<uint16_t>> faceCorners;
     for (const SModelFace& face : faces) {
+        std::vector<uint16_t>& indices = faceCorners.emplace_back();
+        for (const SModelPoint& c : face.corners) {
+            indices.push_back(cornerIndex(c));
+        }
+    }
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const SModelFace& face = faces[f];
         SModelPoint middle;
         std::array<float, 2> middleUv;
         modelMiddleOf(face, middle, middleUv);
         const uint16_t centre = add(middle);
-        const uint16_t start = uint16_t(mesh.vertices.size() / 3);
-        for (const SModelPoint& c : face.corners) {
-            add(c);
-        }
         for (size_t i = 0; i < face.corners.size(); ++i) {
             const SModelPoint& a = face.corners[i];
             const SModelPoint& b = face.corners[(i + 1) % face.corners.size()];
@@ -53,7 +69,7 @@ SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, co
             const float outward = (u[1] * v[2] - u[2] * v[1]) * face.normal[0] +
                                   (u[2] * v[0] - u[0] * v[2]) * face.normal[1] +
                                   (u[0] * v[1] - u[1] * v[0]) * face.normal[2];
-            const uint16_t ia = uint16_t(start + i), ib = uint16_t(start + (i + 1) % face.corners.size());
+            const uint16_t ia = faceCorners[f][i], ib = faceCorners[f][(i + 1) % face.corners.size()];
             if (outward >= 0.0f) {
                 mesh.triangles.insert(mesh.triangles.end(), {centre, ia, ib});
             } else {
@@ -69,8 +85,9 @@ SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, co
 
 std::vector<SDiscFile> gatherModel(const std::string& source, const std::string& discPath, const std::string& text,
                                    const std::map<std::string, std::string>& made) {
-    if (discPath.rfind("models/", 0) != 0 || discPath.find('/', 7) != std::string::npos) {
-        throw CSourceError(source, "", "a model in models/, where the game reads them");
+    // The game reads models from folders below models/ too (the car's wheels, the grass's blades).
+    if (discPath.rfind("models/", 0) != 0) {
+        throw CSourceError(source, "", "a model under models/, where the game reads them");
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);

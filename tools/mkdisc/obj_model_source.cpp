@@ -104,8 +104,9 @@ int8_t objNormalByte(float v) {
 
 std::vector<SDiscFile> gatherObjModel(const std::string& source, const std::string& discPath, const std::string& text,
                                       const std::map<std::string, std::string>& made) {
-    if (discPath.rfind("models/", 0) != 0 || discPath.find('/', 7) != std::string::npos) {
-        throw CSourceError(source, "", "a model in models/, where the game reads them");
+    // The game reads models from folders below models/ too (the car's wheels, the grass's blades).
+    if (discPath.rfind("models/", 0) != 0) {
+        throw CSourceError(source, "", "a model under models/, where the game reads them");
     }
     std::vector<std::string> materialNames;
     objCheckLines(source, text, materialNames);

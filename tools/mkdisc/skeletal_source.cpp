@@ -10,12 +10,15 @@
 //   {"bones": [{"name": "Root"}, {"name": "Arm", "parent": "Root", "mirror": "Arm"}],
 //    "ranges": ["Upper"], "variables": [{"name": "Speed", "default": 0, "min": 0, "max": 1}],
 //    "animations": [{"name": "Wave", "file": "Wave.ani", "fps": 30, "tweenTime": 0.2,
-//                    "next": "loop", "nextTweenTime": 0, "nextFrame": 0}],
+//                    "next": "loop", "nextTweenTime": 0, "nextFrame": 0,
+//                    "effects": [{"frame": 0, "effect": "Sparkle", "bone": "Arm", "chance": 1}]}],
 //    "head": "Root", "eyes": ["EyeL", "EyeR"]}
 // Bones come in depth-first order (each one's parent is the bone before it or one of that
 // bone's ancestors), so every subtree is a run of bones as posing needs. An animation plays the
 // file another source makes under animations/, for as many frames as that file has; "next" is
-// "hold" (the default), "loop" or the name of the animation that follows.
+// "hold" (the default), "loop" or the name of the animation that follows. Each of its "effects"
+// starts an effect when the animation passes the frame, attached to a bone of the skeleton (or to
+// a "tag" of the model instead), when a draw of the engine's generator is below the chance.
 #include "tools/content/skeletal_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -38,6 +41,10 @@ constexpr size_t kSkelMostRanges = 16;
 constexpr size_t kSkelMostVariables = 32;
 constexpr size_t kSkelMostTracks = 1024;
 constexpr size_t kSkelMostKeys = 32767;
+// An animation's effect record holds the effect's name in 32 bytes and a tag's in 28.
+constexpr size_t kSkelLongestEffectName = 31;
+constexpr size_t kSkelLongestTagName = 27;
+constexpr size_t kSkelMostEffects = 64;
 // Angle keys store their frame in 16 bits.
 constexpr int kSkelMostFrames = 32767;
 
@@ -257,7 +264,7 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
     }
     for (size_t i = 0; i < animations.size(); ++i) {
         const CJsonValue& animation = animations[i];
-        animation.allowOnly({"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame"});
+        animation.allowOnly({"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame", "effects"});
         SAnimationDesc a;
         const CJsonValue name = animation.at("name", "the animation's name");
         a.name = skelName(name, kSkelLongestAnimationName);
@@ -284,6 +291,32 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
         a.tweenTime = animation.numberOr("tweenTime", 0.2f);
         a.nextTweenTime = animation.numberOr("nextTweenTime", 0.0f);
         a.nextFrame = animation.numberOr("nextFrame", 0.0f);
+        if (animation.has("effects")) {
+            for (const CJsonValue& effect : animation.at("effects", "").items(kSkelMostEffects)) {
+                effect.allowOnly({"frame", "effect", "bone", "tag", "chance"});
+                SAnimEffectDesc e;
+                e.name = skelName(effect.at("effect", "the name of the effect it starts"), kSkelLongestEffectName);
+                if (effect.has("bone") == effect.has("tag")) {
+                    effect.fail("one of \"bone\" and \"tag\", where the effect is attached");
+                }
+                if (effect.has("bone")) {
+                    e.bone = skelBoneIndex(effect.at("bone", ""), skeleton.bones, skeleton.bones.size());
+                } else {
+                    e.tag = skelName(effect.at("tag", ""), kSkelLongestTagName);
+                }
+                e.probability = effect.numberOr("chance", 1.0f);
+                SAnimEventDesc event;
+                const CJsonValue frame = effect.at("frame", "the frame the effect starts at");
+                event.frame = int16_t(frame.integer(0, a.frames - 1));
+                if (!a.events.empty() && event.frame < a.events.back().frame) {
+                    frame.fail("effects in the order of their frames");
+                }
+                event.type = 2;
+                event.index = int32_t(a.effects.size());
+                a.effects.push_back(e);
+                a.events.push_back(event);
+            }
+        }
         skeleton.animations.push_back(a);
     }
     // "next" may name an animation further on.

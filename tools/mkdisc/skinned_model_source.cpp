@@ -9,7 +9,8 @@
 // "home" gives a bone's rest place as an offset from its parent's (the origin where left out);
 // solids are placed in the model's space at rest. Each solid is drawn while its part is shown;
 // "parts" may be left out for one part "Body" on the skeleton's first bone, and a solid's "part"
-// when there is one part.
+// when there is one part. "tags" name places that move with a bone, given in the model's space at
+// rest as the solids are: [{"name": "Hand", "bone": "Arm", "at": [0, 2, 0]}].
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/skinned_packet_writer.h"
 #include "tools/mkdisc/converters.h"
@@ -29,6 +30,8 @@ constexpr size_t kSkinnedLongestPartName = 29;
 constexpr size_t kSkinnedMostParts = 200;
 constexpr size_t kSkinnedLongestSkeletonName = 63;
 constexpr size_t kSkinnedMostBones = 128;
+constexpr size_t kSkinnedLongestTagName = 23;
+constexpr size_t kSkinnedMostTags = 64;
 // A packet's vertices are numbered in 16 bits and its index count is a 16-bit word.
 constexpr size_t kSkinnedMostIndices = 65535;
 
@@ -91,7 +94,7 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"skeleton", "home", "parts", "solids"});
+    root.allowOnly({"skeleton", "home", "parts", "solids", "tags"});
     SSkinnedModelDesc model;
     const CJsonValue skeletonValue = root.at("skeleton", "the skeleton that poses it, under skeletal/");
     model.skeleton = skeletonValue.text(kSkinnedLongestSkeletonName);
@@ -154,6 +157,27 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
         }
     } else {
         model.parts.push_back({"Body", 0, {}});
+    }
+    if (root.has("tags")) {
+        for (const CJsonValue& tag : root.at("tags", "").items(kSkinnedMostTags)) {
+            tag.allowOnly({"name", "bone", "at"});
+            SSkinnedTagDesc t;
+            const CJsonValue name = tag.at("name", "the tag's name");
+            t.name = name.text(kSkinnedLongestTagName);
+            for (const SSkinnedTagDesc& other : model.tags) {
+                if (t.name.empty() || strcasecmp(other.name.c_str(), t.name.c_str()) == 0) {
+                    name.fail("a name of 1 to 23 characters no other tag has (without regard to case)");
+                }
+            }
+            t.bone = skinnedBoneOf(tag.at("bone", "the bone it moves with"), bones, model.skeleton);
+            const SModelPoint at =
+                modelPointOf(tag.at("at", "the tag's place [x, y, z] at rest"), "the tag's place [x, y, z] at rest");
+            // The reader keeps the offset in the bone's frame, whose origin is the bone's place.
+            for (size_t k = 0; k < 3; ++k) {
+                t.offset[12 + k] = at[k] - rest[size_t(t.bone)][k];
+            }
+            model.tags.push_back(t);
+        }
     }
     const std::vector<CJsonValue> solids = root.at("solids", "the model's solids").items(kModelMostParts);
     if (solids.empty()) {

@@ -8,6 +8,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/memory/heap.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -63,6 +64,7 @@ void SNavPoly::setDefaults() {
     mHighPlaneD = 0.0f;
     mPart = -1;
     mCacheNode = nullptr;
+    mCacheStamp = 0;
 }
 
 void SNavPartInfo::reset() {
@@ -88,10 +90,12 @@ void SNavPartInfo::reset() {
 CNavMesh::CNavMesh()
     : mVertexCapacity(0), mVertexCount(0), mVertices(nullptr), mPolyCapacity(0), mPolyCount(0), mPolys(nullptr),
       mComponentCapacity(0), mComponentCount(0), mComponents(nullptr), mPartCount(0), mParts(nullptr), mEdgeCapacity(0),
-      mEdgeCount(0), mEdges(nullptr), mClearancesDirty(false), mDirtyParts{}, mDirtyPartCount(0), mOpenCapacity(0),
-      mOpenCount(0), mOpenList(nullptr), mOpenCompare(nullptr), mSearchTouched(nullptr), mSearchTouchedCount(0),
-      mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f), mGridColumns(0), mGridRows(0), mGridStart(nullptr),
-      mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0) {}
+      mEdgeCount(0), mEdges(nullptr), mClearanceByMask(nullptr), mClearancesDirty(false), mDirtyParts{},
+      mDirtyPartCount(0), mOpenCapacity(0), mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr),
+      mOpenCompare(nullptr), mSearchTouched(nullptr), mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f),
+      mGridCellSize(1.0f), mGridColumns(0), mGridRows(0), mGridStart(nullptr), mGridPolys(nullptr),
+      mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0), mCandidateFirstWord(INT_MAX),
+      mCandidateEndWord(0) {}
 
 CNavMesh::~CNavMesh() {
     empty();
@@ -103,12 +107,12 @@ namespace {
 
 // A block of count elements, or null when the size does not fit a heap request or the heap is
 // short. Zero elements need no block.
-void* allocateArray(int count, int elementSize, bool* ok) {
+void* allocateArray(int count, int elementSize, bool* ok, int alignment = 8) {
     if (count <= 0) {
         return nullptr;
     }
     const long long bytes = static_cast<long long>(count) * elementSize;
-    void* block = bytes <= INT_MAX ? ourMalloc(int(bytes)) : nullptr;
+    void* block = bytes <= INT_MAX ? ourMemAlign(alignment, int(bytes)) : nullptr;
     if (!block) {
         *ok = false;
     }
@@ -121,10 +125,11 @@ bool CNavMesh::initializeMemory(int vertices, int polys, int components) {
     freeMemory();
     bool ok = true;
     mVertices = static_cast<CVector*>(allocateArray(vertices, int(sizeof(CVector)), &ok));
-    mPolys = static_cast<SNavPoly*>(allocateArray(polys, int(sizeof(SNavPoly)), &ok));
+    mPolys = static_cast<SNavPoly*>(allocateArray(polys, int(sizeof(SNavPoly)), &ok, int(alignof(SNavPoly))));
     mComponents = static_cast<SNavComponent*>(allocateArray(components, int(sizeof(SNavComponent)), &ok));
     // The open list needs element 0 too, so its size cannot overflow for a polygon count that fit.
     mOpenList = ok ? static_cast<SNavPoly**>(allocateArray(polys + 1, int(sizeof(SNavPoly*)), &ok)) : nullptr;
+    mOpenCosts = ok ? static_cast<float*>(allocateArray(polys + 1, int(sizeof(float)), &ok)) : nullptr;
     mSearchTouched = static_cast<SNavPoly**>(allocateArray(polys, int(sizeof(SNavPoly*)), &ok));
     if (!ok) {
         freeMemory();
@@ -143,7 +148,8 @@ bool CNavMesh::initializeMemory(int vertices, int polys, int components) {
     mOpenCompare = compFuncAStar;
     mSearchTouchedCount = 0;
     const int bytes = vertices * int(sizeof(CVector)) + polys * int(sizeof(SNavPoly)) +
-                      components * int(sizeof(SNavComponent)) + (mOpenCapacity + polys) * int(sizeof(SNavPoly*));
+                      components * int(sizeof(SNavComponent)) + (mOpenCapacity + polys) * int(sizeof(SNavPoly*)) +
+                      mOpenCapacity * int(sizeof(float));
     debugPrintf("CNavMesh - %d bytes allocated\n", bytes);
     return true;
 }
@@ -157,7 +163,9 @@ void CNavMesh::freeMemory() {
     ourFree(mComponents);
     ourFree(mParts);
     ourFree(mEdges);
+    ourFree(mClearanceByMask);
     ourFree(mOpenList);
+    ourFree(mOpenCosts);
     ourFree(mSearchTouched);
     ourFree(mGridStart);
     ourFree(mGridPolys);
@@ -170,12 +178,16 @@ void CNavMesh::freeMemory() {
     mCandidateBits = nullptr;
     mCandidates = nullptr;
     mGridColumns = mGridRows = mGridEntries = 0;
+    mCandidateFirstWord = INT_MAX;
+    mCandidateEndWord = 0;
     mVertices = nullptr;
     mPolys = nullptr;
     mComponents = nullptr;
     mParts = nullptr;
     mEdges = nullptr;
+    mClearanceByMask = nullptr;
     mOpenList = nullptr;
+    mOpenCosts = nullptr;
     mVertexCapacity = mVertexCount = 0;
     mPolyCapacity = mPolyCount = 0;
     mComponentCapacity = mComponentCount = 0;
@@ -194,7 +206,8 @@ int CNavMesh::getMemoryUsage() const {
     return int(sizeof(CNavMesh)) + mVertexCount * int(sizeof(CVector)) + mPolyCount * int(sizeof(SNavPoly)) +
            mComponentCount * int(sizeof(SNavComponent)) + mPartCount * int(sizeof(SNavPartInfo)) +
            mEdgeCount * int(sizeof(SNavEdge)) + (mOpenCapacity + mPolyCount) * int(sizeof(SNavPoly*)) +
-           (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 + (mPolyCount + 31) / 32 * 4;
+           mOpenCapacity * int(sizeof(float)) + (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 +
+           (mPolyCount + 31) / 32 * 4;
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -299,6 +312,9 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     mComponentCount = components;
     if (in.ok() && edges > 0) {
         mEdges = static_cast<SNavEdge*>(allocateArray(edges, int(sizeof(SNavEdge)), &ok));
+        if (ok) { // edges * 7 floats take less room than the records, so the count is in range
+            mClearanceByMask = static_cast<float*>(allocateArray(edges * kNavTerrainMasks, int(sizeof(float)), &ok));
+        }
         if (!ok) {
             empty();
             return in.fail("Not enough memory for %d navigation edges", edges);
@@ -307,7 +323,7 @@ bool CNavMesh::loadBinary(CSetReader& in) {
         for (int i = 0; i < edges; ++i) {
             for (int m = 0; m < kNavTerrainMasks; ++m) {
                 mEdges[i].mStoredClearance[m] = in.f32();
-                mEdges[i].mClearance[m] = mEdges[i].mStoredClearance[m];
+                setCurrentClearance(&mEdges[i], m + 1, mEdges[i].mStoredClearance[m]);
             }
         }
     }
@@ -369,6 +385,8 @@ bool CNavMesh::buildPolyGrid() {
     if (!ok) {
         return false;
     }
+    mCandidateFirstWord = INT_MAX;
+    mCandidateEndWord = 0;
     for (int w = 0; w < (mPolyCount + 31) / 32; ++w) {
         mCandidateBits[w] = 0;
     }
@@ -432,6 +450,8 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
         for (int p = 0; p < mPolyCount; ++p) {
             mCandidateBits[p >> 5] |= 1u << (p & 31);
         }
+        mCandidateFirstWord = 0;
+        mCandidateEndWord = (mPolyCount + 31) / 32;
         return;
     }
     const float lastX = mGridMinX + float(mGridColumns) * mGridCellSize;
@@ -444,7 +464,14 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const int cell = r * mGridColumns + c;
-            for (int e = mGridStart[cell]; e < mGridStart[cell + 1]; ++e) {
+            const int first = mGridStart[cell], end = mGridStart[cell + 1];
+            if (first == end) {
+                continue;
+            }
+            // A cell's polygons ascend: its first and last bound the words it marks.
+            mCandidateFirstWord = std::min(mCandidateFirstWord, mGridPolys[first] >> 5);
+            mCandidateEndWord = std::max(mCandidateEndWord, (mGridPolys[end - 1] >> 5) + 1);
+            for (int e = first; e < end; ++e) {
                 const int p = mGridPolys[e];
                 mCandidateBits[p >> 5] |= 1u << (p & 31);
             }
@@ -454,8 +481,8 @@ void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) co
 
 int CNavMesh::collectCandidates() const {
     int n = 0;
-    const int words = (mPolyCount + 31) / 32;
-    for (int w = 0; w < words; ++w) {
+    // Only the words the marks reached can hold any.
+    for (int w = mCandidateFirstWord; w < mCandidateEndWord; ++w) {
         uint32_t bits = mCandidateBits[w];
         mCandidateBits[w] = 0;
         while (bits) {
@@ -463,6 +490,8 @@ int CNavMesh::collectCandidates() const {
             bits &= bits - 1;
         }
     }
+    mCandidateFirstWord = INT_MAX;
+    mCandidateEndWord = 0;
     return n;
 }
 
@@ -580,7 +609,7 @@ void CNavMesh::reset() {
     }
     for (int e = 0; e < mEdgeCount; ++e) {
         for (int m = 0; m < kNavTerrainMasks; ++m) {
-            mEdges[e].mClearance[m] = mEdges[e].mStoredClearance[m];
+            setCurrentClearance(&mEdges[e], m + 1, mEdges[e].mStoredClearance[m]);
         }
     }
     mClearancesDirty = false;

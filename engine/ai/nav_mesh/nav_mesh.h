@@ -40,27 +40,32 @@ struct SNavObject {
     int32_t mSearchState; // 0 untouched, 1 open, 2 closed
 };
 
-struct SNavPoly : SNavObject {
+// What the search reads of every polygon it reaches, and the x-z bounds that queries over an
+// area test first, come within the first 64 bytes, and a polygon starts on a 64-byte boundary:
+// one line read for each polygon merely looked at.
+struct alignas(64) SNavPoly : SNavObject {
     SNavPoly() { setDefaults(); }
     void setDefaults();
 
-    SNavPoly* mParent;                           // search: reached from
+    SNavPoly* mParent;  // search: reached from
+    int32_t mHeapIndex; // element of the open list while open, else -1
+    int32_t mPart;
+    CVector mCentre;      // as stored
+    int32_t mVertexCount; // n, 3 to 12
+    float mMinX, mMaxX, mMinZ, mMaxZ;
+    SNavPoly* mNeighbours[kNavPolyMaxVertices]; // across edge i (vertex i to i + 1), or null
+    int32_t mEdgeIds[kNavPolyMaxVertices];      // clearance record of edge i (edges with a neighbour)
+    int32_t mComponent;
+    float mMinY, mMaxY;
     float mTargetDistance[2];                    // per component target slot; kNavUnreached when unreached
     SNavPoly* mTargetNext[2];                    // per slot: next polygon toward the target; null in the target's
-    int32_t mHeapIndex;                          // element of the open list while open, else -1
-    int32_t mVertexCount;                        // n, 3 to 12
     int32_t mVertexIds[kNavPolyMaxVertices + 1]; // element n repeats element 0
-    SNavPoly* mNeighbours[kNavPolyMaxVertices];  // across edge i (vertex i to i + 1), or null
-    int32_t mEdgeIds[kNavPolyMaxVertices];       // clearance record of edge i (edges with a neighbour)
-    int32_t mComponent;
-    CVector mCentre; // as stored
-    CVector mNormal; // unit, computed at load; y <= 0 for a polygon wound the wrong way
-    float mMinX, mMaxX, mMinZ, mMaxZ, mMinY, mMaxY;
-    float mLowAltitude, mHighAltitude; // the band agents may move in over the polygon
+    CVector mNormal;                             // unit, computed at load; y <= 0 for a polygon wound the wrong way
+    float mLowAltitude, mHighAltitude;           // the band agents may move in over the polygon
     CVector mLowPlaneNormal, mHighPlaneNormal;
     float mLowPlaneD, mHighPlaneD; // plane constants through (centre.x, altitude, centre.z)
-    int32_t mPart;
-    SNavPoly** mCacheNode; // the polygon's item in the closest-polygon cache, or null
+    SNavPoly** mCacheNode;         // the polygon's item in the closest-polygon cache, or null
+    uint64_t mCacheStamp;          // larger for polygons put in the cache later
 };
 
 struct SNavSpawnRule {
@@ -168,6 +173,9 @@ class CNavMesh {
     bool findTerminalEdgesInBox(STerminalEdgeQuery* query) const;
     bool findClosestPointOnTerminalEdges(const STerminalEdgeQuery* query, const CVector& point, float maxDistance,
                                          CVector* outPoint, float* outDistanceSq) const;
+    // Sets a record's current clearance for mask m (1 .. 7), and the search's copy when the
+    // record is one of the mesh's own.
+    void setCurrentClearance(SNavEdge* edge, int m, float value);
     void calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart, const CVector& edgeEnd,
                                 SNavEdge* edge);
     void recalculateClearances();
@@ -183,7 +191,7 @@ class CNavMesh {
     // are no index: only its low bits can match a terrain; without them the clearance is 0.
     float edgeClearance(int edgeId, int32_t terrainMask) const {
         const int m = terrainMask & kNavTerrainMasks;
-        return m == 0 ? 0.0f : mEdges[edgeId].mClearance[m - 1];
+        return m == 0 ? 0.0f : mClearanceByMask[(m - 1) * mEdgeCapacity + edgeId];
     }
 
     const CVector& vertex(const SNavPoly& poly, int i) const { return mVertices[poly.mVertexIds[i]]; }
@@ -198,11 +206,16 @@ class CNavMesh {
     SNavPartInfo* mParts;
     int32_t mEdgeCapacity, mEdgeCount;
     SNavEdge* mEdges;
+    // The records' current clearances again, each mask's side by side (element
+    // (m - 1) * mEdgeCapacity + e): the search reads one mask's over many edges, 16 to a line.
+    // Every write to a record's mClearance goes through setCurrentClearance.
+    float* mClearanceByMask;
     bool mClearancesDirty;
     SNavPartInfo* mDirtyParts[kNavMaxDirtyParts]; // in order of change; a part may appear twice
     int32_t mDirtyPartCount;
     int32_t mOpenCapacity, mOpenCount;
     SNavPoly** mOpenList; // binary heap in elements 1 .. mOpenCount
+    float* mOpenCosts;    // beside it, with the usual ordering: each element's mTotalCost
     bool (*mOpenCompare)(SNavObject*, SNavObject*);
 
     // Most recently found polygons first.
@@ -223,6 +236,8 @@ class CNavMesh {
     uint32_t* mCandidateBits; // one per polygon; clear between queries
     int32_t* mCandidates;     // room for every polygon
     int32_t mGridEntries;
+    // The words of mCandidateBits that marks since the last collection reached (none: INT_MAX, 0).
+    mutable int32_t mCandidateFirstWord, mCandidateEndWord;
 
   private:
     bool buildPolyGrid();
@@ -230,15 +245,16 @@ class CNavMesh {
     // order, when it is null).
     bool closestPointOnEdges(const STerminalEdgeQuery* query, const int32_t* subset, int count, const CVector& point,
                              float maxDistance, CVector* outPoint, float* outDistanceSq) const;
-    // Appends, in order, the query's walls whose boxes lie within `reach` of the point in x-z.
-    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector& point, float reach,
-                                Array<int32_t>& out);
+    // For each of the `count` points in turn: starts[k] = out's count, then appends, in order,
+    // the query's walls whose boxes lie within `reach` of point k in x-z; starts[count] = the
+    // count at the end.
+    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector* points, int count, float reach,
+                                Array<int32_t>& out, int32_t* starts);
     // The grid column (or row) holding v, clamped to the grid.
     int cellOf(float v, float origin, int count) const;
     // Marks the polygons whose cells meet the x-z range (every polygon for a range that is not
     // a number); the marks stay until collectCandidates.
     void markCandidates(float minX, float minZ, float maxX, float maxZ) const;
-    bool isCandidate(int poly) const { return (mCandidateBits[poly >> 5] >> (poly & 31)) & 1u; }
     // The marked polygons in ascending order into mCandidates, the marks cleared; their number.
     int collectCandidates() const;
     bool readPolygon(CSetReader& in, SNavPoly& poly);

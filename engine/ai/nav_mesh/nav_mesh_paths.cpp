@@ -451,28 +451,41 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
     const float travel = 0.3f * float(spIterations) + 0.01f;
     Array<int32_t> near(256, 0, 0x7FFFFFFF);
     int nearStart[kNavMaxPathPoints + 1] = {};
-    for (int w = 1; w + 1 < workCount; ++w) {
-        nearStart[w] = near.mCount;
-        gatherNearWalls(walls, work[w], r + travel, near);
+    if (workCount >= 2) {
+        gatherNearWalls(walls, work + 1, workCount - 2, r + travel, near, nearStart + 1);
     }
-    nearStart[workCount - 1] = near.mCount;
 
+    auto pushFromWalls = [&](int w) {
+        if (nearStart[w + 1] == nearStart[w]) {
+            return; // no wall within reach
+        }
+        CVector wall;
+        float dSq;
+        if (closestPointOnEdges(&walls, near.mData + nearStart[w], nearStart[w + 1] - nearStart[w], work[w], r, &wall,
+                                &dSq) &&
+            dSq > 0.0f) {
+            const float d = std::sqrt(dSq);
+            work[w].x += 0.2f * (work[w].x - wall.x) / d;
+            work[w].z += 0.2f * (work[w].z - wall.z) / d;
+        }
+    };
     for (int round = 0; round < spIterations; ++round) {
+        // Each round smooths the samples in order, then pushes every point from its walls. A
+        // point's push needs only the point, and the smoothing reads a point for the last time
+        // in the next sample's step: it is pushed right after that step, so that the pushes
+        // run beside the smoothing's chain of square roots rather than after it.
+        int pushed = 1;
         for (int s = 1; s + 1 < samples; ++s) {
             const CVector toMid = (work[s - 1] + work[s + 1]) * 0.5f - work[s];
             const float lengthSq = toMid.lengthSq();
             work[s] += lengthSq <= 0.01f ? toMid : toMid * (0.1f / std::sqrt(lengthSq));
-        }
-        for (int w = 1; w + 1 < workCount; ++w) {
-            CVector wall;
-            float dSq;
-            if (closestPointOnEdges(&walls, near.mData + nearStart[w], nearStart[w + 1] - nearStart[w], work[w], r,
-                                    &wall, &dSq) &&
-                dSq > 0.0f) {
-                const float d = std::sqrt(dSq);
-                work[w].x += 0.2f * (work[w].x - wall.x) / d;
-                work[w].z += 0.2f * (work[w].z - wall.z) / d;
+            if (s >= 2) {
+                pushFromWalls(s - 1);
+                pushed = s;
             }
+        }
+        for (int w = pushed; w + 1 < workCount; ++w) {
+            pushFromWalls(w);
         }
     }
 

@@ -33,6 +33,10 @@ class CSearchClaim {
     bool mHeld;
 };
 
+// Grows with every polygon put at the front of the closest-polygon cache: the cache's list runs
+// in falling stamps.
+uint64_t ourCacheStamp = 0;
+
 } // namespace
 
 float SNavMeshPathQuery::defaultDesiredRadius = 4.0f;
@@ -197,6 +201,7 @@ void CNavMesh::cachePoly(SNavPoly* poly) {
     SNavPoly** item = polyCache.add();
     *item = poly;
     poly->mCacheNode = item;
+    poly->mCacheStamp = ++ourCacheStamp;
 }
 
 bool CNavMesh::findClosestPoly(SFindClosestPolyInfo& info) {
@@ -208,16 +213,29 @@ bool CNavMesh::findClosestPoly(SFindClosestPolyInfo& info) {
                          0.001f;
     const CVector& p = info.mPoint;
     markCandidates(p.x - margin, p.z - margin, p.x + margin, p.z + margin);
+    const int candidates = collectCandidates();
+    // The cached candidates first, most recently found first: the order of the cache's list,
+    // which their stamps keep, without walking the list.
+    int cached[kNavPolyCacheSize];
+    int cachedCount = 0;
+    for (int k = 0; k < candidates && cachedCount < kNavPolyCacheSize; ++k) {
+        const int c = mCandidates[k];
+        if (!mPolys[c].mCacheNode) {
+            continue;
+        }
+        int at = cachedCount++;
+        for (; at > 0 && mPolys[cached[at - 1]].mCacheStamp < mPolys[c].mCacheStamp; --at) {
+            cached[at] = cached[at - 1];
+        }
+        cached[at] = c;
+    }
     bool recorded = false;
     bool exact = false;
-    for (SNavPoly** item = polyCache.getFirst(); item && !exact; item = polyCache.getNext(item)) {
-        if (isCandidate(int(*item - mPolys))) {
-            const int result = getClosestPointOnPoly(*item, info);
-            recorded = recorded || result > 0;
-            exact = result == 2;
-        }
+    for (int k = 0; k < cachedCount && !exact; ++k) {
+        const int result = getClosestPointOnPoly(&mPolys[cached[k]], info);
+        recorded = recorded || result > 0;
+        exact = result == 2;
     }
-    const int candidates = collectCandidates();
     for (int k = 0; k < candidates && !exact; ++k) {
         const SNavPoly* poly = &mPolys[mCandidates[k]];
         if (!poly->mCacheNode) {
@@ -298,15 +316,6 @@ bool CNavMesh::compFuncAStar(SNavObject* a, SNavObject* b) {
     return a->mTotalCost > b->mTotalCost;
 }
 
-namespace {
-
-// The open list's ordering; the usual one without the call through the pointer.
-inline bool costsMore(bool (*compare)(SNavObject*, SNavObject*), SNavPoly* a, SNavPoly* b) {
-    return compare == &CNavMesh::compFuncAStar ? a->mTotalCost > b->mTotalCost : compare(a, b);
-}
-
-} // namespace
-
 void CNavMesh::openListSwap(int a, int b) {
     SNavPoly* swap = mOpenList[a];
     mOpenList[a] = mOpenList[b];
@@ -315,10 +324,69 @@ void CNavMesh::openListSwap(int a, int b) {
     mOpenList[b]->mHeapIndex = b;
 }
 
-void CNavMesh::openListSiftUp(int element) {
+// With the usual ordering the heap's costs are read beside it, in mOpenCosts, rather than from
+// the polygons; an element moves into the hole its move leaves, which ends where the swaps of
+// the plain sift would leave it. These two are the search's inner steps, inlined there.
+namespace {
+
+inline __attribute__((always_inline)) void siftUpByCost(SNavPoly** list, float* costs, int element) {
+    SNavPoly* poly = list[element];
+    const float cost = poly->mTotalCost;
     while (element > 1) {
         const int parent = element / 2;
-        if (!costsMore(mOpenCompare, mOpenList[parent], mOpenList[element])) {
+        if (!(costs[parent] > cost)) {
+            break;
+        }
+        list[element] = list[parent];
+        costs[element] = costs[parent];
+        list[element]->mHeapIndex = element;
+        element = parent;
+    }
+    list[element] = poly;
+    costs[element] = cost;
+    poly->mHeapIndex = element;
+}
+
+// The top of a heap of `count` elements, the last element gone down from the top in its place.
+inline __attribute__((always_inline)) SNavPoly* popByCost(SNavPoly** list, float* costs, int count) {
+    SNavPoly* top = list[1];
+    const int n = count - 1;
+    if (n > 0) {
+        SNavPoly* last = list[count];
+        const float cost = costs[count];
+        int element = 1;
+        for (;;) {
+            int child = 2 * element;
+            if (child > n) {
+                break;
+            }
+            child += child + 1 <= n && costs[child] > costs[child + 1];
+            if (!(cost > costs[child])) {
+                break;
+            }
+            list[element] = list[child];
+            costs[element] = costs[child];
+            list[element]->mHeapIndex = element;
+            element = child;
+        }
+        list[element] = last;
+        costs[element] = cost;
+        last->mHeapIndex = element;
+    }
+    top->mHeapIndex = -1;
+    return top;
+}
+
+} // namespace
+
+void CNavMesh::openListSiftUp(int element) {
+    if (mOpenCompare == &CNavMesh::compFuncAStar) {
+        siftUpByCost(mOpenList, mOpenCosts, element);
+        return;
+    }
+    while (element > 1) {
+        const int parent = element / 2;
+        if (!mOpenCompare(mOpenList[parent], mOpenList[element])) {
             break;
         }
         openListSwap(parent, element);
@@ -336,19 +404,22 @@ void CNavMesh::openListPush(SNavPoly* poly) {
 }
 
 SNavPoly* CNavMesh::openListPop() {
+    if (mOpenCompare == &CNavMesh::compFuncAStar) {
+        return popByCost(mOpenList, mOpenCosts, mOpenCount--);
+    }
     SNavPoly* top = mOpenList[1];
-    openListSwap(1, mOpenCount);
     const int n = mOpenCount - 1;
+    openListSwap(1, mOpenCount);
     int element = 1;
     for (;;) {
         int child = 2 * element;
         if (child > n) {
             break;
         }
-        if (child + 1 <= n && costsMore(mOpenCompare, mOpenList[child], mOpenList[child + 1])) {
+        if (child + 1 <= n && mOpenCompare(mOpenList[child], mOpenList[child + 1])) {
             ++child;
         }
-        if (!costsMore(mOpenCompare, mOpenList[element], mOpenList[child])) {
+        if (!mOpenCompare(mOpenList[element], mOpenList[child])) {
             break;
         }
         openListSwap(element, child);
@@ -454,8 +525,9 @@ void CNavMesh::solvePolys(SNavMeshPathQuery* query) {
     openListPush(goal);
     goal->mSearchState = 1;
     query->mStatus = eSolveNoPath;
+    const bool byCost = mOpenCompare == &CNavMesh::compFuncAStar;
     while (mOpenCount > 0) {
-        SNavPoly* x = openListPop();
+        SNavPoly* x = byCost ? popByCost(mOpenList, mOpenCosts, mOpenCount--) : openListPop();
         if (x == start) {
             query->mStatus = eSolveOk;
             break;
@@ -475,13 +547,23 @@ void CNavMesh::solvePolys(SNavMeshPathQuery* query) {
                 y->mHeuristic = distance(yPos, query->mStart);
                 y->mTotalCost = cost + y->mHeuristic;
                 y->mParent = x;
-                openListPush(y);
+                if (byCost) {
+                    mSearchTouched[mSearchTouchedCount++] = y;
+                    mOpenList[++mOpenCount] = y;
+                    siftUpByCost(mOpenList, mOpenCosts, mOpenCount);
+                } else {
+                    openListPush(y);
+                }
                 y->mSearchState = 1;
             } else if (cost < y->mCostSoFar) {
                 y->mCostSoFar = cost;
                 y->mTotalCost = cost + y->mHeuristic;
                 y->mParent = x;
-                openListSiftUp(y->mHeapIndex);
+                if (byCost) {
+                    siftUpByCost(mOpenList, mOpenCosts, y->mHeapIndex);
+                } else {
+                    openListSiftUp(y->mHeapIndex);
+                }
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -196,13 +197,78 @@ bool CNavMesh::closestPointOnEdges(const STerminalEdgeQuery* query, const int32_
     return *outDistanceSq != FLT_MAX;
 }
 
-void CNavMesh::gatherNearWalls(const STerminalEdgeQuery& walls, const CVector& point, float reach,
-                               Array<int32_t>& out) {
-    const float limitSq = reach * reach;
-    for (int i = 0; i < walls.mEdges.mCount; ++i) {
-        if (boxGapSqXZ(walls.mEdges[i].mStart, walls.mEdges[i].mEnd, point) <= limitSq) {
-            out.add(i);
+namespace {
+
+// The x-z box gap of eight walls at a time to one point, each lane doing boxGapSqXZ's operations
+// in its order, so a lane passes exactly where the scalar test does. The walls' boxes come row
+// by row (lowest x, highest x, lowest z, highest z), padded to whole steps with boxes too far
+// for any reach. On x86 an AVX2 build is chosen at load time where the processor has it.
+typedef float WallLanes __attribute__((vector_size(32)));
+typedef int32_t WallLaneMask __attribute__((vector_size(32)));
+constexpr int kWallLanes = 8;
+
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void gatherWallsNearPoints(const float* rows, int stride, int walls, const CVector* points, int count, float limitSq,
+                           Array<int32_t>& out, int32_t* starts) {
+    for (int k = 0; k < count; ++k) {
+        starts[k] = out.mCount;
+        const WallLanes px = WallLanes{} + points[k].x;
+        const WallLanes pz = WallLanes{} + points[k].z;
+        const WallLanes zero = {};
+        for (int i = 0; i < walls; i += kWallLanes) {
+            WallLanes lowX, highX, lowZ, highZ;
+            std::memcpy(&lowX, rows + i, sizeof lowX);
+            std::memcpy(&highX, rows + stride + i, sizeof highX);
+            std::memcpy(&lowZ, rows + 2 * stride + i, sizeof lowZ);
+            std::memcpy(&highZ, rows + 3 * stride + i, sizeof highZ);
+            const WallLanes gapX = px < lowX ? lowX - px : (px > highX ? px - highX : zero);
+            const WallLanes gapZ = pz < lowZ ? lowZ - pz : (pz > highZ ? pz - highZ : zero);
+            const WallLaneMask near = gapX * gapX + gapZ * gapZ <= limitSq;
+            uint32_t bits = 0;
+            for (int l = 0; l < kWallLanes; ++l) {
+                bits |= uint32_t(near[l] & 1) << l;
+            }
+            for (; bits; bits &= bits - 1) {
+                out.add(i + __builtin_ctz(bits));
+            }
         }
+    }
+    starts[count] = out.mCount;
+}
+
+} // namespace
+
+void CNavMesh::gatherNearWalls(const STerminalEdgeQuery& walls, const CVector* points, int count, float reach,
+                               Array<int32_t>& out, int32_t* starts) {
+    const int n = walls.mEdges.mCount;
+    const int stride = (n + kWallLanes - 1) / kWallLanes * kWallLanes;
+    Array<float> rows(4 * stride, 0, 0x7FFFFFFF);
+    rows.n(4 * stride);
+    for (int i = 0; i < stride; ++i) {
+        float lowX = FLT_MAX, highX = FLT_MAX, lowZ = FLT_MAX, highZ = FLT_MAX;
+        if (i < n) {
+            const CVector& a = walls.mEdges[i].mStart;
+            const CVector& b = walls.mEdges[i].mEnd;
+            lowX = a.x < b.x ? a.x : b.x;
+            highX = a.x < b.x ? b.x : a.x;
+            lowZ = a.z < b.z ? a.z : b.z;
+            highZ = a.z < b.z ? b.z : a.z;
+        }
+        rows[i] = lowX;
+        rows[stride + i] = highX;
+        rows[2 * stride + i] = lowZ;
+        rows[3 * stride + i] = highZ;
+    }
+    gatherWallsNearPoints(rows.mData, stride, n, points, count, reach * reach, out, starts);
+}
+
+void CNavMesh::setCurrentClearance(SNavEdge* edge, int m, float value) {
+    edge->mClearance[m - 1] = value;
+    const uintptr_t offset = uintptr_t(edge) - uintptr_t(mEdges);
+    if (mEdges && offset < uintptr_t(mEdgeCapacity) * sizeof(SNavEdge)) {
+        mClearanceByMask[(m - 1) * mEdgeCapacity + int(offset / sizeof(SNavEdge))] = value;
     }
 }
 
@@ -218,7 +284,7 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
     query.mRadius = kClearanceReach;
     for (int m = 1; m <= kNavTerrainMasks; ++m) {
         if ((mParts[a.mPart].mTerrain & m) == 0 || (mParts[b.mPart].mTerrain & m) == 0) {
-            edge->mClearance[m - 1] = 0.0f;
+            setCurrentClearance(edge, m, 0.0f);
             continue;
         }
         query.mTerrainMask = m;
@@ -234,7 +300,7 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
                 widestSq = query.mEdges[0].mDistanceSq;
             }
         }
-        edge->mClearance[m - 1] = open ? kClearanceReach : std::sqrt(widestSq);
+        setCurrentClearance(edge, m, open ? kClearanceReach : std::sqrt(widestSq));
     }
 }
 

@@ -246,7 +246,10 @@ int APIDLLendRenderToTexture() {
     copyFilterOff();
     GXSetTexCopySrc(0, 0, target.mWidth, target.mHeight);
     GXSetTexCopyDst(target.mWidth, target.mHeight, GX_TF_RGB565, false);
-    GXCopyTex(target.mTexels, true);
+    // No clear: the frame's colours come back below, and a clear would also set the area's depth
+    // to far, which nothing brings back; what is drawn later there would show through what is in
+    // front of it.
+    GXCopyTex(target.mTexels, false);
     finishCopy();
     curRenderTextureSlot = -1;
     forceZBufferOff = false;

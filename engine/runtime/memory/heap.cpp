@@ -22,10 +22,15 @@
 #ifdef VELBIN_ASAN
 #include <sanitizer/asan_interface.h>
 #define HEAP_CORE __attribute__((no_sanitize_address))
+// Not forced inline here: inlined into an instrumented caller, the core's header reads would be
+// checked against the poisoning.
+#define HEAP_HOT HEAP_CORE inline
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #else
 #define HEAP_CORE
+// The core's steps inlined into allocation and free, which call them once each.
+#define HEAP_HOT inline __attribute__((always_inline))
 #define HEAP_POISON(p, n) ((void)(p), (void)(n))
 #define HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
@@ -99,7 +104,7 @@ HEAP_CORE inline SHeapBlock** binOf(SHeapIndex& x, uint32_t size) {
     return size <= kLargestExact ? &x.exact[exactBinOf(size)] : &x.range[rangeBinOf(size)];
 }
 
-HEAP_CORE void markBin(SHeapIndex& x, uint32_t size, bool filled) {
+HEAP_HOT void markBin(SHeapIndex& x, uint32_t size, bool filled) {
     if (size <= kLargestExact) {
         int k = exactBinOf(size);
         if (filled) {
@@ -119,7 +124,7 @@ HEAP_CORE void markBin(SHeapIndex& x, uint32_t size, bool filled) {
 }
 
 // Links `b` into the bin of its size behind `prev`, or at the head when `prev` is null.
-HEAP_CORE void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
+HEAP_HOT void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
     SHeapBlock** head = binOf(x, sizeOf(b));
     SHeapBlock* next = prev ? linksOf(prev)->binNext : *head;
     if (!*head) {
@@ -137,7 +142,7 @@ HEAP_CORE void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
     }
 }
 
-HEAP_CORE void binUnlink(SHeapIndex& x, SHeapBlock* b) {
+HEAP_HOT void binUnlink(SHeapIndex& x, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->binPrev) {
         linksOf(l->binPrev)->binNext = l->binNext;
@@ -162,6 +167,20 @@ HEAP_CORE void binRelink(SHeapIndex& x, SHeapBlock* b) {
         prev = n;
     }
     binLink(x, b, prev);
+}
+
+// The first set exact bin at or after `k` (below kHeapExactBins), or -1: the bin's own word and
+// the summary's next word both read, the answer chosen without a branch.
+HEAP_CORE inline int firstExactBinFrom(const SHeapIndex& x, int k) {
+    const int w = k >> 6;
+    const uint64_t here = x.exactMap[w] & (~uint64_t(0) << (k & 63));
+    const uint64_t words = x.exactSummary & (~uint64_t(0) << w << 1);
+    // The summary has one bit a word: bit 32 stands in for none, and the word read then unused.
+    const int later = __builtin_ctzll(words | (uint64_t(1) << (kHeapExactBins / 64)));
+    const uint64_t there = x.exactMap[later & (kHeapExactBins / 64 - 1)];
+    const int inLater = later < kHeapExactBins / 64 ? later * 64 + __builtin_ctzll(there | (uint64_t(1) << 63)) : -1;
+    const int inHere = w * 64 + __builtin_ctzll(here | (uint64_t(1) << 63));
+    return here ? inHere : inLater;
 }
 
 // The first set bin at or after `k`, or -1.
@@ -193,7 +212,7 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
 
 // ---- The free list ---------------------------------------------------------------------
 
-HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
+HEAP_HOT void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->prev) {
         linksOf(l->prev)->next = l->next;
@@ -207,7 +226,7 @@ HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
 }
 
 // The newest block heads both the list and its bin.
-HEAP_CORE void pushFree(SHeap* heap, SHeapBlock* b) {
+HEAP_HOT void pushFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     l->prev = nullptr;
     l->next = heap->freeList;
@@ -251,7 +270,15 @@ HEAP_CORE SHeapBlock* findBest(SHeapBlock* list, SHeapBlock* SFreeLinks::*next, 
 // holds several sizes and is searched like the list.
 HEAP_CORE SHeapBlock* findIndexed(SHeap* heap, uint32_t need, uintptr_t alignment, uintptr_t& bestPad) {
     const SHeapIndex& x = heap->index;
-    if (need <= kLargestExact) {
+    if (need <= kLargestExact && alignment == kMinAlign) {
+        // Every block serves a request without alignment (data starts on 32 bytes): the first
+        // block of the first exact bin that has one.
+        const int k = firstExactBinFrom(x, int((need + 7) / 32));
+        if (k >= 0) {
+            bestPad = 0;
+            return x.exact[k];
+        }
+    } else if (need <= kLargestExact) {
         for (int k = nextExactBin(x, int((need + 7) / 32)); k >= 0; k = nextExactBin(x, k + 1)) {
             uint32_t s = uint32_t(k) * 32 + 24;
             for (SHeapBlock* b = x.exact[k]; b; b = linksOf(b)->binNext) {
@@ -285,7 +312,7 @@ HEAP_CORE SHeapBlock* givePaddingToPreceding(SHeap* heap, SHeapBlock* b, uint32_
 }
 
 // Cuts a free remainder off the end when it would hold 32 data bytes or more.
-HEAP_CORE void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
+HEAP_HOT void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     uintptr_t data = uintptr_t(dataOf(b));
     SHeapBlock* next = following(b);
     uintptr_t restData = roundUp(data + need + kHeader, kMinAlign);
@@ -303,7 +330,7 @@ HEAP_CORE void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     heap->freeBytes -= kHeader;
 }
 
-HEAP_CORE void* allocCore(SHeap* heap, int size, int alignment) {
+HEAP_HOT void* allocCore(SHeap* heap, int size, int alignment) {
     uintptr_t align = uintptr_t(alignment < int(kMinAlign) ? int(kMinAlign) : alignment);
     if ((align & (align - 1)) != 0) {
         align = uintptr_t(1) << (64 - __builtin_clzll(align)); // callers pass powers of two
@@ -328,18 +355,14 @@ HEAP_CORE void* allocCore(SHeap* heap, int size, int alignment) {
     heap->usedBytes += taken;
     heap->freeBytes -= taken;
     heap->usedBlocks += 1;
-    if (heap->usedBytes > heap->peakUsedBytes) {
-        heap->peakUsedBytes = heap->usedBytes;
-    }
-    if (heap->usedBlocks > heap->peakUsedBlocks) {
-        heap->peakUsedBlocks = heap->usedBlocks;
-    }
+    heap->peakUsedBytes = heap->usedBytes > heap->peakUsedBytes ? heap->usedBytes : heap->peakUsedBytes;
+    heap->peakUsedBlocks = heap->usedBlocks > heap->peakUsedBlocks ? heap->usedBlocks : heap->peakUsedBlocks;
     b->sizeWord |= kInUse;
     return dataOf(b);
 }
 
 // Returns the data size of the freed block, for the poisoning that follows.
-HEAP_CORE uint32_t freeCore(SHeap* heap, void* p) {
+HEAP_HOT uint32_t freeCore(SHeap* heap, void* p) {
     SHeapBlock* b = headerOf(p);
     uint32_t size = sizeOf(b);
     b->sizeWord = size;
@@ -347,8 +370,14 @@ HEAP_CORE uint32_t freeCore(SHeap* heap, void* p) {
     heap->freeBytes += int32_t(size);
     heap->usedBlocks -= 1;
 
+    // Both neighbours' headers are read before either is acted on, so that the two loads (each
+    // usually a cache miss) overlap instead of waiting on the first merge's branch. The first
+    // block reads its own header in place of a preceding one.
     SHeapBlock* next = following(b);
-    if (!inUse(next) && next->sizeWord != 0) {
+    SHeapBlock* before = b->prevSize != 0 ? preceding(b) : b;
+    const uint32_t nextWord = next->sizeWord;
+    const bool mergeBefore = before->sizeWord == b->prevSize;
+    if (int32_t(nextWord) > 0) { // neither in use (bit 31) nor the end marker (0)
         unlinkFree(heap, next);
         size += sizeOf(next) + kHeader;
         b->sizeWord = size;
@@ -360,8 +389,7 @@ HEAP_CORE uint32_t freeCore(SHeap* heap, void* p) {
     // A free preceding block has no in-use bit, so its size word equals our preceding-size word.
     // It absorbs this block and keeps its place in the free list; this block, pushed and taken
     // off again at once, would leave the list as it was, so it is not pushed at all.
-    if (b->prevSize != 0 && preceding(b)->sizeWord == b->prevSize) {
-        SHeapBlock* before = preceding(b);
+    if (mergeBefore) {
         binUnlink(heap->index, before);
         before->sizeWord += size + kHeader;
         following(before)->prevSize = before->sizeWord;

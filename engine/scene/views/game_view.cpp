@@ -140,7 +140,7 @@ void CGameView::CShaker::process(float dt) {
 
 // ---- The view ----------------------------------------------------------------------------
 
-CGameView::CGameView() : mTarget(nullptr), mFollowedCharacter(nullptr) {
+CGameView::CGameView() : mTarget(nullptr), mFollowedCharacter(nullptr), mFollowedBall(nullptr) {
     mShaker.mRampUpTime = mShaker.mRampDownTime = 0.0f;
     mScriptShaker.mRampUpTime = mScriptShaker.mRampDownTime = 0.0f;
     mShaker.clear();
@@ -153,12 +153,16 @@ CGameView::~CGameView() {
 }
 
 void CGameView::releaseTarget() {
-    // A character keeps a pointer to the view that follows it: it must not outlive the following.
-    // (The character lets go of the view itself when it goes first.)
+    // A character or a ball keeps a pointer to the view that follows it: it must not outlive the
+    // following. (They let go of the view themselves when they go first.)
     if (mFollowedCharacter && mFollowedCharacter->mView == this) {
         mFollowedCharacter->mView = nullptr;
     }
+    if (mFollowedBall && mFollowedBall->view == this) {
+        mFollowedBall->view = nullptr;
+    }
     mFollowedCharacter = nullptr;
+    mFollowedBall = nullptr;
     mTarget = nullptr;
 }
 
@@ -190,7 +194,8 @@ void CGameView::reset(CActor* target) {
         mFollowedCharacter = static_cast<CCharacter*>(target);
         mFollowedCharacter->mView = this;
     } else if (CEntity::cast(target, CPhysBallActor::registryEntry.nameHash)) {
-        static_cast<CPhysBallActor*>(target)->view = this; // the ball steers by its follower's eye
+        mFollowedBall = static_cast<CPhysBallActor*>(target);
+        mFollowedBall->view = this; // the ball steers by its follower's eye
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/math/random.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/asset_names.h"
 #include "game/skydiving/bosses/sky_boss_base.h"
 #include "game/skydiving/sky_geometry.h"
@@ -84,6 +85,9 @@ void PibbetHoldingBalloons::onDeath(LatchedValue<int>*) {
 }
 
 void PibbetHoldingBalloons::setState(EState state) {
+    if (state == eLaunching || state == eFallingAway) {
+        debugPrintf("PibbetHoldingBalloons: %s\n", state == eLaunching ? "launched" : "falls away");
+    }
     mTimeInState = 0.0f;
     mPathDistance = 0.0f;
     if (!mGameType) {

@@ -9,6 +9,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/random.h"
 #include "engine/render/hud_poly.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"
@@ -136,6 +137,10 @@ bool VelbinSkyBossBase::setup(String& error, CStrList& warnings) {
 }
 
 void VelbinSkyBossBase::setState(EState state) {
+    if (state != eWaiting) {
+        static const char* const kNames[] = {"waiting", "flying in", "fighting", "defeated"};
+        debugPrintf("%s: %s\n", getName(), state >= 0 && state <= eDefeated ? kNames[state] : "?");
+    }
     if (state == eFlyingIn && hasAnimatedTags()) {
         setState(eFighting);
     }

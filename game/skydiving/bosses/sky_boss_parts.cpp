@@ -111,6 +111,8 @@ void DetachablePart::onDamaged(HealthAspect& before) {
 }
 
 void DetachablePart::onDeath(LatchedValue<int>*) {
+    debugPrintf("DetachablePart on \"%s\" of %s: shot off\n", mTagName ? mTagName : "",
+                mHostModel ? mHostModel->getModelName() : "no model");
     VelbinSkydivingGameType* gameType = mOwner ? mOwner->mGameType : nullptr;
     if (!gameType) {
         return;

@@ -3,12 +3,14 @@
 
 #include "engine/anim/deformable_model.h"
 #include "engine/effects/flarion.h"
+#include "engine/files/strings/path_utils.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/skydiving_game_type.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <new>
 
@@ -75,8 +77,13 @@ bool VelbinSkyBossZeppelin::setup(String& error, CStrList& warnings) {
         StartBossModelAnimation(*model, 1);
     }
     for (CDeformableModelInstance* model : {&mBalloonPibbetModel, &mBalloonModel2, &mBalloonModel3}) {
+        // The animation is named after the model, not after its file ("CharacterPibbetSkyBalloon"
+        // whose file the environment set loads as "CharacterPibbetSkyBalloon.dfm").
+        char name[128];
+        std::snprintf(name, sizeof(name), "%s", model->getModelName());
+        removeExtension(name);
         String idle;
-        idle.printf("%sidle1", model->getModelName());
+        idle.printf("%sidle1", name);
         ok = StartNamedAnimation(*model, idle, -1.0f, error) && ok;
     }
     if (mGameType) {
@@ -98,7 +105,7 @@ bool VelbinSkyBossZeppelin::setup(String& error, CStrList& warnings) {
         setBoundingBox(mBodyModel.getGoodBoundingBox());
     }
     mFireTimer.setNumSecondsPerTrigger(kZeppelinFirePeriod);
-    debugPrintf("%s successfully init'd", getName());
+    debugPrintf("%s successfully init'd\n", getName());
     return ok;
 }
 
@@ -124,6 +131,9 @@ void VelbinSkyBossZeppelin::process(float dt) {
 
 void VelbinSkyBossZeppelin::addToDisplayList(CDisplayList& list) {
     VelbinSkyBossBase::addToDisplayList(list);
+    // The envelope itself, as the other bosses draw their bodies: its engines hang on its tags
+    // and its crew rides it, and without it they flew in formation round nothing.
+    addModelAtBody(list, mBodyModel);
     addModelAtBody(list, mCrewModel);
 }
 
@@ -134,9 +144,10 @@ void VelbinSkyBossZeppelin::setState(EState state) {
         mDefeatedMovement.resetVars();
         mDefeatedMovement.mPosition = pos;
         mDefeatedMovement.mAngles = orient;
-        // The place's third column, its x and z turned about: the zeppelin veers off its course.
-        mDefeatedMovement.mVelocity =
-            CVector(-place.m2, place.m5, -place.m8) * (mGameType->mVelbinFallSpeed * kCrashSpeedOverFall);
+        // On down the course, faster than the fall, turning slowly off it: it drops away ahead of
+        // the players. (The place's third column read as the forward axis is the backward one in
+        // this engine's matrices: the wreck rose back through the players.)
+        mDefeatedMovement.mVelocity = GetForward(place) * (mGameType->mVelbinFallSpeed * kCrashSpeedOverFall);
         mDefeatedMovement.mAngularAcceleration.heading = kCrashHeadingAcceleration;
         FreeformMovementAspect::TerminalRotationalVelocity = kCrashTurnLimit;
     }

@@ -68,6 +68,17 @@ void recordArrival(void* block) {
     theArrivals.emplace_back(words[0], kelvoStringChars(words[1]));
 }
 
+// The reached event's handler giving the next go-to, as a script would.
+CAiControllerBase* theNextGoToController = nullptr;
+CAiControllerBase::SCommand theNextGoTo;
+void recordArrivalAndGoOn(void* block) {
+    recordArrival(block);
+    if (CAiControllerBase* c = theNextGoToController) {
+        theNextGoToController = nullptr;
+        c->setCommand(theNextGoTo);
+    }
+}
+
 class AiControllerTest : public WalkerTest {
   protected:
     void SetUp() override {
@@ -446,7 +457,7 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(c.mCommandLevel, 0);
 
     // A point without an actor fires the same event with an empty name.
-    frame(w); // back to idle first: a command for the current goal would not enter it again
+    frame(w); // back to idle first
     EXPECT_EQ(c.getCurrentGoal()->mType, eGoalIdle);
     CAiControllerBase::SCommand point = goTo(CVector(50, 0, 52), true, 3.0f);
     c.setCommand(point);
@@ -454,6 +465,40 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     frame(w);
     ASSERT_EQ(theArrivals.size(), 2u);
     EXPECT_EQ(theArrivals[1].second, "");
+}
+
+// A go-to given as the last one completes, from the reached event's handler or later in the same
+// frame, sets out on its own route and completes there in its turn.
+TEST_F(AiControllerTest, AGoToGivenAsTheLastCompletesIsWalked) {
+    for (bool fromTheEvent : {true, false}) {
+        SCOPED_TRACE(fromTheEvent ? "from the reached event" : "after it, the same frame");
+        theArrivals.clear();
+        CWalker* w = aiWalker(fromTheEvent ? "guard" : "sentry", CVector(50, 0, 50));
+        ASSERT_NE(w, nullptr) << mError;
+        CTestController& c = ai(w);
+        w->mReachedRallyPointNameEvent.setFunctionAddress(kelvoNativeAddress(recordArrivalAndGoOn));
+        CAiControllerBase::SCommand first = goTo(CVector(50, 0, 51), true, 3.0f); // in reach at once
+        c.setCommand(first);
+        theNextGoTo = goTo(CVector(50, 0, 70), true);
+        theNextGoToController = fromTheEvent ? &c : nullptr;
+        frame(w); // arrives
+        frame(w); // completes
+        ASSERT_EQ(theArrivals.size(), 1u);
+        if (!fromTheEvent) {
+            c.setCommand(theNextGoTo);
+        }
+        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
+        EXPECT_EQ(c.mDestination.z, 70.0f) << "on the new route";
+        frame(w);
+        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint) << "not given up for idle";
+        EXPECT_EQ(theArrivals.size(), 1u) << "not reached at the old point";
+        w->setPos(&theNextGoTo.mDest, nullptr);
+        frame(w); // arrives
+        frame(w); // completes
+        EXPECT_EQ(theArrivals.size(), 2u);
+    }
+    theNextGoToController = nullptr;
 }
 
 // At the point the character still turns to the heading asked, one allowance a frame, and only

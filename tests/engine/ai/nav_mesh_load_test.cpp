@@ -20,6 +20,7 @@
 #include "tools/content/asset_dependency_writer.h"
 #include "tools/content/level_set_writer.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -427,6 +428,40 @@ TEST_F(NavMeshLoad, ResetRestoresSwitchesTerrainClearancesTargetsAndTheCache) {
     EXPECT_EQ(gNavMesh->mDirtyPartCount, 0);
     EXPECT_EQ(found->mCacheNode, nullptr);
     EXPECT_EQ(gNavMesh->polyCache.getFirst(), nullptr);
+}
+
+// The search reads the clearances from a copy laid out mask by mask: edge by edge and mask by
+// mask it holds what the records hold once loaded, after a recomputation and after a reset.
+TEST_F(NavMeshLoad, TheSearchReadsTheClearancesTheRecordsHold) {
+    SNavMeshDesc d = squaresWithPart(4, 2, "Right", kTerrainLand | kTerrainSea);
+    d.clearances.clear();
+    for (int e = 0; e < 3; ++e) {
+        std::array<float, 7> c;
+        for (int m = 0; m < 7; ++m) {
+            c[size_t(m)] = float(1 + 10 * e + m); // a different value for every edge and mask
+        }
+        d.clearances.push_back(c);
+    }
+    mustLoad(d);
+    ASSERT_EQ(gNavMesh->mEdgeCount, 3);
+    auto differences = [](const char* when) {
+        int changed = 0;
+        for (int e = 0; e < 3; ++e) {
+            for (int m = 1; m <= 7; ++m) {
+                EXPECT_EQ(gNavMesh->edgeClearance(e, m), gNavMesh->mEdges[e].mClearance[m - 1])
+                    << when << ", edge " << e << ", mask " << m;
+                changed += gNavMesh->mEdges[e].mClearance[m - 1] != float(1 + 10 * e + m - 1);
+            }
+        }
+        return changed;
+    };
+    EXPECT_EQ(differences("loaded"), 0);
+    STerrainTypeInfo air{0, 1, 0};
+    gNavMesh->setPartTerrainTypeByName("Right", &air);
+    gNavMesh->recalculateClearances();
+    EXPECT_GT(differences("recomputed"), 0) << "the land masks close at the part that became air";
+    gNavMesh->reset();
+    EXPECT_EQ(differences("reset"), 0);
 }
 
 // The cache holds polygons of the mesh: emptying the mesh must not leave them behind for the

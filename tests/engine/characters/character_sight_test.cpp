@@ -105,6 +105,30 @@ TEST_F(CharacterSightTest, WallsHideActorsAndPointsExceptWithinAFootOfTheEye) {
     }
 }
 
+// Sight aims at a higher actor's target position and at the nearest point of the box of one on
+// the viewer's floor. The box behind the wall reaches out beyond its end: its nearest point lies
+// straight behind the wall, its centre (the target position of a box) past the wall's end.
+TEST_F(CharacterSightTest, AHigherActorIsSoughtAtItsTargetAndOneOnTheFloorAtItsNearestPoint) {
+    CWalker* viewer = make("viewer", CVector(50, 0, 75));
+    ASSERT_NE(viewer, nullptr) << mError;
+    struct {
+        const char* what;
+        float height; // of the box actor's origin; the viewer stands at 0
+        int seen;
+    } cases[] = {
+        {"on the viewer's floor: its nearest point, behind the wall", 0.0f, 0},
+        {"higher: its centre, past the wall's end", 1.0f, 1},
+    };
+    for (const auto& c : cases) {
+        CSightBox* box = boxActor(CVector(64, c.height, 84), CBoundingBox3D(CVector(-16, 0, -1), CVector(16, 8, 1)));
+        EXPECT_FALSE(viewer->canSeePoint(CVector(50, 5.5f + c.height, 83))) << "the nearest point is hidden";
+        EXPECT_TRUE(viewer->canSeePoint(box->getWTargetPos())) << "the centre is in sight";
+        EXPECT_EQ(viewer->canSeeActor(box, 360.0f), c.seen) << c.what;
+        gPortalSet->removeActorFromBsp(box);
+        mBoxes.pop_back();
+    }
+}
+
 TEST_F(CharacterSightTest, AimDirectionsThatAreNotUnitBecomeForward) {
     CWalker* w = make("aimer", CVector(50, 0, 50));
     ASSERT_NE(w, nullptr) << mError;

@@ -7,6 +7,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/scene_classes.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/xorshift.h"
@@ -254,6 +255,50 @@ TEST_F(ActorNativesTest, CreateActorOfTypePlacesTheNewActor) {
     EXPECT_EQ(made->pos, CVector(5.0f, 6.0f, 7.0f));
     EXPECT_EQ(gGame->findActorByName(made->name), made);
     deleteActor(made);
+}
+
+// A damage record the script made itself (its constructor, then its strength) reaches the actor's
+// getHurt: the record lies in the script's own memory, not in memory the engine handed out.
+class CHurtRecorder : public CTestProp {
+  public:
+    bool getHurt(SDamageInfo& d) override {
+        mStrengths.push_back(d.strength);
+        return true;
+    }
+    std::vector<float> mStrengths;
+};
+
+TEST_F(ActorNativesTest, TheScriptsOwnDamageRecordHurtsTheActor) {
+    SDamageInfo::initClass();
+    std::string err;
+    KelvoProgram* program = kelvoLoadSource("hurting", nullptr, R"K(
+        .extern N subject "@CActor subject()"
+        .extern N ctor "void SDamageInfo::constructor{@SDamageInfo}()"
+        .extern N hurt "void CActorBase::getHurt{@CActorBase}(@SDamageInfo)"
+        .global info 512
+        .func main "void hurtIt()"
+            lea [16], @info
+            call #ctor, zero, #16
+            mov @info+8, #f:7.5
+            call #subject, zero, #16
+            lea [20], @info
+            call #hurt, zero, #16
+            ret
+    )K",
+                                            err);
+    ASSERT_NE(program, nullptr) << err;
+    SDamageInfo layout;
+    ASSERT_EQ(reinterpret_cast<char*>(&layout.strength) - reinterpret_cast<char*>(&layout), 8); // the script's +8
+    auto* victim = new CHurtRecorder; // engine memory: scripts hold 32-bit addresses
+    std::strcpy(victim->name, "victim");
+    theSubject = victim;
+    String error;
+    const int slot = KelvoVirtualMachine::createThread("void hurtIt()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished) << error;
+    EXPECT_EQ(victim->mStrengths, std::vector<float>{7.5f});
+    theSubject = mActor;
+    delete victim;
 }
 
 TEST_F(ActorNativesTest, EveryMemberNativeIsExportedUnderTheScriptClass) {

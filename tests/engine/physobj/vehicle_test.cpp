@@ -807,6 +807,26 @@ TEST_F(VehicleTest, AViewFollowingTheBallIsTheBallsView) {
     EXPECT_EQ(b->view, &follower);
 }
 
+// A view and the ball it follows let go of each other, whichever goes first; a view turned to
+// another target lets go of the ball too.
+TEST_F(VehicleTest, AFollowingViewAndItsBallLetGoOfEachOther) {
+    CPhysBallActor* b = placeBall(CVector(0.0f, 0.0f, 0.0f));
+    {
+        CGameView gone;
+        gone.reset(b);
+    }
+    EXPECT_EQ(b->view, nullptr) << "the view went first";
+    CGameView turned;
+    turned.reset(b);
+    turned.reset(nullptr);
+    EXPECT_EQ(b->view, nullptr) << "the view follows something else";
+    CGameView follower;
+    follower.reset(b);
+    ball.reset();                   // the ball goes first
+    follower.process(1.0f / 30.0f); // under the sanitizer, the deleted ball read here is caught
+    EXPECT_EQ(follower.mTarget, nullptr);
+}
+
 TEST_F(VehicleTest, TheBallsNativesSetItsTuningAndRefuseANullReceiver) {
     CPhysBallActor* b = placeBall(CVector(0.0f, 5.0f, 0.0f));
     const struct {

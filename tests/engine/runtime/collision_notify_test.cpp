@@ -9,6 +9,7 @@
 #include "engine/runtime/collision_notify.h"
 #include "engine/runtime/game.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -19,6 +20,7 @@ namespace {
 // Records each delivery (count and the first record); may queue one more contact of another
 // actor while it is told of its own.
 std::vector<std::pair<CActor*, int>> theDeliveries;
+std::vector<CActor*> theOthers; // the other side of every record delivered, in order
 
 class CContactActor : public CActor {
   public:
@@ -27,6 +29,12 @@ class CContactActor : public CActor {
             EXPECT_EQ(reports[i].result.context.actor, this) << "a run holds one actor's records";
         }
         theDeliveries.emplace_back(this, count);
+        for (int i = 0; i < count; ++i) {
+            theOthers.push_back(reports[i].other.actor);
+        }
+        if (mDeleteDuringDelivery) {
+            mDeleteDuringDelivery->reset();
+        }
         if (mQueueDuringDelivery) {
             CActor* next = mQueueDuringDelivery;
             mQueueDuringDelivery = nullptr;
@@ -36,6 +44,7 @@ class CContactActor : public CActor {
         }
     }
     CActor* mQueueDuringDelivery = nullptr;
+    std::unique_ptr<CContactActor>* mDeleteDuringDelivery = nullptr;
 };
 
 // Actors live in engine memory: their handles keep 32-bit addresses.
@@ -51,13 +60,15 @@ class CollisionNotifyTest : public ::testing::Test {
   protected:
     void SetUp() override {
         theDeliveries.clear();
+        theOthers.clear();
         mGame.resetCollisionNotifyQueue();
         mGame.resetActorAttackHistory();
     }
     void TearDown() override { gGameBase = gGame; }
-    void queue(CActor* actor) {
+    void queue(CActor* actor, CActor* other = nullptr) {
         SCollisionNotify record;
         record.result.context.actor = actor;
+        record.other.actor = other;
         mGame.queueCollisionNotify(record);
     }
     CGame mGame;
@@ -93,6 +104,39 @@ TEST_F(CollisionNotifyTest, RecordsQueuedDuringDeliveryArriveInTheSamePass) {
     ASSERT_EQ(theDeliveries.size(), 2u);
     EXPECT_EQ(theDeliveries[1], std::make_pair(static_cast<CActor*>(&late), 1));
     EXPECT_EQ(collisionNotifyQueueCount, 0);
+}
+
+// An actor deleted between the world step and the delivery hears nothing and is nobody's other
+// side; one deleted by another actor's delivery is not told afterwards; its attack pairs go too.
+TEST_F(CollisionNotifyTest, ADeletedActorIsNeitherToldNorNamedAsTheOtherSide) {
+    auto owned = makeActors(3);
+    CContactActor* kept = owned[0].get();
+    CContactActor* gone = owned[1].get();
+    CContactActor* goneDuring = owned[2].get();
+    EXPECT_TRUE(mGame.actorDamagedByAttack(gone, 7));
+    queue(gone, kept);
+    queue(kept, gone);
+    queue(goneDuring, kept);
+    queue(kept, goneDuring);
+    owned[1].reset(); // deleted before the delivery
+    // Whichever of the two comes first in the sorted queue deletes the other.
+    kept->mDeleteDuringDelivery = &owned[2];
+    goneDuring->mDeleteDuringDelivery = &owned[0];
+    mGame.processCollisionNotify(); // under the sanitizer, a deleted actor told here is caught
+    ASSERT_EQ(theDeliveries.size(), 1u);
+    const bool keptFirst = owned[0] != nullptr;
+    EXPECT_EQ(theDeliveries[0].second, keptFirst ? 2 : 1);
+    if (keptFirst) {
+        EXPECT_EQ(theDeliveries[0].first, static_cast<CActor*>(kept));
+        EXPECT_EQ(std::count(theOthers.begin(), theOthers.end(), gone), 0) << "the deleted one is named nowhere";
+        EXPECT_EQ(std::count(theOthers.begin(), theOthers.end(), nullptr), 1);
+    } else {
+        EXPECT_EQ(theDeliveries[0].first, static_cast<CActor*>(goneDuring));
+    }
+    EXPECT_EQ(collisionNotifyQueueCount, 0);
+    for (const SActorDamageHistoryEntry& entry : actorDamageHistoryList) {
+        EXPECT_NE(entry.actor, static_cast<CActor*>(gone)) << "a later actor at its address is a new one";
+    }
 }
 
 TEST_F(CollisionNotifyTest, The513thRecordOfAFrameIsDropped) {

@@ -340,3 +340,33 @@ TEST_F(ModelEmitterTest, WithoutATowerInPlayHammersAreNotTested) {
 }
 
 } // namespace
+
+namespace {
+
+// An emitter takes the world's gravity when it is built; built with no world (a level's actors
+// may be made before it, a tool makes them without one) it takes the gravity a world starts with.
+TEST(ModelEmitterGravityTest, ItTakesTheWorldsGravityOrWithoutAWorldTheStartingOne) {
+    ASSERT_EQ(gPhysics->mWorld, nullptr) << "no test leaves a world behind";
+    struct Case {
+        const char* what;
+        bool world;
+        CVector gravity; // of the world, when there is one
+        CVector expected;
+    };
+    const Case cases[] = {
+        {"no world", false, CVector(0, 0, 0), CVector(0.0f, -32.0f, 0.0f)},
+        {"a world of its own gravity", true, CVector(1.0f, -5.0f, 2.0f), CVector(1.0f, -5.0f, 2.0f)},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CPhysicsScene> scene;
+        if (c.world) {
+            scene = std::make_unique<CPhysicsScene>();
+            gPhysics->setGravity(c.gravity);
+        }
+        std::unique_ptr<CEntity> e(VelbinModelEmitter::CreateFunc()); // read today from a null world
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(static_cast<VelbinModelEmitter*>(e.get())->mGravity, c.expected) << c.what;
+    }
+}
+
+} // namespace

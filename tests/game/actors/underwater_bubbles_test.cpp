@@ -147,6 +147,37 @@ TEST_F(BubblesTest, TheThirtyThirdVolumeIsLeftOutAndRadiiMustBePositive) {
     }
 }
 
+// A volume removed while its system lives leaves the system's list, the later volumes keeping
+// their order; a system removed first leaves its volumes nothing to reach.
+TEST_F(BubblesTest, AVolumeRemovedBeforeItsSystemLeavesItsListAndASystemRemovedFirstIsForgotten) {
+    VelbinUnderwaterBubbles* s = system();
+    VelbinUnderwaterBubbleBV* volumes[3];
+    for (int i = 0; i < 3; ++i) {
+        volumes[i] = actor<VelbinUnderwaterBubbleBV>("VelbinUnderwaterBubbleBV", ("Volume" + std::to_string(i)).c_str(),
+                                                     {{"mRadius", "1, 1, 1"}});
+        const CVector centre(10.0f * float(i), 0, 0);
+        volumes[i]->setPosEulerAngles(&centre, nullptr);
+        ASSERT_TRUE(setUp(volumes[i]));
+    }
+    ASSERT_EQ(s->mNumBlockers, 3);
+    deleteActor(volumes[0]);
+    const CVector still(0, 0, 0);
+    s->emit(CVector(0.5f, 0, 0), still, still, 10.0f, 1.0f);  // where the removed volume was
+    s->emit(CVector(20.5f, 0, 0), still, still, 10.0f, 1.0f); // inside the last one
+    s->process(0.0f); // under the sanitizer, a removed volume asked here is caught
+    ASSERT_EQ(s->mNumBlockers, 2);
+    EXPECT_EQ(s->mBlockers[0], static_cast<UnderwaterBubbleBlockerBase*>(volumes[1]));
+    EXPECT_EQ(s->mBlockers[1], static_cast<UnderwaterBubbleBlockerBase*>(volumes[2]));
+    EXPECT_EQ(s->mBlockers[2], nullptr);
+    EXPECT_FLOAT_EQ(s->mBubbles[0].mPos.x, 0.5f) << "nothing pushes it any more";
+    EXPECT_NEAR(s->mBubbles[1].mPos.x, 21.0f, kBubbleTolerance);
+
+    deleteActor(s);
+    EXPECT_EQ(volumes[1]->mBubbles, nullptr);
+    EXPECT_FALSE(volumes[2]->mRegistered);
+    deleteActor(volumes[1]); // under the sanitizer, a removed system reached here is caught
+}
+
 TEST_F(BubblesTest, VolumesBindByTheMPRuleAndEmittersAlwaysToTheFirstSystem) {
     VelbinUnderwaterBubbles* first = system();
     VelbinUnderwaterBubbles* second = system("MP");

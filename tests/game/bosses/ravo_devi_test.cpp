@@ -315,16 +315,20 @@ TEST_F(RavoDeviTest, OnePlaneAFrameIsPushedOutOfTheCapsulesAndHumsFollowLivePlan
     EXPECT_NEAR(inside.mPos.x, 0.0f, 0.5f);
     ape->updateFlock(1.0f / 60.0f);
     EXPECT_EQ(ape->mNextBVHBoid, 8);
-    // The hums: the five slots take the live planes in turn (the search wraps round); a plane
-    // that dies frees its slots for live ones, and a slot stays empty when the search finds none.
+    // Past the last live plane the round robin starts again from the first.
+    ape->updateFlock(1.0f / 60.0f);
+    EXPECT_EQ(ape->mNextBVHBoid, 4);
+    // The hums: the slots take the live planes in turn, one hum a plane, and the slots left over
+    // stay empty; a plane that dies frees its slot, which takes no plane another slot hums for.
     ape->updateIdleSounds(1.0f / 60.0f);
-    const int first[5] = {3, 7, 3, 7, 3};
+    const int first[5] = {3, 7, -1, -1, -1};
     for (int s = 0; s < 5; ++s) {
         EXPECT_EQ(ape->mIdleSoundBoids[s], first[s]) << s;
     }
     ape->mFlock.mBoids[3].mAlive = false;
+    ape->mFlock.mBoids[20].mAlive = true;
     ape->updateIdleSounds(1.0f / 60.0f);
-    const int after[5] = {7, 7, -1, 7, 7};
+    const int after[5] = {20, 7, -1, -1, -1};
     for (int s = 0; s < 5; ++s) {
         EXPECT_EQ(ape->mIdleSoundBoids[s], after[s]) << s;
     }

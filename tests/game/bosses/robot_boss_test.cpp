@@ -281,6 +281,39 @@ TEST_F(RobotBossTest, SwitchOffPowersDownAtTheSwingsEndAndBackUpAfter31AndAHalfS
     EXPECT_EQ(arm.mState, VelbinRobotBoss::VelbotLimb::ePoweringUp);
 }
 
+// The fight reads in the log: each timed event by its name as it runs, and each limb's change of
+// power state, in the order they come.
+TEST_F(RobotBossTest, LogsItsTimedEventsAndTheLimbsStatesByName) {
+    ASSERT_NE(playRobot(), nullptr);
+    CReportCapture report;
+    landOnPlatform3();
+    toFight();
+    runFor(VelbinRobotBoss::kPowerUpTime + 0.02f);
+    limbSwitch(2)->toggleSwitch();
+    while (mRobot->mLimbs[2].mState != VelbinRobotBoss::VelbotLimb::eDown) {
+        frame();
+        ASSERT_LT(mClock, 100.0f);
+    }
+    const VelbinEvent won = {eVelbinEventLevelWon, 0, 0, 0, 0, 1};
+    mRobot->doEvent(won);
+    const std::string text = report.text();
+    size_t at = 0;
+    for (const char* line :
+         {"Velbot: eRobotIntroCam\n", "Velbot: eRobotStartWalk\n", "Velbot: eRobotBackToGameplay\n",
+          "Velbot: eRobotStartFight\n", "Velbot limb 0: ePoweringUp\n", "Velbot limb 2: ePoweringUp\n",
+          "Velbot limb 0: eRunning\n", "Velbot limb 2: eRunning\n", "Velbot limb 2: ePoweringDown\n",
+          "Velbot limb 2: eDown\n", "Velbot limb 0: ePoweringDown\n"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "after " << at << " in\n" << text;
+        at = found + 1;
+    }
+    // A state logs once as it is entered, not on each frame it lasts.
+    const size_t running = text.find("Velbot limb 0: eRunning\n");
+    EXPECT_EQ(text.find("Velbot limb 0: eRunning\n", running + 1), std::string::npos);
+    EXPECT_STREQ(VelbinRobotBoss::getTimedEventName(VelbinRobotBoss::ETimedEvent(6)), "Unknown Timed Event");
+    EXPECT_STREQ(VelbinRobotBoss::VelbotLimb::getStateName(4), "Unknown Limb State");
+}
+
 TEST_F(RobotBossTest, TowerWinPowersEveryLimbDownEvenDuringTheIntro) {
     ASSERT_NE(playRobot(), nullptr);
     landOnPlatform3();

@@ -191,6 +191,35 @@ TEST_F(VampireTest, PoofingFromIdleThroughThePhases) {
     EXPECT_EQ(report.text(), "Tried To Poof Out - but I'm already Bats!\n");
 }
 
+// A poof-out costs a life only for a hit since the last one: two in a row without a hammer in
+// between cost one life, not two; a hammer hit after the second costs the next.
+TEST_F(VampireTest, OnlyAHitSinceTheLastPoofOutCostsALife) {
+    const struct {
+        const char* what;
+        bool hit;
+        int wantLives;
+    } poofs[] = {
+        {"hit, then poofed out", true, 3},
+        {"back in person and out again unhit", false, 3},
+        {"hit again", true, 2},
+    };
+    for (const auto& p : poofs) {
+        SCOPED_TRACE(p.what);
+        awake(2, mVamp->mLives);
+        if (p.hit) {
+            mVamp->mPoofPos = mVamp->getHoverPosOnCurAttackPlat();
+            const int hammer = hammerAt(mVamp->mPoofPos);
+            mVamp->process(1.0f / 60.0f);
+            ASSERT_TRUE(mTower->mThrownHammers[hammer].mDestroyed) << "the hammer hit him";
+            mTower->mThrownHammers.n(0);
+        }
+        mVamp->poofOut();
+        EXPECT_EQ(mVamp->getCurMordleState(), M::ePoofOut);
+        EXPECT_EQ(mVamp->mLives, p.wantLives);
+        EXPECT_EQ(mVamp->mNumBats, (p.wantLives + 1) * 25);
+    }
+}
+
 TEST_F(VampireTest, TheLoseRequestPassesWhileAsleepAndIsTurnedIntoHisWinWhileAwake) {
     const VelbinEvent request = {eVelbinEventLoseMeterFull, 0, 0, 0, 0, 1};
     EXPECT_TRUE(mVamp->allowEvent(request));

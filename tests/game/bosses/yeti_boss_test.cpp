@@ -99,6 +99,30 @@ TEST_F(YetiBossTest, IntroWaitsForAnUnpausedFrameThenCameraAwakeningAndWalk) {
     EXPECT_NEAR(mYeti->mPos.z, 0.0f, 0.01f);
 }
 
+// The fight reads in the log: each change of body state and each timed event by its name, in the
+// order they come, a state once as it is entered rather than on every frame it lasts.
+TEST_F(YetiBossTest, LogsItsBodyStatesAndTimedEventsByName) {
+    ASSERT_NE(playYeti(), nullptr);
+    CReportCapture report;
+    fillPlatform1(1);
+    runFor(16.0f);
+    ASSERT_EQ(mYeti->mBodyState, VelbinYeti::eBodyHappyIdle);
+    const std::string text = report.text();
+    size_t at = 0;
+    for (const char* line : {"Grummet: eLerpToIntroCineCam\n", "Grummet: eAwakenGrummet\n", "Grummet: eBodyAwaken\n",
+                             "Grummet: eSoundIntroGrowl\n", "Grummet: eIntroCamShake\n", "Grummet: eSoundUpset\n",
+                             "Grummet: eBodyWalkToTower\n", "Grummet: eLerpBackToGameplay\n",
+                             "Grummet: eResumeGameplayAfterIntro\n", "Grummet: eBodyHappyIdle\n"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "after " << at << " in\n" << text;
+        at = found + 1;
+    }
+    for (const char* once : {"Grummet: eBodyAwaken\n", "Grummet: eBodyWalkToTower\n", "Grummet: eBodyHappyIdle\n"}) {
+        const size_t first = text.find(once);
+        EXPECT_EQ(text.find(once, first + 1), std::string::npos) << once;
+    }
+}
+
 TEST_F(YetiBossTest, FootstepsFireJustBeforeTheirFrames) {
     ASSERT_NE(playYeti(), nullptr);
     mYeti->setBodyState(VelbinYeti::eBodyWalkToTower, 0.0f);

@@ -225,7 +225,7 @@ TEST_F(LevelListTest, SinglePlayerProgressComesFromTheFirstControllersPlayerOrIn
         std::vector<bool> release, early;
     } cases[] = {
         {"the first player controller with the first slot", 1, fresh, fresh},
-        {"the first player controller with the second slot", -1, twoDone, fresh},
+        {"the first player controller with the second slot", 0, twoDone, fresh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -97,6 +97,9 @@ VelbinSkydivingGameType* SkyBossTest::start(int rings, const char* bossClass, co
     }
     VelbinSkydivingGameType* type = placeGameType();
     setUpActor(type);
+    if (mBoss) {
+        setUpActor(mBoss); // after the game type, as a level listing the boss later sets it up
+    }
     type->process(kBossFrame); // play starts
     EXPECT_EQ(type->getState(), VelbinSkydivingGameType::eInGame);
     EXPECT_EQ(type->mBoss, mBoss);
@@ -127,8 +130,11 @@ int SkyBossTest::liveEffects() {
 CSkyBossEnvironment::CSkyBossEnvironment(Velbin::EEnvironmentType env) : mSavedEnv(gEnvironmentAssets.mLoadedEnv) {
     gEnvironmentAssets.mLoadedEnv = env;
     for (int i = 0; i < EnvironmentAsset::AnimatedModel::Count; ++i) {
-        gEnvironmentAssets.mAnimatedModels[i].setModelName(
-            EnvironmentAsset::AnimatedModel::GetFileName(env, EnvironmentAsset::AnimatedModel::EName(i)));
+        // The file names the environment set gives its slots when it loads them.
+        String file;
+        file.printf("%s.dfm",
+                    EnvironmentAsset::AnimatedModel::GetFileName(env, EnvironmentAsset::AnimatedModel::EName(i)));
+        gEnvironmentAssets.mAnimatedModels[i].setModelName(file);
     }
 }
 

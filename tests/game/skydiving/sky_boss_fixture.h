@@ -35,9 +35,9 @@ class SkyBossTest : public SkydivingTest {
     void TearDown() override;
 
     // Rings straight down at y = 10 × count .. 10, the boss of the class placed under its level
-    // name in the environment its models come from, and the game type set up (which sets the
-    // boss up) with play started; `tagsModel` names the boss's tags model. No boss for a null
-    // class.
+    // name in the environment its models come from, the game type set up (which finds the boss)
+    // and then the boss, with play started; `tagsModel` names the boss's tags model. No boss for
+    // a null class.
     VelbinSkydivingGameType* start(int rings, const char* bossClass, const char* tagsModel = nullptr);
     VelbinSkyBossBase* boss() const { return mBoss; }
     // The shared fall put at the origin facing +z (where the test camera looks), at rest.

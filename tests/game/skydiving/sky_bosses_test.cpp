@@ -10,6 +10,7 @@
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
 #include "tests/game/skydiving/sky_boss_fixture.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/sky_boss_writer.h"
 
 #include <cmath>
@@ -57,6 +58,27 @@ TEST_F(SkyBossesTest, TheZeppelinLaunchesNothingWhileAllTwelveBalloonPibbetsFly)
     EXPECT_EQ(first.mTimeInState, flown) << "no Pibbet in flight was launched again";
 }
 
+TEST_F(SkyBossesTest, TheZeppelinSetsUpWithEachBalloonModelPlayingTheIdleNamedAfterTheModel) {
+    // The environment set names its slots by file ("CharacterPibbetSkyBalloon.dfm"); the idle
+    // animations are named after the models.
+    start(2, "VelbinSkyBossZeppelin");
+    CReportCapture log;
+    setUpActor(boss()); // as the level's set-up sets up each of its actors
+    const VelbinSkyBossZeppelin& zeppelin = *static_cast<VelbinSkyBossZeppelin*>(boss());
+    const struct {
+        const CDeformableModelInstance* model;
+        const char* idle;
+    } cases[] = {{&zeppelin.mBalloonPibbetModel, "CharacterPibbetSkyBalloonidle1"},
+                 {&zeppelin.mBalloonModel2, "CharacterPibbetSkyBalloon2idle1"},
+                 {&zeppelin.mBalloonModel3, "CharacterPibbetSkyBalloon3idle1"}};
+    for (const auto& c : cases) {
+        const char* playing = c.model->getCurrentAnimationName(0);
+        EXPECT_STREQ(playing ? playing : "(none)", c.idle);
+    }
+    // Its set-up line ends its own line in the log.
+    EXPECT_NE(log.text().find("VelbinSkyBossZeppelin0 successfully init'd\n"), std::string::npos) << log.text();
+}
+
 TEST_F(SkyBossesTest, AShotOffZeppelinEngineKeepsItsExhaustBurningWhereTheEngineIs) {
     start(2, "VelbinSkyBossZeppelin");
     auto* zeppelin = static_cast<VelbinSkyBossZeppelin*>(boss());
@@ -101,6 +123,29 @@ TEST_F(SkyBossesTest, EachBossLeavesItsSpinLimitAfterItsDefeat) {
         EXPECT_LE(std::fabs(spin.pitch), c.limit + 1e-6f);
         EXPECT_LE(std::fabs(spin.heading), c.limit + 1e-6f);
         EXPECT_LE(std::fabs(spin.bank), c.limit + 1e-6f);
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+    }
+}
+
+TEST_F(SkyBossesTest, EachDefeatedBossFallsOnDownTheCourseAheadOfThePlayers) {
+    const struct {
+        const char* boss;
+        float speedAlongTheFall; // times the level's fall speed
+    } kCases[] = {{"VelbinSkyBossZeppelin", 1.25f}, {"VelbinSkyBossAirplane", 1.0f}, {"VelbinSkyBossPrince", 1.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.boss);
+        GameType* type = start(2, c.boss);
+        // The players falling down the course, faced down it.
+        VelbinSkydiver::mMovementAlongCorePathAspect.mSpeed = type->mVelbinFallSpeed;
+        type->process(kBossFrame);
+        const CVector fall = GetForward(type->mSkydivers[0].getCurrentMovementAspect().getWorldSpaceOrientation());
+        ASSERT_LT(fall.y, -0.9f) << "down the course";
+        fightAtStation();
+        boss()->setState(Boss::eDefeated);
+        EXPECT_NEAR(boss()->mDefeatedMovement.mVelocity.dotProduct(fall), c.speedAlongTheFall * type->mVelbinFallSpeed,
+                    1e-3f);
         while (CActor* a = gGameBase->getFirstActor()) {
             deleteActor(a);
         }
@@ -327,6 +372,7 @@ TEST_F(SkyBossStageTest, ShootingOffTheAirplanesEnginesEndsTheCourseFourSecondsL
     GameType* type = placeGameType();
     setUpActor(type);
     ASSERT_EQ(type->mBoss, mBoss);
+    setUpActor(mBoss);
     VelbinSkydiver& player = type->mSkydivers[0];
     float clock = 0.0f;
     float defeatedAt = -1.0f;

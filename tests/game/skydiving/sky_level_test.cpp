@@ -3,17 +3,22 @@
 // course ring by ring; the set-up reports missing assets and music outside the table.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "game/audio/music_names.h"
 #include "game/core/level_table.h"
-#include "game/core/music_names.h"
 #include "game/core/velbin_game.h"
+#include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiving_game_type.h"
+#include "tests/game/skydiving/sky_boss_fixture.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sky_boss_writer.h"
 #include "tests/support/sky_level_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/level_table_writer.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +76,39 @@ TEST_F(SkyLevelTest, UnloadingTheLevelRebuildsNothing) {
     EXPECT_EQ(events.count(eVelbinEventSelectPointerTool), 0);
     EXPECT_EQ(report.text().find("No VelbinSkyRings found"), std::string::npos);
     EXPECT_EQ(mGame->getFirstActor(), nullptr);
+}
+
+// A level's boss is set up once, by the level's set-up, whether it comes after the game type in
+// the level or before it, and is bound to the game type either way.
+TEST_F(SkyLevelTest, ALevelsBossIsSetUpOnceWhereverItStands) {
+    CFlarionRun effects;
+    CSkyBossEnvironment environment(Velbin::eEnvAboveWater);
+    for (bool bossFirst : {false, true}) {
+        SCOPED_TRACE(bossFirst ? "the boss before the game type" : "the boss after the game type");
+        std::vector<SSkyActorSpec> actors = skyCourse({}, {"0, 60, 0", "0, 30, 0"});
+        const SSkyActorSpec boss{"VelbinSkyBossAirplane0", "VelbinSkyBossAirplane", {{"pos", "0, 0, 0"}}};
+        actors.insert(bossFirst ? actors.begin() : actors.end(), boss);
+        CReportCapture report;
+        load(actors, [](CTempDisc& disc) {
+            addSkyBossAssets(disc);
+            for (const char* effect : {"SkyPlaneSmoke", "SkyPlaneSmokeAndFire"}) {
+                disc.add(effectFilePath(effect), writeEffectFile(SEffectFileDesc{}));
+            }
+        });
+        const std::string text = report.text();
+        size_t setUps = 0;
+        for (size_t at = text.find("VelbinSkyBossAirplane0 successfully init'd"); at != std::string::npos;
+             at = text.find("VelbinSkyBossAirplane0 successfully init'd", at + 1)) {
+            ++setUps;
+        }
+        EXPECT_EQ(setUps, 1u);
+        auto* airplane = static_cast<VelbinSkyBossBase*>(mGame->findActorByName("VelbinSkyBossAirplane0"));
+        ASSERT_NE(airplane, nullptr);
+        EXPECT_EQ(gameType()->mBoss, airplane);
+        EXPECT_EQ(airplane->mGameType, gameType());
+        EXPECT_EQ(airplane->mDetachableParts.getNumParts(), 4) << "its four engines, once";
+        mGame->unloadLevel();
+    }
 }
 
 TEST_F(SkyLevelTest, MusicOutsideTheTableIsNoMusic) {

@@ -13,9 +13,9 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "game/actors/cine_cam.h"
+#include "game/audio/music_names.h"
 #include "game/core/core_classes.h"
 #include "game/core/level_table.h"
-#include "game/core/music_names.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
@@ -103,6 +103,10 @@ void SkydivingTest::SetUp() {
     mSavedRandom = gRandomNumber;
     mSavedMusicNames = Velbin::MusicNames;
     mSavedMusicNameCount = Velbin::MusicNameCount;
+    // The fixture's sound definitions hold no music: its levels play none unless a test names some.
+    static const char* const kNoMusic[] = {"NULL", "NULL", "NULL", "NULL"};
+    Velbin::MusicNames = kNoMusic;
+    Velbin::MusicNameCount = 4;
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
     mSavedControllers.assign(gController, gController + 4);
     mSavedDifficulty = gGame->getDifficulty();
@@ -252,12 +256,15 @@ void SkyLevelTest::TearDown() {
     SkydivingTest::TearDown();
 }
 
-void SkyLevelTest::load(const std::vector<SSkyActorSpec>& actors) {
+void SkyLevelTest::load(const std::vector<SSkyActorSpec>& actors, const std::function<void(CTempDisc&)>& addFiles) {
     if (mGame->getFirstActor()) {
         mGame->unloadLevel();
     }
     mLevel = std::make_unique<COneRoomLevel>();
     addSkyDivingAssets(mLevel->disc());
+    if (addFiles) {
+        addFiles(mLevel->disc());
+    }
     mLevel->disc().add("world/sky.lvl", writeSkyLevel(actors));
     mLevel->disc().add("data/levelprops.dat", makeLevelTable({{"sky.lvl", "LEVEL_SKY", 1, 3, 0}}));
     std::string error;

@@ -13,6 +13,7 @@
 #include "game/screens/screen_mgr.h"
 #include "tests/support/sound_cue_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -105,8 +106,9 @@ class SkyLevelTest : public SkydivingTest {
     ~SkyLevelTest() override;
     void SetUp() override;
     void TearDown() override;
-    // "sky.lvl" of the actors loaded and set up (a level loaded before is unloaded first).
-    void load(const std::vector<SSkyActorSpec>& actors);
+    // "sky.lvl" of the actors loaded and set up (a level loaded before is unloaded first);
+    // `addFiles` puts more on the disc first.
+    void load(const std::vector<SSkyActorSpec>& actors, const std::function<void(CTempDisc&)>& addFiles = {});
     VelbinSkydivingGameType* gameType() const;
 
     std::unique_ptr<COneRoomLevel> mLevel;

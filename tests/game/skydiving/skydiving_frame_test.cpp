@@ -206,6 +206,25 @@ TEST_F(SkydivingFrameTest, ATeleporterJumpsOnceItIsBehindAndFadesFromWhite) {
     EXPECT_NEAR(gGame->getFadeDuration(), 10.0f / course().mSpeed, 1e-4f) << "the target segment's travel time";
 }
 
+// A teleport with the fall at rest has no travel time to fade over: the screen clears at once
+// rather than staying white for ever.
+TEST_F(SkydivingFrameTest, ATeleportAtRestClearsTheScreenAtOnce) {
+    GameType* type = start(4, [](int index, Ring& ring) {
+        if (index == 1) {
+            ring.mIsTeleporter = true;
+            ring.mSkyRingIndexToTeleportTo = 3;
+        }
+    });
+    course().mCurrentSkyRingIndex = 2; // just past the teleporter
+    course().mDistance = 1.0f;
+    type->mVelbinFallSpeed = 0.0f; // the fall eases toward it
+    course().mSpeed = 0.0f;
+    type->process(0.1f);
+    ASSERT_EQ(course().getCurrentSkyRingIndex(), 3);
+    EXPECT_EQ(gGame->getFadeColor(), 0x00FFFFFFu);
+    EXPECT_TRUE(std::isfinite(gGame->getFadeDuration()));
+}
+
 TEST_F(SkydivingFrameTest, ATeleporterToNoRingIsIgnoredWithADebugLine) {
     GameType* type = start(3, [](int index, Ring& ring) {
         if (index == 1) {
@@ -302,6 +321,29 @@ TEST_F(SkydivingShapesTest, PassingAShapeAtTheAngleCollectsItAndTheMilestoneSoun
     EXPECT_EQ(player.mScoring.mComboLevel, 2);
 }
 
+// The last ring's first shape sits at the very end of the course: the frame that falls past the
+// end collects it, and ends the course.
+TEST_F(SkydivingFrameTest, TheShapeAtTheEndOfTheLastRingIsCollectedAsTheCourseEnds) {
+    GameType* type = start(3, [](int index, Ring& ring) {
+        if (index == 2) {
+            ring.mShapeChainInitialNumShapes = 2;
+        }
+    });
+    Array<Ring::Shape>& last = type->getSkyRing(2)->mShapeChains[0].mObjects;
+    ASSERT_EQ(last.mCount, 2);
+    for (int j = 0; j < last.mCount; ++j) {
+        last[j].mAngle = 0.0f;
+    }
+    VelbinSkydiver& player = type->mSkydivers[0];
+    course().mCurrentSkyRingIndex = 2;
+    course().mDistance = 9.0f;
+    type->process(0.1f); // course distance 29 -> 30.6, past the end at 30
+    EXPECT_EQ(type->getState(), GameType::eCourseCompleted);
+    EXPECT_FALSE(last[0].mIsPresent) << "the shape at the end";
+    EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, 1);
+    EXPECT_EQ(VelbinSkydiver::Statistics::mNumberOfShapesMissed, 0);
+}
+
 TEST_F(SkydivingShapesTest, AShapeOutOfReachIsMissedAndTheStreakEnds) {
     GameType* type = startWithShapes();
     shapes(type)[1].mAngle = 72.0f; // exactly 72 degrees away is out of reach
@@ -384,6 +426,58 @@ TEST_F(SkydivingFrameTest, ABombBehindTheCameraGoesWithoutHurtingAndOneAtThePlay
     front.mFlight.mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
     type->process(0.001f);
     EXPECT_EQ(player.getHealth(), health - 1);
+}
+
+// A bomb that has gone off hurts the players falling in its box, not one already knocked off.
+TEST_F(SkydivingFrameTest, AGoneOffBombHurtsOnlyPlayersStillFalling) {
+    for (bool knockedOff : {false, true}) {
+        SCOPED_TRACE(knockedOff ? "knocked off" : "falling");
+        GameType* type = start(3);
+        type->process(0.01f);
+        VelbinSkydiver& player = type->mSkydivers[0];
+        player.mHealth = 3;
+        if (knockedOff) {
+            // Tumbling at rest in front of the camera, where the bomb stays in play.
+            player.setState(VelbinSkydiver::eKnockedOff);
+            player.mFreeFlight.resetVars();
+            player.mFreeFlight.mPosition = type->mViewPos + GetZAxis(GenMatrix(type->mViewOrient)) * 3.0f;
+        }
+        player.mSecondsSinceDamaged = 10.0f; // past the last hit's grace
+        Bomb& bomb = type->mBombs.add();
+        bomb.init(*type);
+        bomb.mFlight.mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
+        bomb.mState = 1;
+        type->process(0.001f);
+        ASSERT_EQ(type->mBombs.mCount, 1) << "in front of the camera";
+        EXPECT_EQ(player.getHealth(), knockedOff ? 3 : 2);
+        EXPECT_EQ(player.getState(), knockedOff ? VelbinSkydiver::eKnockedOff : VelbinSkydiver::eSkydiving);
+        type->mBombs.n(0);
+    }
+}
+
+TEST_F(SkydivingFrameTest, OnlyAFormationThatHasFlownInHurtsAPlayerItsPibbetsTouch) {
+    const struct {
+        PibbetFormation::EState state;
+        bool hurts;
+    } cases[] = {{PibbetFormation::eInactive, false}, {PibbetFormation::eCircling, true}};
+    for (const auto& c : cases) {
+        GameType* type = start(3, [](int index, Ring& ring) { ring.mFlysInPibbetFormation = index == 1; });
+        ASSERT_EQ(type->mPibbetFormations.mCount, 1);
+        PibbetFormation& formation = type->mPibbetFormations[0];
+        ASSERT_GE(formation.mPibbets.mCount, 1);
+        formation.mState = c.state;
+        VelbinSkydiver& player = type->mSkydivers[0];
+        const int health = player.getHealth();
+        // A Pibbet made and not yet flown in stands at the origin; here it stands at the player.
+        formation.mPibbets[0].mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
+        const float along = type->calculateDistanceAlongCorePath(0, 0.0f);
+        type->updatePlayerHazardsAndPickups(0.01f, along, along);
+        EXPECT_EQ(player.getHealth(), c.hurts ? health - 1 : health) << int(c.state);
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+        mRings.clear();
+    }
 }
 
 } // namespace

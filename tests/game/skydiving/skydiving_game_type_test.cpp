@@ -1,7 +1,7 @@
 // The sky-diving game type: the course built from the level's rings (order, core path, view,
 // chains, obstacles, doors, ring creatures), the finishing step, states with their entry actions
-// and result times, the fire events and the shapes they fire, the boss found and set up once and
-// forgotten when it goes, and the seven script natives.
+// and result times, the fire events and the shapes they fire, the boss found (the level sets it
+// up) and forgotten when it goes, and the seven script natives.
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -12,7 +12,7 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
-#include "game/core/music_names.h"
+#include "game/audio/music_names.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
@@ -430,7 +430,9 @@ TEST_F(SkydivingGameTypeTest, ThePercentageFollowsTheFallWhileThePlayerFalls) {
     EXPECT_EQ(type->getPercentageInPlay(), 50) << "the ring remembered";
 }
 
-TEST_F(SkydivingGameTypeTest, TheBossIsFoundByNameSetUpOnceAndForgottenWhenItGoes) {
+// The game type only finds its boss: the level's set-up sets the boss up, once, whether it comes
+// before the game type's or after it.
+TEST_F(SkydivingGameTypeTest, TheBossIsFoundByNameSetUpOnceByTheLevelAndForgottenWhenItGoes) {
     registerDerivedEntityClass(&gActorClassRegistry, &CCountingAirplane::registryEntry);
     GameType* type = placeGameType();
     column(2);
@@ -439,7 +441,12 @@ TEST_F(SkydivingGameTypeTest, TheBossIsFoundByNameSetUpOnceAndForgottenWhenItGoe
     placeActor("VelbinSkyRing", "VelbinSkyBossZeppelin0"); // the name, but not the class
     ASSERT_TRUE(rebuild(type));
     EXPECT_EQ(type->mBoss, airplane) << "the airplane before the prince";
+    String error;
+    CStrList warnings;
+    airplane->setupGracefully(error, warnings); // the level's set-up reaching it (no models here)
     EXPECT_EQ(airplane->setups, 1);
+    EXPECT_EQ(airplane->mGameType, type);
+    EXPECT_EQ(type->mBoss, airplane);
     ASSERT_TRUE(rebuild(type));
     ASSERT_TRUE(rebuild(type));
     EXPECT_EQ(airplane->setups, 1) << "a rebuild in play does not set the boss up again";

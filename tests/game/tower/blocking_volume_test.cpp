@@ -10,6 +10,7 @@
 #include "game/tower/velbin_stack.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -301,6 +302,33 @@ TEST_F(BlockingVolumeTest, EachTriggerActorRunsUnderTheConditionBesideItsHandle)
     v->handleStackCollision(fast);
     EXPECT_TRUE(act1->mActive);
     EXPECT_TRUE(act3->mActive);
+}
+
+// A volume with a model draws it where the display list sees the box, and nothing where it does
+// not; one without a model adds nothing.
+TEST_F(BlockingVolumeTest, ItsModelIsOnTheDisplayListWhereTheListSeesIt) {
+    SModelDesc bar;
+    bar.materials = {SMaterialDesc()};
+    bar.parts = {quadPart("bar", 0, -4.0f, -0.5f, 4.0f, 0.5f, 0.0f)};
+    mLevelFiles = {{"models/gate.smb", writeModelFile(bar)}};
+    VelbinBlockingVolume* v = volumeLevel({{"mModel", "gate.smf"}});
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->mModel.getModelPtr(), nullptr);
+    v->prepareRender(true);
+    const CVector near(v->pos - CVector(50.0f, 50.0f, 50.0f)), far(v->pos + CVector(50.0f, 50.0f, 50.0f));
+    auto seeing = displayListSeeing(near, far);
+    v->addToDisplayList(*seeing);
+    EXPECT_GE(seeing->numNodes, 1) << "the model is drawn";
+    auto elsewhere = displayListSeeing(CVector(-10.0f, -10.0f, -10.0f), CVector(10.0f, 10.0f, 10.0f));
+    v->addToDisplayList(*elsewhere);
+    EXPECT_EQ(elsewhere->numNodes, 0);
+    v->prepareRender(false);
+
+    VelbinBlockingVolume* plain = volumeLevel({});
+    ASSERT_NE(plain, nullptr);
+    auto list = displayListSeeing(near, far);
+    plain->addToDisplayList(*list);
+    EXPECT_EQ(list->numNodes, 0);
 }
 
 } // namespace

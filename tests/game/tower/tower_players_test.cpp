@@ -110,8 +110,8 @@ TEST_F(TowerPlayersTest, TheFirstFrameSizesEveryCursorAndFillsTheCoopBarInModesO
         int localController; // -1: the mode leaves the tower serving every player
         std::vector<int> slots;
     } cases[] = {
-        {1, -1, {0, 1, 2, 0}}, // from the first signed-in slot, never the empty one
-        {2, 0, {1, 2, 0, 1}},  // from the local player's controller on, wrapping
+        {1, -1, {0, 1, 2, -1}}, // from the first signed-in slot, never the empty one
+        {2, 0, {1, 2, 0, -1}},  // from the local player's controller on, wrapping, each player once
         {0, 0, {-1, -1, -1, -1}},
     };
     for (const auto& c : cases) {

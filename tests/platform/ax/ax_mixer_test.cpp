@@ -206,6 +206,21 @@ TEST_F(AXMixerTest, MonoGivesEqualChannelsWherePanned) {
     EXPECT_EQ(left(wav), right(wav));
 }
 
+TEST_F(AXMixerTest, ASoundModeChangeReachesAVoiceAlreadyPanned) {
+    SVoice v;
+    start(v, sineTone(700.0, 9000.0, 3200), true, true);
+    v.threeD.hAngle = 1.2f;
+    SWavData stereo = run(30);
+    EXPECT_GT(measureRms(right(stereo)), 2.0 * measureRms(left(stereo))) << "panned right";
+    // Nothing else changes: the pan stays where it was, and mono evens it out from then on.
+    MIXSetSoundMode(MIX_SOUND_MODE_MONO);
+    AIHostCloseOutput();
+    SWavData mono = run(30);
+    const std::vector<int16_t> l = left(mono), r = right(mono);
+    EXPECT_GT(measureRms(l), 1000.0);
+    EXPECT_EQ(std::vector<int16_t>(l.begin() + 2 * 96, l.end()), std::vector<int16_t>(r.begin() + 2 * 96, r.end()));
+}
+
 TEST_F(AXMixerTest, ALoopShowsNoJumpAndAVoiceStopsAtItsEnd) {
     // 1 kHz: 32 samples a period, so 3200 samples hold whole periods and the loop joins them.
     SVoice looped;
@@ -228,6 +243,188 @@ TEST_F(AXMixerTest, ALoopShowsNoJumpAndAVoiceStopsAtItsEnd) {
     EXPECT_EQ(once.voice->pb.state, AX_PB_STATE_STOP);
     std::vector<int16_t> sound = trimSilence(left(after), 0);
     EXPECT_NEAR(double(sound.size()), 3200.0, 96.0) << "it played its length and no further";
+}
+
+TEST_F(AXMixerTest, SlowedRampsStayStraightAcrossFrameEnds) {
+    // A straight line of 16-bit samples played at unity gain below its pitch: every output is
+    // the line at its position, including a frame's last outputs, which lie between the frame's
+    // last input sample and the next frame's first. A second voice at the normal rate runs
+    // beside it, so anything read from elsewhere would show.
+    std::vector<int16_t> line(30000), other(30000);
+    for (size_t i = 0; i < line.size(); ++i) {
+        line[i] = int16_t(i);
+        other[i] = int16_t(-20000 + int(i % 7) * 5000);
+    }
+    AXVPB* voices[2];
+    for (int n = 0; n < 2; ++n) {
+        voices[n] = AXAcquireVoice(31, nullptr, nullptr);
+        ASSERT_NE(voices[n], nullptr);
+        const uint32_t base = uint32_t(uintptr_t((n == 0 ? other : line).data())) / 2;
+        AXPBADDR addr = {0, AX_PB_FORMAT_PCM16, base, base + uint32_t(line.size()) - 1, base};
+        AXSetVoiceAddr(voices[n], &addr);
+        const AXPBMIX unity = {kAXUnityVolume, uint16_t(n == 0 ? 0 : kAXUnityVolume)};
+        AXSetVoiceMix(voices[n], &unity);
+    }
+    const uint32_t ratio = 0x8000 + 0x1234; // about 0.57: frames end at every fraction
+    AXSetVoiceSrcRatio(voices[1], float(ratio) / 65536.0f);
+    ASSERT_EQ(voices[1]->pb.srcRatio, ratio);
+    AXSetVoiceState(voices[0], AX_PB_STATE_RUN);
+    AXSetVoiceState(voices[1], AX_PB_STATE_RUN);
+    int16_t out[2 * AX_SAMPLES_PER_FRAME];
+    int worst = 0, lastOfFrames = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        AXHostRunFrame(out);
+        for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
+            const double position = double(uint64_t(frame * AX_SAMPLES_PER_FRAME + k) * ratio) / 65536.0;
+            const int off = std::abs(int(out[2 * k + 1]) - int(std::lround(position)));
+            worst = std::max(worst, off);
+            lastOfFrames += k == AX_SAMPLES_PER_FRAME - 1 && off > 1;
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(lastOfFrames, 0) << "a frame's last output read a sample that was not the line's";
+}
+
+// 96 voices of every kind, from a fixed seed, mixed for 400 frames; returns what came out
+// (main and remote outputs) and each voice's cursor, history and state after every frame.
+// ADPCM voices play random bytes or encoded tones, from anywhere in them, looped over a
+// stretch as short as one frame or as long as the sample, or to their ends, as normal or stream
+// voices, some with coefficients too large for 32-bit sums; a tenth are 16-bit voices. A
+// voice at unity pitch with a loop of whole audio frames ends some frames exactly at its end.
+// Pitches run from 1/64 to 64 and change with the gains from frame to frame.
+std::string mixEveryKindOfVoice() {
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::vector<uint8_t>> memory(AX_MAX_VOICES);
+    std::vector<AXVPB*> voices;
+    for (int v = 0; v < AX_MAX_VOICES; ++v) {
+        AXVPB* voice = AXAcquireVoice(31, nullptr, nullptr);
+        voices.push_back(voice);
+        std::vector<uint8_t>& bytes = memory[size_t(v)];
+        AXPBADPCM adpcm = {};
+        for (int p = 0; p < 8; ++p) {
+            adpcm.a[p][0] = uint16_t(kSampleWriterCoefs[p][0]);
+            adpcm.a[p][1] = uint16_t(kSampleWriterCoefs[p][1]);
+        }
+        if (v == 0) {
+            // 672 samples (48 frames of 14, 7 audio frames of 96) looped whole; primed at
+            // sample 95, each audio frame then ends on a sample 96 further on, the last one's too.
+            SEncodedAdpcm enc = encodeAdpcm(sineTone(700.0, 9000.0, 672), 0);
+            bytes.assign(enc.data.begin(), enc.data.end());
+            const uint32_t base = uint32_t(uintptr_t(bytes.data())) * 2;
+            AXPBADDR addr = {1, AX_PB_FORMAT_ADPCM, base + enc.loopNibble, base + enc.endNibble,
+                             base + 6 * 16 + 2 + 11};
+            AXSetVoiceAddr(voice, &addr);
+            AXPBADPCMLOOP loop = {enc.loopPredScale, uint16_t(enc.loopYn1), uint16_t(enc.loopYn2)};
+            AXSetVoiceAdpcmLoop(voice, &loop);
+            AXSetVoiceAdpcm(voice, &adpcm);
+            AXSetVoiceState(voice, AX_PB_STATE_RUN);
+            continue;
+        }
+        if (next(10) == 0) {
+            // 16-bit samples
+            bytes.resize(2 * (200 + next(3000)));
+            for (uint8_t& b : bytes) {
+                b = uint8_t(next(256));
+            }
+            const uint32_t base = uint32_t(uintptr_t(bytes.data())) / 2;
+            const uint32_t n = uint32_t(bytes.size() / 2);
+            AXPBADDR addr = {uint16_t(next(2)), AX_PB_FORMAT_PCM16, base + next(n / 2), base + n - 1 - next(8),
+                             base + next(n / 2)};
+            AXSetVoiceAddr(voice, &addr);
+        } else {
+            // A sixth of them with every coefficient pair as large as it goes, on random bytes
+            // (whose samples keep reaching the clamp): sums beyond 32 bits.
+            const bool huge = next(6) == 0;
+            if (huge || next(3) == 0) {
+                bytes.resize(16 + next(4000));
+                for (uint8_t& b : bytes) {
+                    b = uint8_t(next(256));
+                }
+            } else {
+                SEncodedAdpcm enc = encodeAdpcm(sineTone(100.0 + next(4000), 1000.0 + next(30000), 1 + next(3000)));
+                bytes.assign(enc.data.begin(), enc.data.end());
+            }
+            const uint32_t base = uint32_t(uintptr_t(bytes.data())) * 2;
+            const uint32_t nibbles = uint32_t(2 * bytes.size());
+            const uint32_t end = base + nibbles - 1 - next(nibbles / 4);
+            // Loops from anywhere before the end, as short as 16 nibbles (one frame) now and then.
+            const uint32_t loop = next(4) == 0 ? end - 16 : base + next(end - base);
+            AXPBADDR addr = {uint16_t(next(3) != 0), AX_PB_FORMAT_ADPCM, loop, end, base + next(end - base)};
+            AXSetVoiceAddr(voice, &addr);
+            AXSetVoiceType(voice, next(4) == 0 ? AX_PB_TYPE_STREAM : AX_PB_TYPE_NORMAL);
+            if (huge) {
+                const uint16_t big = next(2) ? 0x8000 : 0x7FFF;
+                for (int p = 0; p < 8; ++p) {
+                    adpcm.a[p][0] = adpcm.a[p][1] = big;
+                }
+            }
+            adpcm.pred_scale = uint16_t(next(256));
+            adpcm.yn1 = uint16_t(next(65536));
+            adpcm.yn2 = uint16_t(next(65536));
+            AXSetVoiceAdpcm(voice, &adpcm);
+            AXPBADPCMLOOP block = {uint16_t(next(256)), uint16_t(next(65536)), uint16_t(next(65536))};
+            AXSetVoiceAdpcmLoop(voice, &block);
+        }
+        if (next(3) == 0) {
+            AXPBRMTMIX remote = {};
+            remote.words[4 * next(4)] = uint16_t(1 + next(0xFFFF));
+            AXSetVoiceRmtMix(voice, &remote);
+            AXSetVoiceRmtOn(voice, 1);
+        }
+        AXSetVoiceState(voice, AX_PB_STATE_RUN);
+    }
+    std::string heard;
+    auto keep = [&heard](const void* p, size_t n) { heard.append(static_cast<const char*>(p), n); };
+    for (int frame = 0; frame < 400; ++frame) {
+        for (size_t v = 1; v < voices.size(); ++v) {
+            const uint32_t change = next(12);
+            if (change == 0) {
+                AXSetVoiceSrcRatio(voices[v], next(8) == 0 ? (next(2) ? 64.0f : 1.0f / 64.0f)
+                                                           : std::exp2(float(int(next(1200)) - 600) / 100.0f));
+            } else if (change == 1) {
+                const AXPBVE ve = {uint16_t(next(65536)), 0};
+                AXSetVoiceVe(voices[v], &ve);
+            } else if (change == 2) {
+                const AXPBMIX mix = {uint16_t(next(65536)), uint16_t(next(65536))};
+                AXSetVoiceMix(voices[v], &mix);
+            }
+        }
+        int16_t out[2 * AX_SAMPLES_PER_FRAME];
+        AXHostRunFrame(out);
+        keep(out, sizeof out);
+        for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
+            int16_t remote[AX_RMT_BUFFER_SAMPLES];
+            keep(remote, 2 * AXRmtGetSamples(n, remote, AX_RMT_BUFFER_SAMPLES));
+        }
+        AXRmtAdvancePtr(AXRmtGetSamplesLeft());
+        for (AXVPB* voice : voices) {
+            keep(&voice->pb.state, sizeof voice->pb.state);
+            keep(&voice->pb.addr, sizeof voice->pb.addr);
+            keep(&voice->pb.adpcm, sizeof voice->pb.adpcm);
+        }
+    }
+    for (AXVPB* voice : voices) {
+        AXFreeVoice(voice);
+    }
+    return heard;
+}
+
+TEST_F(AXMixerTest, VoicesDecodedInLanesSoundAsEachDecodedAlone) {
+    const std::string inLanes = mixEveryKindOfVoice();
+    AXHostSetDecodeLanes(false);
+    const std::string alone = mixEveryKindOfVoice();
+    AXHostSetDecodeLanes(true);
+    ASSERT_EQ(inLanes.size(), alone.size());
+    EXPECT_GT(inLanes.size(), size_t(400 * 2 * AX_SAMPLES_PER_FRAME * 2));
+    size_t differ = 0;
+    while (differ < inLanes.size() && inLanes[differ] == alone[differ]) {
+        ++differ;
+    }
+    EXPECT_EQ(differ, inLanes.size()) << "the first difference is at byte " << differ;
 }
 
 TEST_F(AXMixerTest, TwoRunsGiveIdenticalBytes) {

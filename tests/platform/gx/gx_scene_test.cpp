@@ -143,6 +143,47 @@ TEST_F(GXSceneTest, NearerQuadWinsInEitherOrder) {
     }
 }
 
+// One primitive of many quads after one of a single quad and one of a few: every quad of each
+// covers its own cell in its own colour, whatever the primitives drawn before it held, and the
+// vertices after the last whole quad draw nothing.
+TEST_F(GXSceneTest, EveryQuadOfAPrimitiveCoversItsCell) {
+    constexpr int kCell = 8, kCells = kSize / kCell;
+    auto cellColor = [](int cx, int cy) {
+        return GXColor{uint8_t(30 * cx + 10), uint8_t(30 * cy + 10), uint8_t(cx == cy ? 255 : 0), 255};
+    };
+    auto cells = [&](int count, int loose) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, uint16_t(4 * count + loose));
+        for (int n = 0; n < count; ++n) {
+            const int cx = n % kCells, cy = n / kCells;
+            const float x0 = float(cx * kCell), y0 = float(cy * kCell);
+            const float xs[4] = {x0, x0 + kCell, x0 + kCell, x0}, ys[4] = {y0, y0, y0 + kCell, y0 + kCell};
+            const GXColor c = cellColor(cx, cy);
+            for (int i = 0; i < 4; ++i) {
+                GXPosition3f32(xs[i], ys[i], -0.5f);
+                GXColor4u8(c.r, c.g, c.b, c.a);
+            }
+        }
+        // Loose vertices over the whole viewport, nearer than the cells.
+        for (int i = 0; i < loose; ++i) {
+            GXPosition3f32(i == 1 ? float(kSize) : 0.0f, i == 2 ? float(kSize) : 0.0f, -0.1f);
+            GXColor4u8(255, 255, 255, 255);
+        }
+        GXEnd();
+    };
+    for (int count : {1, 3, kCells * kCells}) {
+        clear(GXColor{0, 0, 0, 255});
+        cells(count, count == 3 ? 3 : 0);
+        for (int n = 0; n < kCells * kCells; ++n) {
+            const int cx = n % kCells, cy = n / kCells;
+            const GXColor c = n < count ? cellColor(cx, cy) : GXColor{0, 0, 0, 255};
+            const SRGB got = pixel(cx * kCell + kCell / 2, cy * kCell + kCell / 2);
+            EXPECT_EQ(got.r, c.r) << count << " quads, cell " << cx << "," << cy;
+            EXPECT_EQ(got.g, c.g) << count << " quads, cell " << cx << "," << cy;
+            EXPECT_EQ(got.b, c.b) << count << " quads, cell " << cx << "," << cy;
+        }
+    }
+}
+
 TEST_F(GXSceneTest, BlendModes) {
     struct SCase {
         GXBlendMode mode;
@@ -536,6 +577,75 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
     DCFlushRange(memory.data(), uint32_t(memory.size()));
     texturedQuad(0, 0, 16, 16);
     expectNear(pixel(8, 8), SRGB{255, 0, 0}, 0, "the texture after a flush");
+}
+
+TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
+    texturedSetUp();
+    auto solid = [](SRGB c) {
+        STestImage img;
+        img.width = img.height = 16;
+        img.rgba.resize(16 * 16 * 4);
+        for (int i = 0; i < 16 * 16; ++i) {
+            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
+        }
+        return encodeTexture(eTexRGB565, {img});
+    };
+    const SRGB red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    std::vector<uint8_t> first = solid(red), second = solid(green);
+    DCFlushRange(first.data(), uint32_t(first.size()));
+    DCFlushRange(second.data(), uint32_t(second.size()));
+    GXTexObj a, b;
+    GXInitTexObj(&a, first.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObj(&b, second.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+    auto drawBoth = [&](float y) {
+        GXLoadTexObj(&a, GX_TEXMAP0);
+        texturedQuad(0, y, 16, y + 16);
+        GXLoadTexObj(&b, GX_TEXMAP0);
+        texturedQuad(16, y, 32, y + 16);
+    };
+    drawBoth(0);
+    const long made = GXHostCounts().textureUploads;
+    // Invalidated with every byte as it was: the textures stand.
+    GXInvalidateTexAll();
+    drawBoth(16);
+    expectNear(pixel(8, 24), red, 0, "the first texture, its bytes unchanged");
+    expectNear(pixel(24, 24), green, 0, "the second texture, its bytes unchanged");
+    EXPECT_EQ(GXHostCounts().textureUploads, made) << "textures decoded again from the same bytes";
+    // The first texture's bytes written without a flush: seen once the cache is invalidated, the
+    // second texture still as it was made.
+    const std::vector<uint8_t> third = solid(blue);
+    std::memcpy(first.data(), third.data(), first.size());
+    GXInvalidateTexAll();
+    drawBoth(32);
+    expectNear(pixel(8, 40), blue, 0, "the first texture after its bytes changed");
+    expectNear(pixel(24, 40), green, 0, "the second texture");
+    EXPECT_EQ(GXHostCounts().textureUploads, made + 1) << "only the changed texture decoded again";
+}
+
+TEST_F(GXTextureTest, APaletteLoadedInAnotherFormatRecoloursItsTexture) {
+    texturedSetUp();
+    // Every texel is entry 0, a word that is cyan as RGB565 and white as IA8.
+    std::vector<uint8_t> texels(GXGetTexBufferSize(8, 8, GX_TF_C4, false, 0), 0);
+    const uint16_t entry = 0x07FF;
+    std::vector<uint8_t> lut(32, 0);
+    std::memcpy(lut.data(), &entry, 2);
+    DCFlushRange(texels.data(), uint32_t(texels.size()));
+    DCFlushRange(lut.data(), uint32_t(lut.size()));
+    GXTexObj obj;
+    GXInitTexObjCI(&obj, texels.data(), 8, 8, GX_TF_C4, GX_CLAMP, GX_CLAMP, false, GX_TLUT0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXTlutObj tlut;
+    GXInitTlutObj(&tlut, lut.data(), GX_TL_RGB565, 16);
+    GXLoadTlut(&tlut, GX_TLUT0);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(8, 8), SRGB{0, 255, 255}, 0, "the entry as RGB565");
+    GXInitTlutObj(&tlut, lut.data(), GX_TL_IA8, 16);
+    GXLoadTlut(&tlut, GX_TLUT0);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(16, 0, 32, 16);
+    expectNear(pixel(24, 8), SRGB{255, 255, 255}, 0, "the same bytes as IA8");
 }
 
 // ---- Display lists --------------------------------------------------------------------------

@@ -209,6 +209,29 @@ TEST_F(RenderToTextureTest, ASceneDrawnIntoATextureShowsOnAQuadAndTheFrameComesB
     expectColour(190, 100, 60, 60, 60, "the frame beside the quad");
 }
 
+TEST_F(RenderToTextureTest, TheFramesDepthUnderTheDrawingAreaOutlivesTheBracket) {
+    gSpecialTextures.request(64, 64, 0);
+    APIDLLcreateSpecialTextures();
+    // A near red block over the corner the texture is drawn in writes its depth.
+    fill(0, 0, 320, 240, 60, 60, 60);
+    constantColor = GXColor{200, 0, 0, 255};
+    setRenderStates(kRenderDepthTest | kRenderDepthWrite, eWiiVertexColorTex, nullptr);
+    renderQuad(0, 0, 100, 100, 0.25f * zMax, 0, 0, 1, 1, nullptr);
+    constantColor = GXColor{255, 255, 255, 255};
+    const uint32_t nearDepth = GXHostReadDepth(8, 8);
+    ASSERT_EQ(APIDLLbeginRenderToTexture(0, 0), 1);
+    fill(0, 0, 64, 64, 0, 0, 255);
+    ASSERT_EQ(APIDLLendRenderToTexture(), 1);
+    EXPECT_EQ(GXHostReadDepth(8, 8), nearDepth);
+    // A farther green block drawn over the same corner stays behind the red one.
+    constantColor = GXColor{0, 200, 0, 255};
+    setRenderStates(kRenderDepthTest | kRenderDepthWrite, eWiiVertexColorTex, nullptr);
+    renderQuad(0, 0, 100, 100, 0.75f * zMax, 0, 0, 1, 1, nullptr);
+    constantColor = GXColor{255, 255, 255, 255};
+    expectColour(8, 8, 200, 0, 0, "the near block inside the drawing area");
+    expectColour(90, 90, 200, 0, 0, "the near block beside the drawing area");
+}
+
 TEST_F(RenderToTextureTest, KeepingTheImageDrawsItFirstAndDepthIsOnlyReported) {
     gSpecialTextures.request(32, 32, 0);
     APIDLLcreateSpecialTextures();

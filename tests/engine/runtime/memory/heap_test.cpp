@@ -148,6 +148,47 @@ TEST_F(HeapTest, BestFitTakesTheSmallestBlockThatServes) {
     expectValid();
 }
 
+// Requests without alignment, against free blocks spread over the size bitmaps: the smallest
+// that serves may lie in the request's own size, further along the same bitmap word, in a
+// later word, in the last word, among the large blocks when no exact size serves, or nowhere.
+TEST_F(HeapTest, UnalignedRequestsFindTheSmallestFreeBlockAcrossTheSizeBitmaps) {
+    const int freeSizes[] = {88, 1016, 2072, 40024, 65496, 100024};
+    struct SCase {
+        int request;
+        int taken; // the free block's size, or 0 for none
+    };
+    const SCase cases[] = {
+        {1, 88},         // the smallest need
+        {60, 88},        // its own size
+        {100, 1016},     // later in the same word
+        {1017, 2072},    // the next word
+        {2073, 40024},   // a word further on
+        {40025, 65496},  // the last word
+        {65489, 65496},  // that size exactly
+        {65521, 100024}, // the largest exact size, which no block has
+        {65529, 100024}, // past the exact sizes
+        {100025, 0},     // none
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.request);
+        build(512 * 1024);
+        std::map<int, void*> blocks;
+        for (int size : freeSizes) {
+            blocks[size] = alloc(size);
+            alloc(32); // keeps the free blocks apart
+        }
+        alloc(mHeap.freeBytes);
+        for (auto& [size, p] : blocks) {
+            ASSERT_NE(p, nullptr);
+            heapFree(&mHeap, p);
+        }
+        EXPECT_EQ(alloc(c.request), c.taken ? blocks[c.taken] : nullptr);
+        expectValid();
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
+}
+
 // Both kinds of bin: one block size each.
 TEST_F(HeapTest, EqualBestSizesTakeTheOneNearestTheListHead) {
     for (int size : {88, 100024}) {
@@ -246,6 +287,31 @@ TEST_F(HeapTest, FreeMergesWithBothNeighbours) {
     EXPECT_NE(dump(1).find("FREE: 1 blocks, 376 bytes, largest block is 376 bytes"), std::string::npos);
     EXPECT_EQ(mHeap.freeList, mHeap.firstBlock);
     expectValid();
+}
+
+// The first block has no preceding block: whatever lies before the heap (here a zero word, which
+// would pass for a free block's size) is never merged into, with or without a free follower.
+TEST_F(HeapTest, TheFirstBlockFreedMergesOnlyForward) {
+    for (bool followerFree : {false, true}) {
+        SCOPED_TRACE(followerFree);
+        build(8192);
+        const uintptr_t before = addressOf(mHeap.firstBlock) - addressOf(mBuffer);
+        ASSERT_GE(before, 8u);
+        std::memset(mBuffer, 0, before);
+        void* first = alloc(100);
+        void* second = alloc(100);
+        alloc(mHeap.freeBytes);
+        if (followerFree) {
+            heapFree(&mHeap, second);
+        }
+        heapFree(&mHeap, first);
+        expectValid();
+        EXPECT_EQ(mHeap.freeList, mHeap.firstBlock);
+        EXPECT_EQ(mHeap.freeBytes, followerFree ? 248 : 120); // the one free block
+        EXPECT_EQ(alloc(followerFree ? 248 : 120), first);
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
 }
 
 TEST_F(HeapTest, StatisticsDumpLinesAndPeaks) {

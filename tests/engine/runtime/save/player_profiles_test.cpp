@@ -348,10 +348,20 @@ TEST_F(ProfilesTest, PlayerSlotsAndLimits) {
     CGame::CurrentPlayerInfo& three = game->getCurrentPlayerInfo(3);
     three.mController = 7;
     three.mProfile = 5;
+    // The first qualifying slot in table order: 0 (controller 4), then 2 when 4 is leaving; a
+    // slot without a profile never qualifies.
+    const struct {
+        int excluded;
+        int first;
+    } firsts[] = {{-1, 4}, {7, 4}, {4, 6}};
+    for (const auto& f : firsts) {
+        game->resetFirstPlayerController(f.excluded);
+        EXPECT_EQ(game->getFirstPlayerController(), f.first) << f.excluded;
+    }
+    zero.mProfile = 8;
     game->resetFirstPlayerController(-1);
-    EXPECT_EQ(game->getFirstPlayerController(), 7) << "the last qualifying slot";
-    game->resetFirstPlayerController(7);
-    EXPECT_EQ(game->getFirstPlayerController(), 6);
+    EXPECT_EQ(game->getFirstPlayerController(), 6) << "slot 0 has no profile";
+    zero.mProfile = 0;
     EXPECT_TRUE(game->doesAPlayerHaveAProfile());
     const int limits[][3] = {{0, 2, 1}, {1, 4, 2}, {2, 4, 2}, {3, 2, 2}, {4, -1, -1}};
     for (const auto& l : limits) {

@@ -31,7 +31,7 @@ std::string fourProfilesLastOn(int level) {
     return makeSaveFile(header, makeSavePayload(payload));
 }
 
-const char* const kCoopInput = R"(0 remote 0 connect
+const char* const kCoopRoad = R"(0 remote 0 connect
 0 remote 0 extension stick
 0 remote 1 connect
 0 remote 1 extension stick
@@ -76,17 +76,18 @@ const char* const kCoopInput = R"(0 remote 0 connect
 1372 remote 3 pointer 0.734 -0.73
 1378 remote 3 release a
 1390 remote 3 pointer 0.9 0.9
-# The normal difficulty's Play; on the map the above-water area, the first level of its list,
-# Play.
+# The normal difficulty's Play; on the map the above-water area.
 1470 remote 0 pointer 0.6719 0.7125
 1474 remote 0 press a
 1476 remote 0 release a
 1560 remote 0 pointer 0.284 -0.625
 1564 remote 0 press a
 1566 remote 0 release a
-1660 remote 0 pointer -0.5844 -0.344
-1664 remote 0 press a
+)";
+// Its level list's slot of the co-op tower pointed at on frame 1660, then:
+const char* const kCoopPlay = R"(1664 remote 0 press a
 1666 remote 0 release a
+# Play.
 1700 remote 0 pointer 0.5938 0.7125
 1704 remote 0 press a
 1706 remote 0 release a
@@ -136,7 +137,8 @@ TEST(SampleCoopRun, FourPlayersTakeTurnsAtTheCoopTowerFromPowerOnAndWinItTogethe
     const int level = sampleDiscLevelIndex(kCoopLevelFile);
     ASSERT_GE(level, 0) << "the co-op tower is not in the sample disc's level table";
     const SSampleRun run =
-        runSampleGameFromSave("coop", {{"Velbin", fourProfilesLastOn(level)}}, kCoopInput, kCoopFrames, 50);
+        runSampleGameFromSave("coop", {{"Velbin", fourProfilesLastOn(level)}},
+                              kCoopRoad + levelListSlotPointer(1660, kCoopLevelFile) + kCoopPlay, kCoopFrames, 50);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvAboveWater.pkg'",
                             "Kelvo: Loading program SampleCoop.kelvo", "Level Is Valid To Run!",

@@ -39,7 +39,7 @@ std::string playedUpToTheJoust(int joust) {
     return makeSaveFile(header, makeSavePayload(payload));
 }
 
-const char* const kMinigameInput = R"(0 remote 0 connect
+const char* const kMinigameRoad = R"(0 remote 0 connect
 0 remote 0 extension stick
 150 remote 0 press a
 156 remote 0 release a
@@ -100,13 +100,15 @@ const char* const kMinigameInput = R"(0 remote 0 connect
 2546 remote 0 release a
 2624 remote 0 press a
 2626 remote 0 release a
-# The above-water area, the second level of its list (the joust), Play.
+# The above-water area.
 2780 remote 0 pointer 0.284 -0.625
 2784 remote 0 press a
 2786 remote 0 release a
-2880 remote 0 pointer -0.5844 -0.3125
-2884 remote 0 press a
+)";
+// The joust's slot of the list pointed at on frame 2880, then:
+const char* const kMinigamePlay = R"(2884 remote 0 press a
 2886 remote 0 release a
+# Play.
 2920 remote 0 pointer 0.5938 0.7125
 2924 remote 0 press a
 2926 remote 0 release a
@@ -151,8 +153,9 @@ TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedAndLeftTh
     const int joust = sampleDiscLevelIndex(kPirateLevelFile);
     ASSERT_GE(joust, 0) << "the pirate joust is not in the sample disc's level table";
     const std::string save = playedUpToTheJoust(joust);
-    const SSampleRun run =
-        runSampleGameFromSave("minigame", {{"Velbin", save}}, kMinigameInput, kMinigameFrames, kMinigameFrameEvery);
+    const SSampleRun run = runSampleGameFromSave(
+        "minigame", {{"Velbin", save}}, kMinigameRoad + levelListSlotPointer(2880, kPirateLevelFile) + kMinigamePlay,
+        kMinigameFrames, kMinigameFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     // The main menu is built again each time one of its screens comes back to it.
     const char* const title = "TEXTURE: Loading 'ui\\TitleScreenTitleEnglish.tga'";

@@ -3,6 +3,7 @@
 
 #include "tests/support/command_run.h"
 #include "tests/support/sample_disc_levels.h"
+#include "tests/support/sky_run_input.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
 
@@ -91,6 +92,13 @@ int sampleDiscLevelIndex(const std::string& fileName) {
 
 int sampleDiscLevelListSlot(const std::string& fileName) {
     return discLevelListSlot(VELBIN_BINARY_DIR "/disc", fileName);
+}
+
+std::string levelListSlotPointer(int frame, const std::string& fileName) {
+    const SSkyPointer slot = CSkyRunInput::levelListSlot(sampleDiscLevelListSlot(fileName));
+    char line[80];
+    std::snprintf(line, sizeof line, "%d remote 0 pointer %.4f %.4f\n", frame, slot.x, slot.y);
+    return line;
 }
 
 std::filesystem::path sampleDiscDirectory() {

@@ -53,6 +53,10 @@ int sampleDiscLevelIndex(const std::string& fileName);
 // its environment before it, race rows left out); -1 when no row plays it.
 int sampleDiscLevelListSlot(const std::string& fileName);
 
+// The input line that points remote 0, at `frame`, at the slot of the level file `fileName` in
+// its environment's level list on the built sample disc (a level not its list's first).
+std::string levelListSlotPointer(int frame, const std::string& fileName);
+
 // The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
 std::filesystem::path sampleDiscDirectory();
 

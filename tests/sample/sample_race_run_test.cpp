@@ -81,13 +81,23 @@ const char* const kRacePlay =
 1890 remote Q press b
 1893 remote P release b
 1893 remote Q release b
-# Second stacks: each player turns under its own; the fifth landing (the second middle
-# platform) fills both bars and A fires them; the first player turns its terminal to match, the
-# second turns its own away and loses the stack.
+# Second stacks, both in the column beside the first ones (each landing's platform-hit effect
+# draws from the random generator too): each player turns its own platforms under them, some
+# twice; the fifth landing (the second middle platform)
+# fills both bars and A fires them; the first player turns its terminal to match, the second
+# turns its own past and loses the stack.
+2024 remote P press b
 2024 remote Q press b
+2027 remote P release b
 2027 remote Q release b
+2031 remote Q press b
+2034 remote Q release b
 2055 remote P press b
+2055 remote Q press b
 2058 remote P release b
+2058 remote Q release b
+2062 remote P press b
+2065 remote P release b
 2086 remote P press a
 2086 remote Q press a
 2089 remote P release a
@@ -96,6 +106,10 @@ const char* const kRacePlay =
 2090 remote Q press b
 2093 remote P release b
 2093 remote Q release b
+2097 remote P press b
+2097 remote Q press b
+2100 remote P release b
+2100 remote Q release b
 # The results' Levels: back to the race list.
 2430 remote P pointer -0.6719 0.7125
 2434 remote P press a
@@ -116,8 +130,8 @@ constexpr int kRaceResultsFrame = 2425;  // the results panel with its rows
 // same stacks, finish the first race together. The players' own presses still turn their
 // platforms, and each race is decided by one player getting in its computer's way. In the first race the second
 // player turns its platform once under a falling stack: its tower finishes late. On the
-// results' Restart, the first player keeps turning its own: its tower loses a shape and the
-// race. Then the results' Levels.
+// results' Restart, the first player keeps turning its own, in step with its second stack's
+// wait on the chute: its tower loses that shape and the race. Then the results' Levels.
 const char* const kComputerRaces = R"(20 remote 0 press down
 22 remote 0 release down
 30 remote 0 press down
@@ -134,48 +148,46 @@ const char* const kComputerRaces = R"(20 remote 0 press down
 2294 remote P press a
 2296 remote P release a
 2300 remote P pointer 0 0
-2700 remote P press b
-2703 remote P release b
-2710 remote P press b
-2713 remote P release b
-2720 remote P press b
-2723 remote P release b
-2730 remote P press b
-2733 remote P release b
-2740 remote P press b
-2743 remote P release b
-2750 remote P press b
-2753 remote P release b
-2760 remote P press b
-2763 remote P release b
-2770 remote P press b
-2773 remote P release b
-2780 remote P press b
-2783 remote P release b
-2790 remote P press b
-2793 remote P release b
-2800 remote P press b
-2803 remote P release b
-2810 remote P press b
-2813 remote P release b
-2820 remote P press b
-2823 remote P release b
-2830 remote P press b
-2833 remote P release b
-2840 remote P press b
-2843 remote P release b
-2850 remote P press b
-2853 remote P release b
-2860 remote P press b
-2863 remote P release b
-2870 remote P press b
-2873 remote P release b
-2880 remote P press b
-2883 remote P release b
-2890 remote P press b
-2893 remote P release b
-2900 remote P press b
-2903 remote P release b
+2704 remote P press b
+2707 remote P release b
+2714 remote P press b
+2717 remote P release b
+2724 remote P press b
+2727 remote P release b
+2734 remote P press b
+2737 remote P release b
+2744 remote P press b
+2747 remote P release b
+2754 remote P press b
+2757 remote P release b
+2764 remote P press b
+2767 remote P release b
+2774 remote P press b
+2777 remote P release b
+2784 remote P press b
+2787 remote P release b
+2794 remote P press b
+2797 remote P release b
+2804 remote P press b
+2807 remote P release b
+2814 remote P press b
+2817 remote P release b
+2824 remote P press b
+2827 remote P release b
+2834 remote P press b
+2837 remote P release b
+2844 remote P press b
+2847 remote P release b
+2854 remote P press b
+2857 remote P release b
+2864 remote P press b
+2867 remote P release b
+2874 remote P press b
+2877 remote P release b
+2884 remote P press b
+2887 remote P release b
+2894 remote P press b
+2897 remote P release b
 3200 remote P pointer -0.6719 0.7125
 3204 remote P press a
 3206 remote P release a

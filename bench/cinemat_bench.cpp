@@ -16,8 +16,8 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "platform/dvd/dvd.h"
-#include "tests/support/cinemat_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/cinemat_writer.h"
 #include "tools/content/level_file_writer.h"
 #include "tools/content/skeletal_writer.h"
 

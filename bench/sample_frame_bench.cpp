@@ -1,11 +1,12 @@
 // The sample tower's frames in the built game, played on the sample disc by the front end's road
 // and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
-// game runs it. With --level=harbour, the sample harbour's instead, from a console played up to it
-// (tests/support/sample_harbour.h): its script's tour of the sea, the glass, the lamps, the yard
-// and the quayside, then the tower behind its gate. With --level=sky_course,
-// sky_zeppelin, sky_airplane or sky_prince, one of the sky levels, played as its sample run plays it
-// (tests/support/sky_run_input.h) from its tutorial let go to its results, each frame timed both
-// ways at once.
+// game runs it. With --level=village, the sample village's, on a console played up to it: its
+// people walking the navigation mesh, the crowd on its path, the rag-doll, the cinematics and the
+// hero walked near the runner, who flees. With --level=harbour, the sample harbour's instead, from a console played up
+// to it (tests/support/sample_harbour.h): its script's tour of the sea, the glass, the lamps, the yard and the
+// quayside, then the tower behind its gate. With --level=sky_course, sky_zeppelin, sky_airplane or sky_prince, one of
+// the sky levels, played as its sample run plays it (tests/support/sky_run_input.h) from its tutorial let go to its
+// results, each frame timed both ways at once.
 // - The simulation step (CGame::simulate, timed by the engine's own profile events): the time
 //   of every tower frame over a minute of play from the level's start, the busiest of them as a
 //   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
@@ -22,8 +23,8 @@
 // console played up to it, from the throw of its platform on: the breath on the falling stacks,
 // its sway in front of the tower and the blocker's tests, the busiest of its fight.
 //
-//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|sky_course|sky_zeppelin|sky_airplane|
-//                                  sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|sky_course|sky_zeppelin|
+//                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
@@ -50,6 +51,7 @@ namespace {
 constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 // The road's last press is at this retrace; the level loads soon after.
 constexpr uint32_t kRoadDone = 1630;
+constexpr uint32_t kVillageRoadDone = 1882;
 constexpr uint32_t kRoadGivesUp = 3600;
 // The road into a boss level ends with its last intro prompt; the yeti throws its platform at
 // about this retrace of the road into its level (tests/sample/sample_yeti_run_test.cpp).
@@ -344,12 +346,11 @@ int main(int argc, char** argv) {
             runBenchmarks();
         });
     }
-    if (level != "tower" && level != "harbour" && level != "yeti") {
-        std::fprintf(
-            stderr,
-            "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, sky_course, sky_zeppelin, sky_airplane, "
-            "sky_prince)\n",
-            level.c_str());
+    if (level != "tower" && level != "harbour" && level != "yeti" && level != "village") {
+        std::fprintf(stderr,
+                     "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, village, sky_course, sky_zeppelin, "
+                     "sky_airplane, sky_prince)\n",
+                     level.c_str());
         return 2;
     }
     if (level == "harbour" && !framesGiven) {
@@ -394,6 +395,23 @@ int main(int argc, char** argv) {
         settings.saveFiles = consolePlayedUpTo(row);
         roadDone = kBossRoadDone;
         measureFrom = kYetiThrown;
+    } else if (level == "village") {
+        simulation("BM_SampleVillageSimulationStep");
+        wholeFrame("BM_SampleVillageWholeFrame");
+        const std::string onDisc = disc.empty() ? sampleDiscDir() : disc;
+        const int row = discLevelIndex(onDisc, "SampleVillage.lvl");
+        if (row < 1) {
+            std::fprintf(stderr, "the disc's level table has no village\n");
+            return 1;
+        }
+        // As the village's sample run plays it: the hero walked toward the runner once play is on.
+        const SSkyPointer slot = CSkyRunInput::levelListSlot(discLevelListSlot(onDisc, "SampleVillage.lvl"));
+        settings.input = std::string(kSampleRoadToTheMap) +
+                         sampleRoadThroughSlot(kSampleRoadIntoTheVillage, slot.x, slot.y) +
+                         "2140 remote 0 stick 0 1\n"
+                         "2260 remote 0 stick 0 0\n";
+        settings.saveFiles = consolePlayedUpTo(row);
+        roadDone = kVillageRoadDone;
     } else {
         simulation("BM_SampleTowerSimulationStep");
         wholeFrame("BM_SampleTowerWholeFrame");

@@ -204,7 +204,17 @@ void CAiControllerBase::process(float dt) {
     processNavigation(dt);
     if (mNavigationMode == 1) {
         if (mFlightController) {
+            // A flight goes straight for the destination: it is the waypoint and the flight's
+            // target, and the flight's arrival completes the navigation.
+            if (mNavigating) {
+                mWaypoint = mDestination;
+                mFlightController->setTarget(mDestination, mArrivalTolerance);
+            }
             mFlightController->process(dt);
+            if (mNavigating && mFlightController->mArrived) {
+                mNavStatus = ePathfindingComplete;
+                mNavigating = false;
+            }
         }
         return;
     }
@@ -215,6 +225,15 @@ void CAiControllerBase::process(float dt) {
     mCharacter->mBodyDisplacement = CVector(0.0f, 0.0f, 0.0f);
     mCharacter->mLaggedMoveInput = CVector(0.0f, 0.0f, 0.0f);
     mCharacter->filterWalkRunPct(dt);
+}
+
+void CAiControllerBase::setFlight(CFlightController* flight) {
+    const bool flying = flight != nullptr;
+    mFlightController = flight;
+    mNavigationMode = flying ? 1 : 0;
+    mFlying = flying;
+    mTerrainMask = flying ? kTerrainAir : kTerrainLand;
+    stop("CAiControllerBase::setFlight");
 }
 
 // ---- Commands ----------------------------------------------------------------------------------

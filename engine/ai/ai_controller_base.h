@@ -139,14 +139,18 @@ class CAiControllerBase {
     int32_t mAvoidanceMode; // 1 voxel grid, 2 separation push, 3 simple mesh probes, else none
     SNavMeshPathQuery mPathQuery;
     int32_t mTerrainMask;
-    int32_t mNavigationMode;              // 0 ground; 1 flight (nothing in the game selects it)
-    CFlightController* mFlightController; // not owned; nothing in the game sets it
+    int32_t mNavigationMode;              // 0 ground; 1 flight (setFlight)
+    CFlightController* mFlightController; // not owned
     bool mFlying;
     float mSightRange;
     float mHorConstraint;
     CActor* mLookAtActor;
     CVector mLookAtPoint;
     int32_t mLookAtPriority; // 0 none, 1 ambient, 2 combat, 3 interaction, 4 script
+
+    // Flight mode with the flight controller (its owner keeps it), moving through the air (terrain
+    // mask air), stopped where it is; null returns to ground navigation on land.
+    void setFlight(CFlightController* flight);
 
   protected:
     void processGoals(float dt);

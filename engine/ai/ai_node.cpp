@@ -161,6 +161,12 @@ void CAINode::callWithNodeAndCharacter(const CEventCommand& event, CCharacter* c
     kelvoStringRelease(block + 8);
 }
 
+void CAINode::arrivalNotify(CCharacter* character) {
+    if (hookIsSet(arrivalEvent)) {
+        callWithNodeAndCharacter(arrivalEvent, character, nullptr);
+    }
+}
+
 void CAINode::completionNotify(CCharacter* character) {
     if (hookIsSet(completionEvent)) {
         callWithNodeAndCharacter(completionEvent, character, nullptr);
@@ -171,6 +177,20 @@ void CAINode::animationSignalNotify(CCharacter* character, const char* text) {
     if (text && hookIsSet(animationSignalEvent)) {
         callWithNodeAndCharacter(animationSignalEvent, character, text);
     }
+}
+
+int CAINode::resolveAnimations(const CSkeleton& skeleton) {
+    int found = 0;
+    for (int i = 0; i < kMaxAnis; ++i) {
+        mAnimationIds[i] = -1;
+        for (int j = 0; j < kNamesPerAni && mAnimationIds[i] < 0; ++j) {
+            const char* name = animationNames[i][j];
+            mAnimationIds[i] = name && *name ? skeleton.findAnimationByName(name) : -1;
+        }
+        found += mAnimationIds[i] >= 0 ? 1 : 0;
+    }
+    mNextAni = 0;
+    return found;
 }
 
 int CAINode::getNextAni() {

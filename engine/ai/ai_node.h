@@ -10,6 +10,7 @@
 #include "engine/files/strings/kstring.h"
 
 class CCharacter;
+class CSkeleton;
 struct CDialogDatabaseEntry;
 
 class CAINode : public CActor {
@@ -39,10 +40,15 @@ class CAINode : public CActor {
     bool isAvailable(const CCharacter* character) const;
     // A node in use is left alone; otherwise freed at once or after idleTime.
     void release(bool coolDown);
+    // The arrival event (when it names a function), with the node and the character.
+    void arrivalNotify(CCharacter* character);
     void completionNotify(CCharacter* character);
     void animationSignalNotify(CCharacter* character, const char* text);
     // The seven slots' identifiers in turn, whatever numAnis says.
     int getNextAni();
+    // Each slot's identifier: the first of its four names the skeleton has (-1 when none has),
+    // and getNextAni starts again from slot 0. The number of slots that found an animation.
+    int resolveAnimations(const CSkeleton& skeleton);
     // Prompts an approaching hero and marks the node for the editor tools.
     void processProximity(float dt);
 

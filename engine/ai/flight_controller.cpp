@@ -4,6 +4,7 @@
 #include "engine/characters/character.h"
 #include "engine/math/matrix.h"
 #include "engine/math/random.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 
 #include <algorithm>
@@ -27,7 +28,20 @@ float signedDraw() {
 CFlightController::CFlightController(CCharacter* owner)
     : mPatrolSetting1(0.0f), mPatrolSetting2(0.0f), mOwner(owner), mFlightState(kStateStoppedAtRest),
       mFacingMode(kFacingNothing), mMeander(true), mTarget(owner ? owner->pos : CVector(0.0f, 0.0f, 0.0f)),
-      mMeanderPoint(mTarget), mFaceActor(nullptr), mArrived(false) {}
+      mMeanderPoint(mTarget), mFaceActor(nullptr), mArrived(false), mTolerance(1.0f) {}
+
+void CFlightController::setTarget(const CVector& target, float tolerance) {
+    mTolerance = tolerance;
+    if (mTarget.x == target.x && mTarget.y == target.y && mTarget.z == target.z &&
+        mFlightState != kStateStoppedAtRest) {
+        return;
+    }
+    mTarget = target;
+    mArrived = false;
+    mFlightState = kStateMeander;
+    // The old point may lie anywhere: the first frame chooses one toward the new target.
+    mMeanderPoint = mOwner->pos;
+}
 
 void CFlightController::faceActor(CActor* actor) {
     mFacingMode = actor ? kFacingActor : kFacingNothing;
@@ -43,6 +57,27 @@ void CFlightController::process(float dt) {
     }
     if (mFlightState == kStateMeander || mFlightState >= 8) {
         processMeander(dt);
+        fly(dt);
+    }
+}
+
+void CFlightController::fly(float dt) {
+    const CVector at = mOwner->pos;
+    if ((mTarget - at).length() < mTolerance) {
+        mArrived = true;
+        return;
+    }
+    const CVector d = mMeanderPoint - at;
+    const float length = d.length();
+    if (length <= 0.0f || dt <= 0.0f) {
+        return;
+    }
+    mOwner->mWorldDisplacement += d * (std::min(length, kFlightSpeed * dt) / length);
+    const CVector look = mFacingMode == kFacingActor && mFaceActor ? mFaceActor->pos - at : d;
+    if (look.x != 0.0f || look.z != 0.0f) {
+        const float heading = std::atan2(look.x, look.z);
+        const float turn = wrapPi(heading - mOwner->orient.heading);
+        mOwner->mDeltaHeading = std::clamp(turn, -kTurnRate * dt, kTurnRate * dt);
     }
 }
 

@@ -50,6 +50,7 @@ constexpr int kSoftBodyCategoryBits = 2;
 constexpr int kSoftBodyGroundType = 16;
 constexpr float kStretchLimit = 2.0f;
 constexpr float kLostHeight = -1000.0f;
+constexpr float kRestGuardTime = 1.0f; // seconds after a start before a rag-doll can be at rest
 
 // Scratch for the pose saves of start and step: nothing is allocated while running.
 SPoseBone theSavedPose[kMaxBones];
@@ -287,8 +288,8 @@ void CSoftBodyBone::process(float dt, CDeformableModelInstance* instance, const 
 CSoftBodySim::CSoftBodySim()
     : mNumSimBones(0), mSimBones{}, mNumLinks(0), mLinks{}, mSelfCollide(true), mCollideBits(kSoftBodyCollideBits),
       mWorld(nullptr), mSpace(nullptr), mActive(0), mJointsAttached(0), mTweening(0), mTweenAnim(0), mTweenFrame(0.0f),
-      mTweenElapsed(0.0f), mTweenDuration(0.0f), mLifeTimer(0.0f), mBlendTimer(0.0f), mCollideWithHero(false),
-      mLastPos(vzero), mLastRot(kMatrixIdentity), mSpareBall(nullptr), mSpareHinge(nullptr) {
+      mTweenElapsed(0.0f), mTweenDuration(0.0f), mLifeTimer(0.0f), mBlendTimer(0.0f), mRunTime(0.0f),
+      mCollideWithHero(false), mLastPos(vzero), mLastRot(kMatrixIdentity), mSpareBall(nullptr), mSpareHinge(nullptr) {
     restartTimeFactor();
 }
 
@@ -327,7 +328,7 @@ void CSoftBodySim::reset() {
     mActive = mJointsAttached = mTweening = 0;
     mTweenAnim = 0;
     mTweenFrame = mTweenElapsed = mTweenDuration = 0.0f;
-    mLifeTimer = mBlendTimer = 0.0f;
+    mLifeTimer = mBlendTimer = mRunTime = 0.0f;
     mCollideWithHero = false;
     restartTimeFactor();
 }
@@ -734,6 +735,7 @@ void CSoftBodySim::startSBS(CActor* actor, CDeformableModelInstance* instance, c
     }
     mTimeFactor.resetStartTime();
     mLifeTimer = 10.0f;
+    mRunTime = 0.0f;
     if (!mActive) {
         mActive = 1;
         mBlendTimer = 1.0f;
@@ -929,6 +931,9 @@ void CSoftBodySim::process(float dt, CDeformableModelInstance* instance, CVector
             BodySetRotation(b.mBody, b.mSavedRot);
         }
     }
+    if (mActive) {
+        mRunTime += dt;
+    }
     if (!mCollideWithHero && mActive) {
         mLifeTimer -= dt;
         if (mLifeTimer <= 0.0f) {
@@ -979,8 +984,8 @@ float CSoftBodySim::tweenToAnimation(int animation, float frame, float duration)
 }
 
 bool CSoftBodySim::isSBSAtRest() const {
-    if (mLifeTimer > 9.0f) {
-        return false;
+    if (mLifeTimer > 9.0f && mRunTime < kRestGuardTime) {
+        return false; // within the first second of a start
     }
     if (mLifeTimer <= 0.0f) {
         return true;
@@ -994,8 +999,8 @@ bool CSoftBodySim::isSBSAtRest() const {
 }
 
 bool CSoftBodySim::isSBSNearRest() const {
-    if (mLifeTimer > 9.0f) {
-        return false;
+    if (mLifeTimer > 9.0f && mRunTime < kRestGuardTime) {
+        return false; // within the first second of a start
     }
     if (mLifeTimer <= 0.0f) {
         return true;

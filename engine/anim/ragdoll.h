@@ -150,6 +150,9 @@ class CSoftBodySim {
     float mTweenElapsed, mTweenDuration;
     float mLifeTimer;
     float mBlendTimer;
+    // Seconds the rag-doll has run since its last start: the rest tests wait out the first
+    // second, also for a rag-doll whose life timer does not run (one that collides with the hero).
+    float mRunTime;
     bool mCollideWithHero;
     CVector mLastPos;
     CMatrix mLastRot;

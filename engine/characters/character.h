@@ -289,7 +289,12 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     // Calls the event with the character and `dest` as a script String.
     void callEventCommandPassingThisAndDestName(const CEventCommand& event, const char* dest);
     CVector getIAimDir() const;
-    // Interaction nodes.
+    // Interaction nodes. Claiming one (available to this character, its animation names found in
+    // the character's skeleton, the first slot with an animation) makes it the character's node:
+    // the arrival event runs and the node's animations play in turn as script animations that
+    // follow the skeleton's exits, each one's node signal asking for the next, until a slot
+    // without one releases the node. False, and nothing changes, when it cannot be claimed.
+    bool useNode(CAINode* node);
     void releaseNode(bool completed);
     bool inNodeInteractionMode() const { return mNode != nullptr; }
     // The dialog entry's talk time (no speech starts); 0 for an unknown tag.

@@ -1,6 +1,7 @@
 // The characters as scripts see them: the "CCharacter" natives, the two syncing globals, the
 // "EInventoryItem" enumeration and the "SScriptWalkInfo" structure.
 #include "engine/ai/ai_controller_base.h"
+#include "engine/ai/ai_node.h"
 #include "engine/characters/character.h"
 #include "engine/characters/character_classes.h"
 #include "engine/entity/script/kelvo.h"
@@ -116,6 +117,20 @@ void CCharacter_setAIInitEvent_proxy(void* block) {
 void CCharacter_kelvo_canSeeActor_proxy(void* block) {
     if (CCharacter* self = receiver(block, 4, "kelvo_canSeeActor")) {
         kelvoSetInt(block, 0, self->canSeeActor(argActor(block, 8), 360.0f));
+    }
+}
+
+void CCharacter_setLocalPlayerIndex_proxy(void* block) {
+    if (CCharacter* self = receiver(block, 0, "setLocalPlayerIndex")) {
+        self->setLocalPlayerIndex(kelvoArgInt(block, 4));
+    }
+}
+
+void CCharacter_useNode_proxy(void* block) {
+    if (CCharacter* self = receiver(block, 4, "useNode")) {
+        CActor* actor = argActor(block, 8);
+        auto* node = static_cast<CAINode*>(CEntity::cast(actor, CAINode::registryEntry.nameHash));
+        kelvoSetBool(block, 0, self->useNode(node));
     }
 }
 
@@ -348,6 +363,8 @@ void CCharacter::initClass_IMPL() {
         {"void setDeathEvent((void(@CCharacter)) eventFunction)", CCharacter_setDeathEvent_proxy},
         {"int canSeeActor(@CActor actorToSee)", CCharacter_kelvo_canSeeActor_proxy},
         {"void faceActor(@CActor actorToFace)", CCharacter_faceActor_proxy},
+        {"bool useNode(@CActor node)", CCharacter_useNode_proxy},
+        {"void setLocalPlayerIndex(int controller)", CCharacter_setLocalPlayerIndex_proxy},
         {"int isFacing(vector posToCheck, float tolerance)", CCharacter_isFacing_proxy},
         {"bool isPlayingTurnAni()", CCharacter_isPlayingTurnAni_proxy},
         {"void lookAt(@CActor target)", CCharacter_lookAt_proxy},

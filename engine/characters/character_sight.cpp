@@ -1,6 +1,8 @@
 // What a character offers its surroundings: eyes and sight, aim, following a camera path,
 // talking, interaction nodes and its player's button queries (see character.h).
 #include "engine/ai/ai_classes.h"
+#include "engine/ai/ai_node.h"
+#include "engine/anim/skeleton.h"
 #include "engine/characters/character.h"
 #include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
@@ -150,6 +152,31 @@ void CCharacter::callEventCommandPassingThisAndDestName(const CEventCommand& eve
 }
 
 // ---- Interaction nodes -------------------------------------------------------------------------
+
+bool CCharacter::useNode(CAINode* node) {
+    const CSkeleton* skeleton = modelInstance.isModelLoaded() ? modelInstance.mSkeleton : nullptr;
+    if (!node || mNode || !skeleton || !node->isAvailable(this) || node->resolveAnimations(*skeleton) == 0) {
+        return false;
+    }
+    const int first = node->getNextAni();
+    if (first < 0) {
+        return false; // the slots that have animations come later: there is nothing to start with
+    }
+    mNode = node;
+    mNodeActor = node;
+    node->arrivalNotify(this);
+    // The arrival's script may have taken the node back.
+    if (mNode != node) {
+        return true;
+    }
+    setScriptAnimationControl(true);
+    mScriptAnimation = first;
+    mScriptAnimationUseSkelExit = true;
+    if (modelInstance.mChannels[0].mAnimation != first) {
+        setAnimation(first, 0.0f, -1.0f, 0);
+    }
+    return true;
+}
 
 void CCharacter::releaseNode(bool completed) {
     if (!mNode) {

@@ -4,6 +4,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/reader.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,10 @@ void CCinematEventScript::initClass(CEntityClassTypeRegistry* registry) {
         registryEntry.add(CEntityProperty::eDataFloat, "Event time", "eventTime",
                           ENTITY_MEMBER_OFFSET(CCinematEventScript, mEventTime), true, 4);
     }
+    if (!registryEntry.findProperty("command")) {
+        registryEntry.add(CEntityProperty::eDataEventCommand, "Command", "command",
+                          ENTITY_MEMBER_OFFSET(CCinematEventScript, mCommand), true, int(sizeof(CEventCommand)));
+    }
 }
 
 void registerCinematEventClasses() {
@@ -126,11 +131,31 @@ bool CCinemat::begin(String&) {
     mTime = 0.0f;
     mPlaybackState[0] = mPlaybackState[1] = 0;
     mPlaybackFlag = false;
+    debugPrintf("Cinemat %s begins\n", mName);
     return true;
 }
 
 bool CCinemat::end(String&) {
+    debugPrintf("Cinemat %s ends at %.2f s\n", mName, double(mTime));
     return true;
+}
+
+int CCinemat::process(float dt) {
+    const float until = mTime + dt;
+    int run = 0;
+    int& next = mPlaybackState[0];
+    while (next >= 0 && next < mEvents.mCount) {
+        CCinematEventBase* event = mEvents[next];
+        const float at = event->mEventTime;
+        if (at >= until || (mDuration > 0.0f && at > mDuration)) {
+            break;
+        }
+        ++next; // first, so that an event whose script ends the scene does not run again
+        event->execute();
+        ++run;
+    }
+    mTime = until;
+    return run;
 }
 
 int CCinemat::getMemoryUsageReport(COutStream&, bool) {

@@ -2,8 +2,9 @@
 // cinematic of the level's list, names it and lets it read its block: a "properties" block (skip
 // subroutine, duration, event count) and one block per event, named after the event's class
 // and holding its properties. Events are entities of their own registry (the cinematic event
-// classes), kept sorted by time. Scripts begin and end a cinematic through the game object;
-// both are bookkeeping: nothing advances a cinematic's clock or runs its events yet.
+// classes), kept sorted by time. Scripts begin and end a cinematic through the game object,
+// whose frame runs the clock of each active one: every event runs once, when the clock reaches
+// its time, until the clock passes the duration; the scene then holds until it is ended.
 #pragma once
 
 #include "engine/entity/entity.h"
@@ -35,7 +36,7 @@ class CCinematEventBase : public CEntity {
     float mParam;
 };
 
-// An event that calls a level script function.
+// An event that calls a level script function: its "command", with no arguments.
 class CCinematEventScript : public CCinematEventBase {
   public:
     CCinematEventScript();
@@ -77,8 +78,13 @@ class CCinemat {
     bool readText(CReader& reader, String& error);
     // Marks the start: the clock and the playback state cleared. True.
     bool begin(String& error);
-    // True; nothing changes.
+    // Marks the end (a line in the log); the clock stops where it is. True.
     bool end(String& error);
+    // One frame of an active cinematic: the clock advances by dt and every event whose time lies
+    // from the clock before the step (included) to the clock after it (excluded) runs, in time
+    // order, unless its time is past the duration (a duration of 0 lets every event run). The
+    // number of events run.
+    int process(float dt);
     // Clears the name and the skip subroutine, the clock, and deletes the events.
     void freeMemory();
     // The events' bytes; nothing is written.
@@ -92,7 +98,7 @@ class CCinemat {
     float mTime;
     char mSkipSubroutine[kNameLength];
     float mDuration;
-    int32_t mPlaybackState[2];
+    int32_t mPlaybackState[2]; // [0]: the next event to run
     bool mPlaybackFlag;
 
   private:

@@ -4,6 +4,7 @@
 #include "engine/characters/main_character.h"
 
 #include "engine/ai/ai_controller_base.h"
+#include "engine/ai/flight_controller.h"
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
@@ -12,6 +13,8 @@
 #include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/level_actors.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
@@ -113,8 +116,25 @@ const int kJumpEndSlots[5] = {47, 39, 41, 43, 45};
 
 // ---- Registration and construction -------------------------------------------------------------------
 
+namespace {
+
+void CMainCharacter_setFlying_proxy(void* block) {
+    if (auto* self = static_cast<CMainCharacter*>(
+            kelvoArgReceiver(block, 0, int(sizeof(CMainCharacter)), "CMainCharacter", "setFlying"))) {
+        self->setFlying(kelvoArgBool(block, 4));
+    }
+}
+
+} // namespace
+
 void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
+    if (KelvoVirtualMachine::isInitialized()) {
+        static const SKelvoNativeEntry kNatives[] = {
+            {"void setFlying(bool flag)", CMainCharacter_setFlying_proxy},
+        };
+        kelvoExportNatives("CMainCharacter", kNatives);
+    }
     if (!gGVars) {
         return;
     }
@@ -138,7 +158,7 @@ CMainCharacter::CMainCharacter()
       mMovementSpeedVar(nullptr), mMovementHeadingVar(nullptr), mHurtHeadingVar(nullptr), mGunPoiseAimedPctVar(nullptr),
       mStandPctVar(nullptr), mBigHurtHeading(0.0f), mBigHurtSpeedFactor(1.0f), mJumpHangTimeRange(-1),
       mJumpLandingRange(-1), mAimHeading(0.0f), mAimPitch(0.0f), mAimYawRate(0.0f), mAimPitchRate(0.0f),
-      mJumpVelocity(0.0f, 0.0f, 0.0f), mJumpDirection(0) {
+      mJumpVelocity(0.0f, 0.0f, 0.0f), mJumpDirection(0), mOwnedFlightController(nullptr) {
     for (int16_t& a : mMediumHurtAnims) {
         a = -1;
     }
@@ -157,6 +177,25 @@ CMainCharacter::~CMainCharacter() {
     }
     delete mOwnedAiController;
     mOwnedAiController = nullptr;
+    delete mOwnedFlightController;
+    mOwnedFlightController = nullptr;
+}
+
+void CMainCharacter::setFlying(bool fly) {
+    if (!mOwnedAiController) {
+        return;
+    }
+    if (fly && !mOwnedFlightController) {
+        mOwnedFlightController = new (std::nothrow) CFlightController(this);
+        if (!mOwnedFlightController) {
+            GTFO("CMainCharacter::setFlying - Out of memory allocating the flight controller");
+        }
+    }
+    mOwnedAiController->setFlight(fly ? mOwnedFlightController : nullptr);
+}
+
+bool CMainCharacter::isFlying() const {
+    return mOwnedAiController && mOwnedAiController->mNavigationMode == 1;
 }
 
 // ---- Set-up ----------------------------------------------------------------------------------------
@@ -320,6 +359,12 @@ void CMainCharacter::findAniRanges() {
 void CMainCharacter::assignMotions() {
     CHuman::assignMotions();
     mAnimSet.set(CAnimSet::eFlail, getAni(eSlotFlail));
+    // The get-up entries, in the set's order as in the slot list (back, back idle, front, front
+    // idle, right, right idle, left, left idle): a skeleton that has them lies in its idle get-up
+    // after the rag-doll and stands up through the matching one (without, both are animation 1).
+    for (int i = 0; i <= CAnimSet::eGetUpLeftIdle - CAnimSet::eGetUpBack; ++i) {
+        mAnimSet.set(CAnimSet::EEntry(CAnimSet::eGetUpBack + i), getAni(eSlotGetUpBack + i));
+    }
     for (int d = 0; d < 5; ++d) {
         mAnimSet.set(CAnimSet::EEntry(CAnimSet::eJumpStartUp + d), getAni(kJumpStartSlots[d]));
         mAnimSet.set(CAnimSet::EEntry(CAnimSet::eJumpEndUp + d), getAni(kJumpEndSlots[d]));

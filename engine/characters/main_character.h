@@ -12,6 +12,8 @@
 
 struct SAnimationVarDef;
 
+class CFlightController;
+
 class CMainCharacter : public CHuman {
   public:
     static constexpr int kMediumHurtAnimCount = 3; // high, mid, low
@@ -27,6 +29,7 @@ class CMainCharacter : public CHuman {
         eSlotHitGroundFront = 23,
         eSlotHitWallBack = 26,
         eSlotHitWallFront = 27,
+        eSlotGetUpBack = 30,        // then back idle, front, front idle, right, right idle, left, left idle
         eSlotJumpForwardStart = 38, // then forward end, back start/end, right, left, up
         eSlotFlail = 49,
     };
@@ -68,6 +71,10 @@ class CMainCharacter : public CHuman {
 
     // ---- Added operations -------------------------------------------------------------------------
     virtual bool canAttackMe();
+    // Flying: the AI controller in flight mode with a flight controller of the character's own;
+    // an AI that flies does not fall. False returns it to the ground.
+    void setFlying(bool fly);
+    bool isFlying() const;
 
     // ---- Controls (main_character_controls.cpp) ---------------------------------------------------
     void interpretAxes(float dt);
@@ -108,12 +115,13 @@ class CMainCharacter : public CHuman {
     int32_t mJumpLandingRange;
     int16_t mMediumHurtAnims[kMediumHurtAnimCount];
     int16_t mAmbientAnims[kAmbientAnimCount];
-    float mAimHeading;      // world heading, radians 0..2π
-    float mAimPitch;        // radians, within ±kMaxAimPitch
-    float mAimYawRate;      // radians per second
-    float mAimPitchRate;    // radians per second
-    CVector mJumpVelocity;  // body space, feet per second
-    int32_t mJumpDirection; // 0 up, 1 forward, 2 back, 3 right, 4 left
+    float mAimHeading;                         // world heading, radians 0..2π
+    float mAimPitch;                           // radians, within ±kMaxAimPitch
+    float mAimYawRate;                         // radians per second
+    float mAimPitchRate;                       // radians per second
+    CVector mJumpVelocity;                     // body space, feet per second
+    int32_t mJumpDirection;                    // 0 up, 1 forward, 2 back, 3 right, 4 left
+    CFlightController* mOwnedFlightController; // made by the first setFlying(true)
 
   private:
     bool isStandingForHeading() const;

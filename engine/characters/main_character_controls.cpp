@@ -328,7 +328,7 @@ void CMainCharacter::setJumpVelocity(ENavigationAnimation n) {
 // ---- The AI's frame ------------------------------------------------------------------------------------
 
 void CMainCharacter::processAIControls(float) {
-    if (pos.y - getFloorHeight() > kFallHeight && !attachParent) {
+    if (pos.y - getFloorHeight() > kFallHeight && !attachParent && !isFlying()) {
         // Falling: limp, with a few seconds of animated flail.
         selectAnimation(mAnimSet.get(CAnimSet::eFlail), 0);
         mSoftBodyAnimateTime = kFlailAnimateTime;

@@ -604,6 +604,7 @@ void CGame::simStepPrePhysics() {
     processPlayerControls();
     processScript();
     processStreamingCinemats(dt);
+    processActiveCinemats(dt);
     gPortalSet->process();
     gChunks->process(dt);
     processAI();

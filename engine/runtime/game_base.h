@@ -171,6 +171,8 @@ class CGameBase {
     CCinemat* getActiveCinemat(int i) const { return mActiveCinemats[i]; }
     // Ends every active cinematic, dropping their messages.
     void endActiveCinemats();
+    // One frame of every active cinematic: its clock and the events it reaches.
+    void processActiveCinemats(float dt);
     // ---- Script-facing switches ----
     // Non-zero: the engine overlay draws nothing.
     int getHudHidden() const { return mHudHidden; }

@@ -220,6 +220,12 @@ void GameGlobals_fade_proxy(void* block) {
 
 void GameGlobals_addHotKeyEvent_proxy(void*) {}
 
+// The controller the first player plays with: what a level script hands a character it wants
+// that player to drive (CCharacter's setLocalPlayerIndex).
+void GameGlobals_getFirstPlayerController_proxy(void* block) {
+    kelvoSetInt(block, 0, gGame->getFirstPlayerController());
+}
+
 struct SGameNative {
     const char* prototype;
     KelvoNativeFunction proxy;
@@ -242,6 +248,7 @@ const SGameNative kGameGlobalsNatives[] = {
     {"void awardAchievement(int achievementId)", GameGlobals_awardAchievement_proxy},
     {"void enableHUD(int flag)", GameGlobals_enableHUD_proxy},
     {"void quitLevel()", GameGlobals_quitLevel_proxy},
+    {"int getFirstPlayerController()", GameGlobals_getFirstPlayerController_proxy},
     {"void restartLevel()", GameGlobals_restartLevel_proxy},
     {"void chainToLevel(String levelName, String descriptionTag = \"description\")", GameGlobals_chainToLevel_proxy},
     {"void cancelWalkToOnAllCharacters()", GameGlobals_cancelWalkToOnAllCharacters_proxy},

@@ -153,6 +153,17 @@ void CGameBase::endActiveCinemats() {
     mActiveCinematCount = 0;
 }
 
+void CGameBase::processActiveCinemats(float dt) {
+    // An event's script may end its own scene (or another): the list can shrink while it runs.
+    for (int i = 0; i < mActiveCinematCount; ++i) {
+        CCinemat* cinemat = mActiveCinemats[i];
+        cinemat->process(dt);
+        if (i < mActiveCinematCount && mActiveCinemats[i] != cinemat) {
+            --i;
+        }
+    }
+}
+
 bool CGameBase::canSkipCinematic() {
     return mLetterboxMode != 0;
 }

@@ -15,7 +15,7 @@
 #include "tests/fuzz/fuzz_figure.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/character_info_writer.h"
+#include "tools/content/character_info_writer.h"
 
 #include <string>
 

@@ -27,7 +27,7 @@
 #include "tests/fuzz/fuzz_engine.h"
 #include "tests/fuzz/fuzz_figure.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/cinemat_writer.h"
+#include "tools/content/cinemat_writer.h"
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_file_writer.h"
 #include "tools/content/level_set_writer.h"

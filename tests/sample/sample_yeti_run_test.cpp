@@ -5,7 +5,7 @@
 // the tower, the ice breath on the stacks falling through its empty place, the yeti swaying in
 // front of the tower behind its blocker (which bounces the stacks back until the middle of a
 // sway lets them by) when platform 4 is the current one, the tower's win the yeti holds back for
-// its sad cut scene, the results, and the map again.
+// its sad cut scene, the results, and their Next into the ice's next level, the village.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -21,7 +21,7 @@ const char* const kYetiLevelFile = "SampleYeti.lvl";
 // The ice's area on the map's first page opens its level list; no input after the level's intro
 // prompts but the results' Next: the tower turns its platforms by itself.
 const std::string kYetiInput = std::string(kSampleRoadToTheMap) + kSampleMapIceArea + kSampleRoadIntoTheBossLevel +
-                               "# the results' Next: the yeti is the ice's last level the game plays\n"
+                               "# the results' Next: on to the ice's next level\n"
                                "14000 remote 0 pointer 0.5938 0.7125\n"
                                "14004 remote 0 press a\n"
                                "14006 remote 0 release a\n";
@@ -71,8 +71,8 @@ TEST(SampleYetiRun, TheYetiIsBeatenFromPowerOnThroughItsIcicleThrowBreathAndBloc
                    // the tower's win held back for the yeti's cut scene, then raised again
                    "Grummet: eLerpToWinCam", "Grummet: eTriggerWin", "Grummet: eBodyWin",
                    "**** PlayTime = ", "Grummet: eBodyWinIdle",
-                   // the win saved, the level unloaded for the map
-                   "CNAND::createBanner", "CGameBase: unloadLevel(SampleYeti)", "Main Menu Assets loaded ok!",
+                   // the win saved, the level unloaded for the next one
+                   "CNAND::createBanner", "CGameBase: unloadLevel(SampleYeti)", "CPortalSet::load(SampleVillage)",
                    "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
     // Every state the fight reached and every timed event of its set pieces came; the chuckle and

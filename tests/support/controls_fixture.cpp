@@ -42,6 +42,11 @@ void CScriptedControls::tearDown() {
         mStarted = false;
     }
     PlatformInputClear();
+    // A latch left set (a Home press) would open the home menu in the next test that runs a
+    // dialog, which no input then closes.
+    for (SController& c : gController) {
+        c = SController();
+    }
     wiiUsePointer = true;
 }
 

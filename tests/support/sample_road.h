@@ -3,6 +3,9 @@
 // loads the sample tower at about frame 1630. The pointer is left on Play.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 constexpr const char* kSampleRoadToTheTower = "0 remote 0 connect\n"
                                               "0 remote 0 extension stick\n"
                                               "150 remote 0 press a\n"
@@ -72,3 +75,33 @@ constexpr const char* kSampleRoadIntoTheBossLevel = "1504 remote 0 press a\n"
                                                     "1802 remote 0 release a\n"
                                                     "1840 remote 0 press a\n"
                                                     "1842 remote 0 release a\n";
+// From the map of a console whose profile has finished every level before the sample village:
+// the ice's area (where the profile's icon stands), its level list's Play, and the village's
+// four prompts, each dismissed with A, up to frame 1882; play starts at about frame 2075.
+constexpr const char* kSampleRoadIntoTheVillage = "1500 remote 0 pointer -0.28 -0.52\n"
+                                                  "1504 remote 0 press a\n"
+                                                  "1506 remote 0 release a\n"
+                                                  "1620 remote 0 pointer 0.5938 0.7125\n"
+                                                  "1624 remote 0 press a\n"
+                                                  "1626 remote 0 release a\n"
+                                                  "1700 remote 0 pointer 0 0\n"
+                                                  "1760 remote 0 press a\n"
+                                                  "1762 remote 0 release a\n"
+                                                  "1800 remote 0 press a\n"
+                                                  "1802 remote 0 release a\n"
+                                                  "1840 remote 0 press a\n"
+                                                  "1842 remote 0 release a\n"
+                                                  "1880 remote 0 press a\n"
+                                                  "1882 remote 0 release a\n";
+
+// A road from the map's area pressed at frame 1504 (kSampleRoadIntoTheBossLevel,
+// kSampleRoadIntoTheVillage) for a level that is not its list's first: the list's slot at the
+// pointer's (x, y) clicked at frame 1584, before the list's Play at 1624.
+inline std::string sampleRoadThroughSlot(const char* road, double x, double y) {
+    char click[128];
+    std::snprintf(click, sizeof(click),
+                  "1580 remote 0 pointer %.4f %.4f\n1584 remote 0 press a\n1586 remote 0 release a\n", x, y);
+    std::string out = road;
+    const size_t play = out.find("1620 ");
+    return play == std::string::npos ? out + click : out.insert(play, click);
+}

@@ -174,6 +174,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
         {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
+        {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
@@ -199,14 +200,16 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending on a
     // second row of the harbour's file (the handheld one of that environment); the sky course and the
-    // zeppelin in the whale's environment, the yeti in the ice's, the robot in the lava's and the prince
-    // over the city, each environment ending on a handheld row; the squid boss's tower alone in the
-    // spinning tower's environment (the one environment whose last level is no handheld level).
+    // zeppelin in the whale's environment, the yeti and the village in the ice's, the robot in the lava's
+    // and the prince over the city, each environment ending on a handheld row; the squid boss's tower
+    // alone in the spinning tower's environment (the one environment whose last level is no handheld
+    // level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                                       {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
+                                                      {"SampleVillage.lvl", "LEVEL_SAMPLE_VILLAGE", 0, 2, 0},
                                                       {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
                                                       {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
                                                       {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
@@ -375,7 +378,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"YetiIdleBreath", 65, 64000, 0.1f},
                                       {"YetiGrowl", 75, 22400, 0.3f},
                                       {"YetiPlatformHit", 110, 8000, 0.3f},
-                                      {"YetiPlatformLand", 95, 12800, 0.3f}};
+                                      {"YetiPlatformLand", 95, 12800, 0.3f},
+                                      // the village's people's steps
+                                      {"Footstep", 140, 1920, 0.15f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -530,6 +535,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                 }) != std::end(loopingEffects);
         sound.cues.push_back(desc);
     }
+    // A character's step on each kind of ground, all one sample.
+    for (const char* ground :
+         {"df", "no", "co", "di", "gr", "me", "wa", "wo", "ma", "mu", "ca", "bl", "gl", "gv", "lv",
+          "br", "fl", "sn", "ra", "pl", "sh", "dr", "cr", "ta", "hl", "bp", "ws", "as", "gb", "cb"}) {
+        SSoundCueDesc desc;
+        desc.name = std::string("character/FIXME/footstep/footstep_") + ground;
+        desc.sounds = {soundOfSamples({"Footstep"})};
+        sound.cues.push_back(desc);
+    }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
     // The smallest skeleton with an animation: an arm that waves once a second.
     SAnimFileDesc wave;
@@ -632,18 +646,62 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* sprite :
-         {"Bats",           "Bubbles",        "CityFaces",       "Controls",        "Credits",
-          "CrownGlow",      "DefaultLoading", "MBaseGlow",       "Snowing",         "UIShapesComplete",
-          "VelgoHeadsPop",  "Volcano",        "VortexGlow",      "Whalesquirt",     "SampleTowerSA1",
-          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4",  "SampleTower",     "SampleSkySA1",
-          "SampleSkySA2",   "SampleSkySA3",   "SampleSkySA4",    "SampleSquidSA1",  "SampleSquidSA2",
-          "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",  "SampleRobotSA2",  "SampleRobotSA3",
-          "SampleRobotSA4", "SampleWorldSA1", "SampleWorldSA2",  "SampleWorldSA3",  "SampleWorldSA4",
-          "SampleYetiSA1",  "SampleYetiSA2",  "SampleYetiSA3",   "SampleYetiSA4",   "SampleRaceSA1",
-          "SampleRaceSA2",  "SampleRaceSA3",  "SampleRaceSA4",   "SampleCoopSA1",   "SampleCoopSA2",
-          "SampleCoopSA3",  "SampleCoopSA4",  "SamplePirateSA1", "SamplePirateSA2", "SamplePirateSA3",
-          "SamplePirateSA4"}) {
+    for (const char* sprite : {"Bats",
+                               "Bubbles",
+                               "CityFaces",
+                               "Controls",
+                               "Credits",
+                               "CrownGlow",
+                               "DefaultLoading",
+                               "MBaseGlow",
+                               "Snowing",
+                               "UIShapesComplete",
+                               "VelgoHeadsPop",
+                               "Volcano",
+                               "VortexGlow",
+                               "Whalesquirt",
+                               "SampleTowerSA1",
+                               "SampleTowerSA2",
+                               "SampleTowerSA3",
+                               "SampleTowerSA4",
+                               "SampleTower",
+                               "SampleSkySA1",
+                               "SampleSkySA2",
+                               "SampleSkySA3",
+                               "SampleSkySA4",
+                               "SampleSquidSA1",
+                               "SampleSquidSA2",
+                               "SampleSquidSA3",
+                               "SampleSquidSA4",
+                               "SampleRobotSA1",
+                               "SampleRobotSA2",
+                               "SampleRobotSA3",
+                               "SampleRobotSA4",
+                               "SampleWorldSA1",
+                               "SampleWorldSA2",
+                               "SampleWorldSA3",
+                               "SampleWorldSA4",
+                               "SampleYetiSA1",
+                               "SampleYetiSA2",
+                               "SampleYetiSA3",
+                               "SampleYetiSA4",
+                               "SampleVillage",
+                               "SampleVillageSA1",
+                               "SampleVillageSA2",
+                               "SampleVillageSA3",
+                               "SampleVillageSA4",
+                               "SampleRaceSA1",
+                               "SampleRaceSA2",
+                               "SampleRaceSA3",
+                               "SampleRaceSA4",
+                               "SampleCoopSA1",
+                               "SampleCoopSA2",
+                               "SampleCoopSA3",
+                               "SampleCoopSA4",
+                               "SamplePirateSA1",
+                               "SamplePirateSA2",
+                               "SamplePirateSA3",
+                               "SamplePirateSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -680,7 +738,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                              {"Snow", 0xEBF2FAFFu},
                                                              {"Frost", 0xAFD7F5FFu},
                                                              // eyes and the net's rim
-                                                             {"White", 0xFAFAFAFFu}};
+                                                             {"White", 0xFAFAFAFFu},
+                                                             // the village's people
+                                                             {"Navy", 0x28326EFFu},
+                                                             {"Orange", 0xF08C28FFu},
+                                                             {"Skin", 0xE8BE96FFu}};
     for (const auto& [colour, rgba] : modelColours) {
         const uint32_t texel = rgba;
         expected[std::string("art/models/") + colour + ".tex"] =
@@ -925,7 +987,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
         for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
-                                    "SampleWorld", "SampleYeti", "SampleCoop", "SamplePirate"}) {
+                                    "SampleWorld", "SampleYeti", "SampleVillage", "SampleCoop", "SamplePirate"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -1033,6 +1095,39 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             ASSERT_TRUE(written.count(file)) << file;
             expected[file] = written.at(file);
         }
+    }
+    // The sample village, the ice's level: its script, its set with the navigation mesh, its
+    // people (their infos, skeletons, models and motions), the crowd's person and the streamed
+    // dance; their bytes are their kinds' tests' concern, and the check loads them.
+    std::string village;
+    ASSERT_TRUE(kelvoAssemble("SampleVillage", readDiscFile(kSampleSources / "world" / "SampleVillage.kelvo.asm"),
+                              village, assemblyError))
+        << assemblyError;
+    expected["world/SampleVillage.kelvo"] = village;
+    expected["world/SampleVillage.lvl"] = readDiscFile(kSampleSources / "world" / "SampleVillage.lvl");
+    std::vector<std::string> villageFiles = {"sets/SampleVillage.bst",
+                                             "cinemats/VillageDance.cinemat",
+                                             "data/main_character.cib",
+                                             "data/Villager.cib",
+                                             "data/Flyer.cib",
+                                             "skeletal/Human.skb",
+                                             "skeletal/Flyer.skb",
+                                             "skeletal/CrowdPerson.skb",
+                                             "skeletal/npc/crowd/medium_male.bfm"};
+    for (const char* person : {"main_character", "Villager", "Flyer"}) {
+        villageFiles.push_back(std::string("skeletal/") + person + ".bfm");
+        villageFiles.push_back(std::string("skeletal/") + person + ".sbs");
+    }
+    for (const char* motion :
+         {"CrowdGawk",       "CrowdStand",    "CrowdWalk",     "HumanFlail",     "HumanFly",     "HumanGetUpBack",
+          "HumanGetUpFront", "HumanHurt",     "HumanJumpDown", "HumanJumpUp",    "HumanLieBack", "HumanLieFront",
+          "HumanSit",        "HumanStand",    "HumanStepLeft", "HumanStepRight", "HumanTrip",    "HumanTurn",
+          "HumanWalk",       "HumanWalkBack", "HumanWave"}) {
+        villageFiles.push_back(std::string("animations/") + motion + ".ani");
+    }
+    for (const std::string& file : villageFiles) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
     }
     // The sky course and the three sky bosses' levels: each its level text as it stands, its
     // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites

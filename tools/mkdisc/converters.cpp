@@ -23,6 +23,8 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".smb.obj", nullptr, gatherObjModel},
         {".phys2b.json", nullptr, gatherPhysics},
         {".bfm.json", nullptr, gatherSkinnedModel},
+        {".cib.json", nullptr, gatherCharacterInfo},
+        {".cinemat.json", nullptr, gatherCinemat},
         {".sec", convertLevelSection},
         {".bst.json", nullptr, gatherLevelSet},
         {".lvl", nullptr, gatherLevel},

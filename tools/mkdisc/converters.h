@@ -84,6 +84,14 @@ std::vector<SDiscFile> gatherPhysics(const std::string& source, const std::strin
 // files the others make.
 std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::string& discPath,
                                           const std::string& text, const std::map<std::string, std::string>& made);
+// Character infos, which check the skinned models, parts and materials they name against the
+// files the others make.
+std::vector<SDiscFile> gatherCharacterInfo(const std::string& source, const std::string& discPath,
+                                           const std::string& text, const std::map<std::string, std::string>& made);
+// Streamed cinematics, which check the skeletons and bones they pose against the files the others
+// make.
+std::vector<SDiscFile> gatherCinemat(const std::string& source, const std::string& discPath, const std::string& text,
+                                     const std::map<std::string, std::string>& made);
 // Level sets, which check the textures and materials their meshes name against the files the
 // others make.
 std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::string& discPath, const std::string& text,

@@ -2,9 +2,13 @@
 // program's own entry points are called, with what they log caught: a loader that says no
 // gives its error text or, when it only logs, its last line.
 #include "engine/anim/deformable_model.h"
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/anim/ragdoll.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
+#include "engine/characters/character_info.h"
+#include "engine/characters/streaming_cinemat.h"
 #include "engine/effects/effect.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/archive/file_info.h"
@@ -329,6 +333,67 @@ std::string loadSkinnedModel(const std::string& path) {
     return "";
 }
 
+// A rag-doll definition is read as a character builds its rag-doll from it (through the bone
+// simulation's file cache, by its name under skeletal/).
+std::string loadRagdoll(const std::string& path) {
+    if (path.rfind("skeletal/", 0) != 0) {
+        return "rag-dolls are read from under skeletal/";
+    }
+    CSoftBodySim ragdoll;
+    String error;
+    return ragdoll.load(discName(path.substr(9)).c_str(), error) ? "" : refused(error);
+}
+
+// A character info is read as a character asks the manager for it (by its name with ".cit"),
+// and each variant dresses an instance of the skinned model it names, whose parts its part
+// table must follow one for one.
+std::string loadCharacterInfo(const std::string& path) {
+    if (path.rfind("data/", 0) != 0 || path.find('/', 5) != std::string::npos) {
+        return "character infos are read from data/";
+    }
+    initSkeletalSystem();
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    const std::string leaf = leafOf(path);
+    String error;
+    CStrList messages;
+    const CCharacterInfo* info = CCharacterInfoManager::getCharacterInfo(
+        (leaf.substr(0, leaf.size() - 4) + ".cit").c_str(), nullptr, 0, error, messages);
+    std::string reason = info ? "" : refused(error);
+    for (int v = 0; info && v < info->mNumVariants && reason.empty(); ++v) {
+        const CCharacterInfoVariant* variant = info->getVariant(v);
+        CDeformableModelInstance instance;
+        instance.setModelName(variant->mModelName);
+        if (!instance.cache(error, messages, true)) {
+            reason = "variant " + std::string(static_cast<const char*>(variant->mVariantName)) + ": " + refused(error);
+        } else if (instance.getPartCount() != variant->mParts.mCount) {
+            reason = "variant " + std::string(static_cast<const char*>(variant->mVariantName)) + " has " +
+                     std::to_string(variant->mParts.mCount) + " parts, its model " +
+                     std::to_string(instance.getPartCount());
+        } else if (!info->setupVariantModelInstance(variant, &instance, error)) {
+            reason = "variant " + std::string(static_cast<const char*>(variant->mVariantName)) + ": " + refused(error);
+        }
+    }
+    CCharacterInfoManager::reset();
+    return reason;
+}
+
+// A streamed cinematic's header is read as a script caches the scene; no level is loaded, so its
+// elements stay unbound.
+std::string loadCinemat(const std::string& path) {
+    if (path.rfind("cinemats/", 0) != 0 || path.find('/', 9) != std::string::npos) {
+        return "streamed cinematics are read from cinemats/";
+    }
+    CStreamingCinemat scene;
+    char error[256] = "";
+    const std::string leaf = leafOf(path);
+    if (scene.load(leaf.substr(0, leaf.size() - 8).c_str(), error)) {
+        return "";
+    }
+    return error[0] ? std::string(error) : refused(String());
+}
+
 // A sample is cached as a cue caches a resident one: its header read and its data handed to the
 // sound device.
 std::string loadSample(const std::string& path) {
@@ -524,6 +589,9 @@ const SLoader kLoaders[] = {
     {".ani", loadAnimation},
     {".skb", loadSkeleton},
     {".bfm", loadSkinnedModel},
+    {".sbs", loadRagdoll},
+    {".cib", loadCharacterInfo},
+    {".cinemat", loadCinemat},
     {".smp", loadSample},
     {".kelvo", loadScript},
     {".bst", loadLevelSet},

@@ -14,6 +14,16 @@
 // it names (the set's own lights are what its meshes and the actors in them are lit by):
 //    "lights": [{"name": "Lamp", "kind": "omni", "at": [0, 10, -30], "size": [200, 200, 200],
 //                "fullTo": 60, "color": [255, 240, 220], "intensity": 1.5, "rooms": ["West", "East"]}]
+// A placed mesh with "solid": true is also collided with: its faces join the room's collision
+// triangles (under a part "<room>_solids"), so that characters stand on it and walk round it. The
+// navigation mesh AI characters move on is a grid of square cells laid flat at "origin", x and z
+// growing with the columns and rows, the cells listed in "holes" (rectangles of cells from one
+// corner cell to the other) left out; its parts are named rectangles of cells with their
+// terrain (land, air, sea, or a list of them), the cells no part names in the first part:
+//    "navMesh": {"origin": [-30, 0, -30], "cell": 5, "columns": 12, "rows": 12,
+//                "holes": [{"from": [4, 4], "to": [5, 6]}],
+//                "parts": [{"name": "Meadow"}, {"name": "Bridge", "from": [0, 8], "to": [11, 8]}]}
+// Every shared edge's clearance, per terrain mask, is measured against the walls of the mesh.
 // "kind" is "spot", "omni" or "directional"; "angles" [pitch, heading, bank] aim a spot or a
 // directional light, whose "size" [x, y, z] is the box it fills from "at" forward; an omni light
 // reaches half its box's smallest side. Within "fullTo" feet it shines at full strength, then
@@ -42,6 +52,10 @@ constexpr size_t kSetMostHullCorners = 11;
 constexpr size_t kSetMostLights = 2000;
 constexpr size_t kSetMostLightsInRoom = 128;
 constexpr size_t kSetLongestLightName = 31;
+// The navigation mesh's grid: its clearances are measured edge by edge against every wall, which
+// a few thousand cells keep within a second.
+constexpr int kSetNavMostCells = 64;
+constexpr size_t kSetNavMostParts = 64;
 
 CVector setPointOf(const CJsonValue& value, const char* what) {
     const SModelPoint p = modelPointOf(value, what);
@@ -128,6 +142,144 @@ SSetLight setLightOf(const CJsonValue& light, std::vector<SSetRoom>& rooms, int 
     return built;
 }
 
+// A placed solid's faces as collision triangles of the room, fanned from each face's middle and
+// their normals out of the solid.
+void addSolidTriangles(SSetRoom& room, const std::vector<SModelFace>& faces, const SModelPoint& middle,
+                       const CVector& placedAt) {
+    const std::string name = room.name + "_solids";
+    int part = -1;
+    for (size_t i = 0; i < room.collisionParts.size() && part < 0; ++i) {
+        part = room.collisionParts[i].name == name ? int(i) : -1;
+    }
+    if (part < 0) {
+        SSetCollisionPart solids;
+        solids.name = name;
+        solids.box = room.box;
+        room.collisionParts.push_back(solids);
+        part = int(room.collisionParts.size() - 1);
+    }
+    const CVector offset = placedAt + CVector(middle[0], middle[1], middle[2]);
+    auto point = [&](const SModelPoint& p) { return CVector(p[0], p[1], p[2]) + offset; };
+    for (const SModelFace& face : faces) {
+        SModelPoint centre;
+        std::array<float, 2> uv;
+        modelMiddleOf(face, centre, uv);
+        const CVector normal(face.normal[0], face.normal[1], face.normal[2]);
+        for (size_t i = 0; i < face.corners.size(); ++i) {
+            SSetTriangle t;
+            t.a = point(centre);
+            t.b = point(face.corners[i]);
+            t.c = point(face.corners[(i + 1) % face.corners.size()]);
+            t.part = part;
+            t.features = 63;
+            // Wound as a box's outward faces are (boxTriangles): (b - a) x (c - a) out of the solid.
+            if ((t.b - t.a).crossProduct(t.c - t.a).dotProduct(normal) < 0.0f) {
+                std::swap(t.b, t.c);
+            }
+            room.triangles.push_back(t);
+        }
+    }
+}
+
+// The cell (column, row) of a navigation mesh description's "from" or "to".
+std::array<int, 2> setNavCellOf(const CJsonValue& value, int columns, int rows) {
+    const std::vector<CJsonValue> at = value.items(2);
+    if (at.size() != 2) {
+        value.fail("a cell [column, row]");
+    }
+    return {at[0].integer(0, columns - 1), at[1].integer(0, rows - 1)};
+}
+
+// The rectangle of cells from "from" to "to", row * columns + column each.
+std::vector<int> setNavCellsOf(const CJsonValue& owner, int columns, int rows) {
+    const std::array<int, 2> from =
+        setNavCellOf(owner.at("from", "its first corner cell [column, row]"), columns, rows);
+    const CJsonValue toValue = owner.at("to", "its last corner cell [column, row]");
+    const std::array<int, 2> to = setNavCellOf(toValue, columns, rows);
+    if (to[0] < from[0] || to[1] < from[1]) {
+        toValue.fail("a corner cell at or after \"from\" in both column and row");
+    }
+    std::vector<int> cells;
+    for (int r = from[1]; r <= to[1]; ++r) {
+        for (int c = from[0]; c <= to[0]; ++c) {
+            cells.push_back(r * columns + c);
+        }
+    }
+    return cells;
+}
+
+SNavMeshDesc setNavMeshOf(const CJsonValue& nav) {
+    nav.allowOnly({"origin", "cell", "columns", "rows", "holes", "parts"});
+    const CVector origin =
+        nav.has("origin") ? setPointOf(nav.at("origin", ""), "the first cell's corner [x, y, z]") : CVector(0, 0, 0);
+    const float cell = nav.at("cell", "the cells' side in feet").number();
+    if (!(cell >= 0.5f && cell <= 100.0f)) {
+        nav.at("cell", "").fail("a side from 0.5 to 100 feet");
+    }
+    const int columns = nav.at("columns", "the number of columns of cells").integer(1, kSetNavMostCells);
+    const int rows = nav.at("rows", "the number of rows of cells").integer(1, kSetNavMostCells);
+    std::vector<int> holes;
+    if (nav.has("holes")) {
+        for (const CJsonValue& hole : nav.at("holes", "").items(size_t(columns * rows))) {
+            hole.allowOnly({"from", "to"});
+            for (int c : setNavCellsOf(hole, columns, rows)) {
+                holes.push_back(c);
+            }
+        }
+    }
+    // Each cell's part, by the rectangles of the parts after the first.
+    std::vector<int> partOfCell(size_t(columns * rows), 0);
+    std::vector<SNavMeshPartDesc> parts;
+    const std::vector<CJsonValue> partValues =
+        nav.has("parts") ? nav.at("parts", "").items(kSetNavMostParts) : std::vector<CJsonValue>{};
+    for (size_t p = 0; p < partValues.size(); ++p) {
+        const CJsonValue& part = partValues[p];
+        part.allowOnly(p == 0 ? std::vector<const char*>{"name", "terrain"}
+                              : std::vector<const char*>{"name", "terrain", "from", "to"});
+        SNavMeshPartDesc built;
+        const CJsonValue name = part.at("name", "the part's name");
+        built.name = name.text(kSetLongestMeshName);
+        for (const SNavMeshPartDesc& other : parts) {
+            if (built.name.empty() || strcasecmp(other.name.c_str(), built.name.c_str()) == 0) {
+                name.fail("a name no other part has (without regard to case)");
+            }
+        }
+        if (part.has("terrain")) {
+            const CJsonValue terrain = part.at("terrain", "");
+            const std::vector<CJsonValue> kinds = terrain.items(3);
+            built.terrain = 0;
+            for (const CJsonValue& kind : kinds) {
+                built.terrain |= 1 << kind.choice({"land", "air", "sea"});
+            }
+            if (built.terrain == 0) {
+                terrain.fail("a list of one or more of land, air, sea");
+            }
+        }
+        if (p > 0) {
+            for (int c : setNavCellsOf(part, columns, rows)) {
+                partOfCell[size_t(c)] = int(p);
+            }
+        }
+        parts.push_back(built);
+    }
+    SNavMeshDesc desc = gridNavMesh(columns, rows, cell, holes);
+    for (CVector& v : desc.vertices) {
+        v += origin;
+    }
+    // The grid's polygons come cell by cell, the holes left out.
+    size_t next = 0;
+    for (int c = 0; c < columns * rows; ++c) {
+        if (std::find(holes.begin(), holes.end(), c) == holes.end()) {
+            desc.polygons[next++].part = partOfCell[size_t(c)];
+        }
+    }
+    desc.parts = parts;
+    if (desc.polygons.empty()) {
+        nav.fail("a mesh of at least one cell that is not a hole");
+    }
+    return desc;
+}
+
 } // namespace
 
 std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::string& discPath, const std::string& text,
@@ -137,7 +289,7 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight"});
+    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight", "navMesh"});
     SLevelSetDesc set;
     if (root.has("waterHeight")) {
         // The set's sea is animated by the water animation named after the set, which another
@@ -158,6 +310,8 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     std::vector<std::string> meshNames;
     std::vector<SModelMaterialUse> uses;
     std::vector<int> meshMaterials;
+    std::vector<std::vector<SModelFace>> meshFaces;
+    std::vector<SModelPoint> meshMiddles;
     if (root.has("meshes")) {
         for (const CJsonValue& mesh : root.at("meshes", "").items(kSetMostMeshes)) {
             const CJsonValue nameValue = mesh.at("name", "the mesh's name");
@@ -177,6 +331,8 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
             }
             meshMaterials.push_back(modelMaterialOf(mesh, uses, made));
             meshNames.push_back(name);
+            meshFaces.push_back(faces);
+            meshMiddles.push_back(at);
             SMeshDesc built = modelMeshOf(faces, at, modelPositionFraction(reach));
             set.brushMeshes.push_back(std::move(built));
         }
@@ -232,7 +388,7 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
         }
         if (room.has("meshes")) {
             for (const CJsonValue& placed : room.at("meshes", "").items(kSetMostMeshes)) {
-                placed.allowOnly({"mesh", "at"});
+                placed.allowOnly({"mesh", "at", "solid"});
                 const CJsonValue meshValue = placed.at("mesh", "the name of one of the set's meshes");
                 const std::string meshName = meshValue.text(kSetLongestMeshName);
                 const auto it = std::find_if(meshNames.begin(), meshNames.end(), [&](const std::string& n) {
@@ -257,6 +413,10 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
                 part.brushInstance = int(set.brushInstances.size());
                 set.brushInstances.push_back(instance);
                 built.renderParts.push_back(part);
+                if (placed.has("solid") && placed.at("solid", "").boolean()) {
+                    addSolidTriangles(built, meshFaces[size_t(instance.mesh)], meshMiddles[size_t(instance.mesh)],
+                                      instance.pos);
+                }
             }
         }
     }
@@ -284,6 +444,9 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
         for (const CJsonValue& light : root.at("lights", "").items(kSetMostLights)) {
             set.lights.push_back(setLightOf(light, set.rooms, int(set.lights.size())));
         }
+    }
+    if (root.has("navMesh")) {
+        set.navMesh = setNavMeshOf(root.at("navMesh", ""));
     }
     return {{discPath, writeLevelSet(set)}};
 }

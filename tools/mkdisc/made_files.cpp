@@ -62,3 +62,28 @@ bool readMadeSkeletonBones(const std::string& bytes, std::vector<SMadeBone>& bon
     }
     return true;
 }
+
+bool readMadeSkinnedParts(const std::string& bytes, std::vector<std::string>& parts) {
+    // After four version words and the dependencies: the LOD, part, bone, material, tag, palette
+    // and morph counts, a pair of words per LOD, the 128-byte skeleton name, then the parts: a
+    // 30-byte name, the bone and the box.
+    constexpr size_t kPartSize = 30 + 4 + 24;
+    size_t at = madeAfterDependencies(bytes, 16);
+    if (at == std::string::npos || at + 28 > bytes.size()) {
+        return false;
+    }
+    const int32_t lods = madeWord(bytes, at);
+    const int32_t count = madeWord(bytes, at + 4);
+    if (lods < 0 || count < 0) {
+        return false;
+    }
+    at += 28 + 8 * size_t(lods) + 128;
+    if (bytes.size() < at + size_t(count) * kPartSize) {
+        return false;
+    }
+    parts.clear();
+    for (int32_t i = 0; i < count; ++i, at += kPartSize) {
+        parts.emplace_back(bytes.data() + at, strnlen(bytes.data() + at, 30));
+    }
+    return true;
+}

@@ -15,3 +15,5 @@ struct SMadeBone {
 };
 // A skeleton's (".skb") bones, in file order.
 bool readMadeSkeletonBones(const std::string& bytes, std::vector<SMadeBone>& bones);
+// A skinned model's (".bfm") part names, in file order.
+bool readMadeSkinnedParts(const std::string& bytes, std::vector<std::string>& parts);

@@ -11,19 +11,26 @@
 //    "ranges": ["Upper"], "variables": [{"name": "Speed", "default": 0, "min": 0, "max": 1}],
 //    "animations": [{"name": "Wave", "file": "Wave.ani", "fps": 30, "tweenTime": 0.2,
 //                    "next": "loop", "nextTweenTime": 0, "nextFrame": 0,
+//                    "ranges": [{"range": "Upper", "from": 0, "to": 29}],
+//                    "signals": [{"frame": 20, "code": 400}],
 //                    "effects": [{"frame": 0, "effect": "Sparkle", "bone": "Arm", "chance": 1}]}],
 //    "head": "Root", "eyes": ["EyeL", "EyeR"]}
 // Bones come in depth-first order (each one's parent is the bone before it or one of that
 // bone's ancestors), so every subtree is a run of bones as posing needs. An animation plays the
 // file another source makes under animations/, for as many frames as that file has; "next" is
-// "hold" (the default), "loop" or the name of the animation that follows. Each of its "effects"
-// starts an effect when the animation passes the frame, attached to a bone of the skeleton (or to
-// a "tag" of the model instead), when a draw of the engine's generator is below the chance.
+// "hold" (the default), "loop" or the name of the animation that follows. Its "ranges" mark the
+// frames from "from" to "to" as inside one of the skeleton's ranges (what a character asks of the
+// animation it plays: standing, turning, getting up), and its "signals" send a code to whoever
+// plays it when it passes a frame. Each of its "effects" starts an effect when the animation
+// passes the frame, attached to a bone of the skeleton (or to a "tag" of the model instead), when
+// a draw of the engine's generator is below the chance. Signals and effects are each listed in the
+// order of their frames; the animation's events interleave them by frame.
 #include "tools/content/skeletal_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
 #include "tools/mkdisc/source_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +48,7 @@ constexpr size_t kSkelMostRanges = 16;
 constexpr size_t kSkelMostVariables = 32;
 constexpr size_t kSkelMostTracks = 1024;
 constexpr size_t kSkelMostKeys = 32767;
+constexpr size_t kSkelMostSignals = 64;
 // An animation's effect record holds the effect's name in 32 bytes and a tag's in 28.
 constexpr size_t kSkelLongestEffectName = 31;
 constexpr size_t kSkelLongestTagName = 27;
@@ -264,7 +272,8 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
     }
     for (size_t i = 0; i < animations.size(); ++i) {
         const CJsonValue& animation = animations[i];
-        animation.allowOnly({"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame", "effects"});
+        animation.allowOnly(
+            {"name", "file", "fps", "tweenTime", "next", "nextTweenTime", "nextFrame", "ranges", "signals", "effects"});
         SAnimationDesc a;
         const CJsonValue name = animation.at("name", "the animation's name");
         a.name = skelName(name, kSkelLongestAnimationName);
@@ -291,7 +300,46 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
         a.tweenTime = animation.numberOr("tweenTime", 0.2f);
         a.nextTweenTime = animation.numberOr("nextTweenTime", 0.0f);
         a.nextFrame = animation.numberOr("nextFrame", 0.0f);
+        if (animation.has("ranges")) {
+            for (const CJsonValue& span : animation.at("ranges", "").items(kSkelMostRanges)) {
+                span.allowOnly({"range", "from", "to"});
+                SAnimRangeDesc r;
+                const CJsonValue range = span.at("range", "the skeleton's range it marks");
+                const std::string rangeName = range.text(kSkelLongestRangeName);
+                r.range = -1;
+                for (size_t k = 0; k < skeleton.ranges.size() && r.range < 0; ++k) {
+                    r.range = strcasecmp(skeleton.ranges[k].c_str(), rangeName.c_str()) == 0 ? int32_t(k) : -1;
+                }
+                if (r.range < 0) {
+                    range.fail("the name of one of the skeleton's ranges");
+                }
+                r.start = float(span.at("from", "the first frame inside the range").integer(0, a.frames - 1));
+                const CJsonValue to = span.at("to", "the last frame inside the range");
+                r.end = float(to.integer(0, a.frames - 1));
+                if (r.end < r.start) {
+                    to.fail("a frame at or after \"from\"");
+                }
+                a.ranges.push_back(r);
+            }
+        }
+        if (animation.has("signals")) {
+            int lastSignal = 0;
+            for (const CJsonValue& signal : animation.at("signals", "").items(kSkelMostSignals)) {
+                signal.allowOnly({"frame", "code"});
+                SAnimEventDesc event;
+                const CJsonValue frame = signal.at("frame", "the frame it is sent at");
+                event.frame = int16_t(frame.integer(0, a.frames - 1));
+                if (event.frame < lastSignal) {
+                    frame.fail("signals in the order of their frames");
+                }
+                lastSignal = event.frame;
+                event.type = 0;
+                event.index = signal.at("code", "the code it sends").integer(0, 0x7FFFFFFF);
+                a.events.push_back(event);
+            }
+        }
         if (animation.has("effects")) {
+            int lastEffect = 0;
             for (const CJsonValue& effect : animation.at("effects", "").items(kSkelMostEffects)) {
                 effect.allowOnly({"frame", "effect", "bone", "tag", "chance"});
                 SAnimEffectDesc e;
@@ -308,15 +356,18 @@ std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::stri
                 SAnimEventDesc event;
                 const CJsonValue frame = effect.at("frame", "the frame the effect starts at");
                 event.frame = int16_t(frame.integer(0, a.frames - 1));
-                if (!a.events.empty() && event.frame < a.events.back().frame) {
+                if (event.frame < lastEffect) {
                     frame.fail("effects in the order of their frames");
                 }
+                lastEffect = event.frame;
                 event.type = 2;
                 event.index = int32_t(a.effects.size());
                 a.effects.push_back(e);
                 a.events.push_back(event);
             }
         }
+        std::stable_sort(a.events.begin(), a.events.end(),
+                         [](const SAnimEventDesc& x, const SAnimEventDesc& y) { return x.frame < y.frame; });
         skeleton.animations.push_back(a);
     }
     // "next" may name an animation further on.

@@ -11,6 +11,10 @@
 // "parts" may be left out for one part "Body" on the skeleton's first bone, and a solid's "part"
 // when there is one part. "tags" name places that move with a bone, given in the model's space at
 // rest as the solids are: [{"name": "Hand", "bone": "Arm", "at": [0, 2, 0]}].
+// Each solid is a packet on a bone palette of its own bone, unless "packetPerPart" is true: then
+// one palette lists every bone of the skeleton in order and each part is one packet, in the
+// parts' order, of all its solids (a part without solids draws one point): the layout a crowd's
+// people are drawn from, a packet for each part of an outfit over a matrix for each bone.
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/skinned_packet_writer.h"
 #include "tools/mkdisc/converters.h"
@@ -45,19 +49,17 @@ int skinnedBoneOf(const CJsonValue& value, const std::vector<SMadeBone>& bones, 
     value.fail("the name of one of the bones of skeleton " + skeleton);
 }
 
-// One solid's packet: every face fanned from its middle in both windings (so it shows whichever
-// way the view culls), every vertex carried whole by palette entry 0.
-SSkinnedPacket skinnedPacketOf(const CJsonValue& solid, const std::vector<SModelFace>& faces, const SModelPoint& at,
-                               int positionFraction) {
-    SSkinnedPacket packet;
-    packet.positionFraction = positionFraction;
+// One solid's faces added to a packet: every face fanned from its middle in both windings (so it
+// shows whichever way the view culls), every vertex carried whole by one palette entry.
+void addSkinnedSolid(SSkinnedPacket& packet, const CJsonValue& solid, const std::vector<SModelFace>& faces,
+                     const SModelPoint& at, int paletteEntry) {
     auto add = [&](const SModelPoint& p, const std::array<float, 2>& uv, const SModelPoint& normal) {
         SSkinnedVertex v;
         for (int k = 0; k < 3; ++k) {
             v.position[k] = p[size_t(k)] + at[size_t(k)];
             v.normal[k] = float(modelNormalByte(normal[size_t(k)])) / 64.0f;
         }
-        v.influences = {{0, 1.0f}};
+        v.influences = {{paletteEntry, 1.0f}};
         v.s = int16_t(std::lround(uv[0] * 1024.0f));
         v.t = int16_t(std::lround(uv[1] * 1024.0f));
         v.color0 = 0;
@@ -79,10 +81,22 @@ SSkinnedPacket skinnedPacketOf(const CJsonValue& solid, const std::vector<SModel
         }
     }
     if (packet.triangles.size() > kSkinnedMostIndices) {
-        solid.fail("a solid of at most 65535 corners of triangles, drawn both ways");
+        solid.fail("solids of at most 65535 corners of triangles in a packet, drawn both ways");
     }
     packet.index16 = packet.vertices.size() > 255;
-    return packet;
+}
+
+SBonePacketDesc skinnedBonePacketOf(const SSkinnedPacket& packet, int32_t material, int32_t palette, int part) {
+    const std::vector<uint8_t> bytes = writeSkinnedPacket(packet);
+    SBonePacketDesc p;
+    p.material = material;
+    p.palette = palette;
+    p.show = {int16_t(part)};
+    p.packet.vertexType = 4;
+    p.packet.vertexCount = int32_t(packet.vertices.size());
+    p.packet.triangleCount = int32_t(packet.triangles.size() / 3);
+    p.packet.data.assign(bytes.begin(), bytes.end());
+    return p;
 }
 
 } // namespace
@@ -94,7 +108,7 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"skeleton", "home", "parts", "solids", "tags"});
+    root.allowOnly({"skeleton", "home", "parts", "solids", "tags", "packetPerPart"});
     SSkinnedModelDesc model;
     const CJsonValue skeletonValue = root.at("skeleton", "the skeleton that poses it, under skeletal/");
     model.skeleton = skeletonValue.text(kSkinnedLongestSkeletonName);
@@ -179,6 +193,13 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
             model.tags.push_back(t);
         }
     }
+    const bool packetPerPart = root.has("packetPerPart") && root.at("packetPerPart", "").boolean();
+    if (packetPerPart) {
+        model.palettes.push_back({});
+        for (size_t b = 0; b < bones.size(); ++b) {
+            model.palettes[0].push_back(int32_t(b));
+        }
+    }
     const std::vector<CJsonValue> solids = root.at("solids", "the model's solids").items(kModelMostParts);
     if (solids.empty()) {
         root.at("solids", "").fail("at least one solid");
@@ -238,6 +259,9 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
                 boxed[size_t(s.part)] = true;
             }
         }
+        if (packetPerPart) {
+            continue;
+        }
         // One palette a bone, in the order the solids first use them.
         int32_t palette = -1;
         for (size_t i = 0; i < model.palettes.size() && palette < 0; ++i) {
@@ -247,18 +271,36 @@ std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::
             model.palettes.push_back({s.bone});
             palette = int32_t(model.palettes.size() - 1);
         }
-        const size_t index = size_t(&s - built.data());
-        const SSkinnedPacket packet = skinnedPacketOf(solids[index], s.faces, s.at, fraction);
-        const std::vector<uint8_t> bytes = writeSkinnedPacket(packet);
-        SBonePacketDesc p;
-        p.material = s.material;
-        p.palette = palette;
-        p.show = {int16_t(s.part)};
-        p.packet.vertexType = 4;
-        p.packet.vertexCount = int32_t(packet.vertices.size());
-        p.packet.triangleCount = int32_t(packet.triangles.size() / 3);
-        p.packet.data.assign(bytes.begin(), bytes.end());
-        model.packets.push_back(std::move(p));
+        SSkinnedPacket packet;
+        packet.positionFraction = fraction;
+        addSkinnedSolid(packet, solids[size_t(&s - built.data())], s.faces, s.at, 0);
+        model.packets.push_back(skinnedBonePacketOf(packet, s.material, palette, s.part));
+    }
+    for (size_t part = 0; packetPerPart && part < model.parts.size(); ++part) {
+        SSkinnedPacket packet;
+        packet.positionFraction = fraction;
+        int32_t material = 0;
+        bool first = true;
+        for (const SSkinnedSolid& s : built) {
+            if (size_t(s.part) == part) {
+                addSkinnedSolid(packet, solids[size_t(&s - built.data())], s.faces, s.at, s.bone);
+                material = first ? s.material : material;
+                first = false;
+            }
+        }
+        if (first) {
+            // A part without solids draws one point at its bone's rest place.
+            const int bone = model.parts[part].bone;
+            SSkinnedVertex v{};
+            for (int k = 0; k < 3; ++k) {
+                v.position[k] = rest[size_t(bone)][size_t(k)];
+            }
+            v.normal[1] = 1.0f;
+            v.influences = {{bone, 1.0f}};
+            packet.vertices.push_back(v);
+            packet.triangles = {0, 0, 0};
+        }
+        model.packets.push_back(skinnedBonePacketOf(packet, material, 0, int(part)));
     }
     return {{discPath, writeSkinnedModelFile(model)}};
 }

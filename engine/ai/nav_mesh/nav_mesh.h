@@ -176,8 +176,13 @@ class CNavMesh {
     // Sets a record's current clearance for mask m (1 .. 7), and the search's copy when the
     // record is one of the mesh's own.
     void setCurrentClearance(SNavEdge* edge, int m, float value);
+    // `maskTwins` (from terrainMaskTwins) lets a mask take the clearance of an earlier mask that
+    // reaches the same parts rather than measure it again; null measures every mask.
     void calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart, const CVector& edgeEnd,
-                                SNavEdge* edge);
+                                SNavEdge* edge, const int* maskTwins = nullptr);
+    // For each mask, the earlier mask (1 to 7) whose terrain bits meet exactly the same parts'
+    // terrains, so that every wall and every clearance is the same for both; 0 for none.
+    void terrainMaskTwins(int twins[kNavTerrainMasks]) const;
     void recalculateClearances();
     // Edge i of the polygon is a wall for agents of the mask: no neighbour, or one in a part
     // that is switched off or of another terrain.

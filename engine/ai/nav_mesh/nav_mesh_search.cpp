@@ -289,6 +289,17 @@ CVector CNavMesh::embedPointInPoly(const CVector& point, SNavPoly* poly, float i
     for (int i = 0; i < poly->mVertexCount && !crossed; ++i) {
         crossed = lineSegIntersectXZ(vertex(*poly, i), vertex(*poly, i + 1), c, far, &h, nullptr);
     }
+    // A cast through a corner crosses no edge strictly inside it (a grid cell's diagonal does):
+    // the corner is where it leaves the polygon.
+    const float dx = point.x - c.x, dz = point.z - c.z;
+    const float reach = std::sqrt(dx * dx + dz * dz);
+    for (int i = 0; i < poly->mVertexCount && !crossed && reach > 0.0f; ++i) {
+        const CVector& v = vertex(*poly, i);
+        const float vx = v.x - c.x, vz = v.z - c.z;
+        const float along = vx * dx + vz * dz;
+        crossed = along > 0.0f && std::fabs(vx * dz - vz * dx) <= 1e-5f * reach * std::sqrt(vx * vx + vz * vz);
+        h = crossed ? v : h;
+    }
     if (!crossed) {
         debugPrintf("CNavMesh::embedPointInPoly - failed\n");
         return c;

@@ -273,7 +273,7 @@ void CNavMesh::setCurrentClearance(SNavEdge* edge, int m, float value) {
 }
 
 void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart,
-                                      const CVector& edgeEnd, SNavEdge* edge) {
+                                      const CVector& edgeEnd, SNavEdge* edge, const int* maskTwins) {
     // An odd number of samples, so that the edge's midpoint is one of them.
     const int n = int(std::ceil(distance(edgeStart, edgeEnd) / kClearanceSampling));
     int samples = n + 1;
@@ -285,6 +285,10 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
     for (int m = 1; m <= kNavTerrainMasks; ++m) {
         if ((mParts[a.mPart].mTerrain & m) == 0 || (mParts[b.mPart].mTerrain & m) == 0) {
             setCurrentClearance(edge, m, 0.0f);
+            continue;
+        }
+        if (maskTwins && maskTwins[m - 1] > 0) {
+            setCurrentClearance(edge, m, edge->mClearance[maskTwins[m - 1] - 1]);
             continue;
         }
         query.mTerrainMask = m;
@@ -304,7 +308,26 @@ void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, cons
     }
 }
 
+void CNavMesh::terrainMaskTwins(int twins[kNavTerrainMasks]) const {
+    for (int m = 1; m <= kNavTerrainMasks; ++m) {
+        twins[m - 1] = 0;
+        for (int earlier = 1; earlier < m && twins[m - 1] == 0; ++earlier) {
+            bool same = true;
+            for (int p = 0; p < mPartCount && same; ++p) {
+                same = ((mParts[p].mTerrain & m) != 0) == ((mParts[p].mTerrain & earlier) != 0);
+            }
+            if (same) {
+                twins[m - 1] = earlier;
+            }
+        }
+    }
+}
+
 void CNavMesh::recalculateClearances() {
+    // Masks that reach the same parts see the same walls: each such set is measured once (on a
+    // mesh of one terrain, four masks of the seven).
+    int twins[kNavTerrainMasks];
+    terrainMaskTwins(twins);
     CBoundingBox3D boxes[kNavMaxDirtyParts];
     for (int d = 0; d < mDirtyPartCount; ++d) {
         boxes[d] = mDirtyParts[d]->mBounds;
@@ -326,7 +349,8 @@ void CNavMesh::recalculateClearances() {
         for (int i = 0; i < poly.mVertexCount; ++i) {
             const SNavPoly* other = poly.mNeighbours[i];
             if (other && other >= &poly) {
-                calculateEdgeClearance(poly, *other, vertex(poly, i), vertex(poly, i + 1), &mEdges[poly.mEdgeIds[i]]);
+                calculateEdgeClearance(poly, *other, vertex(poly, i), vertex(poly, i + 1), &mEdges[poly.mEdgeIds[i]],
+                                       twins);
                 ++edges;
             }
         }

@@ -228,7 +228,11 @@ bool CGameView::cache(CStrList&, CStrList&) {
 void CGameView::setupSpecialTextures() {}
 
 void CGameView::process(float dt) {
-    if (mTarget && mTarget->getLocalPlayerIndex() >= 0) {
+    // A streamed cinematic that holds this view placed its eye this frame: the game type's (or
+    // its cinematic camera's) eye would put it back before it is ever drawn. With the script's
+    // override the scene leaves the view alone, and the game's eye stays.
+    const bool sceneHoldsTheEye = mStreamingCinematActive && !mCinematControlOverride;
+    if (mTarget && !sceneHoldsTheEye && mTarget->getLocalPlayerIndex() >= 0) {
         CVector pos = mPos;
         CEulerAngles orient = mOrient;
         if (gGameViewCameras->getGameTypeView(mTarget, &pos, &orient)) {

@@ -141,6 +141,9 @@ TEST_F(NavMeshSearch, EmbeddingMovesAPointInsideBeforeTheBoundary) {
         {CVector(3, -0.5f, 6), 0.5f, true, CVector(3, -0.2f, 6)}, // from below
         {CVector(20, 0, 5), 0.5f, false, CVector(9.5f, 0, 5)},    // outside: pulled in
         {CVector(20, 0, 5), 6.0f, false, CVector(5, 0, 5)},       // more inset than room: the centre
+        // toward a corner, which the cast leaves through: the point, or pulled in along the diagonal
+        {CVector(6, 0, 6), 0.5f, false, CVector(6, 0, 6)},
+        {CVector(11, 0, 11), 0.5f, false, CVector(9.6464466f, 0, 9.6464466f)},
     };
     for (const SCase& c : cases) {
         const CVector p = gNavMesh->embedPointInPoly(c.point, poly(0), c.inset, c.use3D);

@@ -137,6 +137,31 @@ TEST_F(NavMeshWalls, TerrainThatDoesNotMatchClosesAnEdge) {
     EXPECT_FLOAT_EQ(gNavMesh->edgeClearance(0, 0x105), 5.0f) << "bits beyond the seven masks are not an index";
 }
 
+TEST_F(NavMeshWalls, MasksThatMeetTheSamePartsAreTwins) {
+    // The parts' terrains; for each mask 1 to 7 the earlier mask that meets the same parts (0:
+    // none, measured on its own).
+    struct SCase {
+        int first, second;
+        int twins[7];
+    } cases[] = {
+        {kTerrainLand, kTerrainLand, {0, 0, 1, 2, 1, 2, 1}}, // one terrain: two sets, both parts or none
+        {kTerrainLand, kTerrainSea, {0, 0, 1, 0, 0, 4, 5}},  // air meets neither
+        {kTerrainLand, kTerrainLand | kTerrainSea, {0, 0, 1, 0, 1, 4, 1}},
+        {kTerrainLand | kTerrainAir | kTerrainSea, kTerrainAir, {0, 0, 2, 1, 1, 2, 2}},
+    };
+    for (const SCase& c : cases) {
+        SNavMeshDesc d = squaresWithPart(2, 1, "other", c.second);
+        d.parts[0].terrain = c.first;
+        mustLoad(d);
+        int twins[kNavTerrainMasks];
+        gNavMesh->terrainMaskTwins(twins);
+        for (int m = 0; m < kNavTerrainMasks; ++m) {
+            EXPECT_EQ(twins[m], c.twins[m]) << "terrains " << c.first << ", " << c.second << ": mask " << m + 1;
+        }
+        gNavMesh->empty();
+    }
+}
+
 TEST_F(NavMeshWalls, RecomputedClearancesAgreeWithTheWritersBruteForce) {
     SNavMeshDesc d = generatedNavMesh(12, 12, 3.0f, 0.25f, 5);
     completeNavMesh(d);

@@ -233,6 +233,46 @@ TEST_F(RagdollTest, StartPushesTheNearestBodyAndShareConnectedOnes) {
     EXPECT_FALSE(GeomIsEnabled(sim.mSimBones[0]->mGeom));
 }
 
+// A rag-doll that collides with the hero never times out (its life timer stays), yet it comes to
+// rest like any other once its first second has run: with every body disabled it is at rest, and
+// near rest while its bodies wait to be disabled. A human lying in one gets up from there.
+TEST_F(RagdollTest, ARagdollThatCollidesWithTheHeroComesToRestAfterItsFirstSecond) {
+    addRope();
+    CPhysicsScene scene;
+    CDeformableModelInstance instance;
+    bind(instance);
+    SRagdollDesc desc;
+    desc.bones = {ragdollBone(1), ragdollBone(2)};
+    CSoftBodySim sim;
+    build(sim, desc, instance);
+    sim.setCollideWithHero(true);
+    const CVector position(0, 0, 0);
+    const CMatrix orient = kMatrixIdentity;
+    sim.startSBS(nullptr, &instance, &position, &orient, nullptr, nullptr, 0);
+    auto disableBodies = [&] {
+        for (int i = 0; i < 2; ++i) {
+            BodyDisable(sim.mSimBones[i]->mBody);
+        }
+    };
+    for (int step = 0; step < 20; ++step) { // two thirds of a second
+        sim.process(1.0f / 30.0f, &instance, nullptr, &position, &orient, 0, 0);
+    }
+    disableBodies();
+    EXPECT_FALSE(sim.isSBSAtRest()) << "within the first second";
+    EXPECT_FALSE(sim.isSBSNearRest()) << "within the first second";
+    for (int step = 0; step < 20; ++step) {
+        sim.process(1.0f / 30.0f, &instance, nullptr, &position, &orient, 0, 0);
+    }
+    EXPECT_EQ(sim.mLifeTimer, 10.0f) << "no time-out";
+    disableBodies();
+    EXPECT_TRUE(sim.isSBSAtRest());
+    EXPECT_TRUE(sim.isSBSNearRest());
+    // A start begins the first second again.
+    sim.startSBS(nullptr, &instance, &position, &orient, nullptr, nullptr, 0);
+    disableBodies();
+    EXPECT_FALSE(sim.isSBSAtRest());
+}
+
 TEST_F(RagdollTest, RestartReplacesBodiesOnlyAfterASidewaysJump) {
     addRope();
     CPhysicsScene scene;

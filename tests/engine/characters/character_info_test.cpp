@@ -10,7 +10,7 @@
 #include "engine/math/random.h"
 #include "engine/render/material.h"
 #include "tests/support/character_fixture.h"
-#include "tests/support/character_info_writer.h"
+#include "tools/content/character_info_writer.h"
 #include "tools/content/package_writer.h"
 
 #include <gtest/gtest.h>

@@ -12,10 +12,10 @@
 #include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
-#include "tests/support/character_info_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/walker_fixture.h"
+#include "tools/content/character_info_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

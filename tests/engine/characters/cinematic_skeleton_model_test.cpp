@@ -14,8 +14,8 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/address_word.h"
 #include "tests/support/character_fixture.h"
-#include "tests/support/character_info_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/character_info_writer.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <cmath>

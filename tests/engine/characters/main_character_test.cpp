@@ -526,6 +526,43 @@ TEST_F(MainCharacterTest, GetUpFramesOnTheMainModel) {
     }
 }
 
+// A skeleton with the get-up animations the slot list names: the main character's animation set
+// takes them, so that a human lying after its rag-doll plays its idle get-up and stands up
+// through the matching one.
+class MainCharacterGetUpTest : public MainCharacterTest {
+  protected:
+    void addFiles() override {
+        SHumanFileOptions options;
+        options.nodeAnimations = {"GETUP_GADGET_BACK",       "GETUP_GADGET_BACK_IDLE", "GETUP_GADGET_FRONT",
+                                  "GETUP_GADGET_FRONT_IDLE", "GETUP_GADGET_RIGHT",     "GETUP_GADGET_RIGHT_IDLE",
+                                  "GETUP_GADGET_LEFT",       "GETUP_GADGET_LEFT_IDLE"};
+        addHumanFiles(mDisc, options);
+    }
+};
+
+TEST_F(MainCharacterGetUpTest, TheGetUpSlotsFillTheAnimationSet) {
+    CMainCharacter* h = makeMain("sleeper", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(h->mAnimSet.get(CAnimSet::EEntry(CAnimSet::eGetUpBack + i)), int(eHumanAnimCount) + i) << i;
+    }
+    // On another model the human's own choice: lying in direction 1 the front idle entry, in any
+    // other the back idle one, from their first frames.
+    h->mIsMainCharacterModel = false;
+    const float s = std::sqrt(0.5f);
+    const CQuat roots[] = {CQuat(s, s, 0, 0), CQuat(s, -s, 0, 0), CQuat(s, 0, s, 0), CQuat(s, 0, -s, 0)};
+    bool sawFront = false;
+    for (const CQuat& q : roots) {
+        h->modelInstance.setBoneOrientInParentBoneSpace(0, q);
+        const int dir = h->getGetupFromSoftbodyDir();
+        sawFront = sawFront || dir == 1;
+        float frame = -1.0f;
+        EXPECT_EQ(h->getGetupFromSoftbodyAni(frame), int(eHumanAnimCount) + (dir == 1 ? 3 : 1)) << dir;
+        EXPECT_EQ(frame, 0.0f);
+    }
+    EXPECT_TRUE(sawFront);
+}
+
 TEST_F(MainCharacterTest, SignalFourTwentyStandsTheBodyUp) {
     CMainCharacter* h = makeMain("stander", CVector(50, 0, 50));
     ASSERT_NE(h, nullptr) << mError;

@@ -28,10 +28,11 @@
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "tests/support/character_fixture.h"
-#include "tests/support/cinemat_writer.h"
+#include "tests/support/compressed_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/subtitle_writer.h"
+#include "tools/content/cinemat_writer.h"
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_file_writer.h"
 #include "tools/content/level_set_writer.h"
@@ -441,8 +442,9 @@ TEST_F(StreamingCinematDeathTest, ABadPackageHeaderAndACompressedFileStopTheProg
         "Old streaming cinemat bad.cinemat is version 6");
 
     // A compressed scene caches (its header is read through the decompressor) but cannot stream.
-    mDisc.add("editdata/staging/common/cinemats/packed.cinemat.kwz",
-              writeCompressedCinematFile(scene(4), eCompressionLZW));
+    const std::string file = writeCinematFile(scene(4));
+    const ByteVector packed = makeKWZFile(eCompressionLZW, ByteVector(file.begin(), file.end()));
+    mDisc.add("editdata/staging/common/cinemats/packed.cinemat.kwz", std::string(packed.begin(), packed.end()));
     mDisc.mount();
     EXPECT_DEATH(
         {

@@ -230,6 +230,39 @@ TEST_F(GameViewTest, TheEyeFollowsOnlyAGameTypeWithALocalPlayer) {
     EXPECT_EQ(mView.mPos.x, 10.0f);
 }
 
+TEST_F(GameViewTest, AStreamedCinematicHoldingTheViewKeepsItsEyeOverTheGameTypes) {
+    auto gameType = std::make_unique<CPlayerActor>(0);
+    mCameras.gameType = gameType.get();
+    struct SCase {
+        bool sceneActive;
+        bool override;
+        bool cineCam;
+        float eyeX; // after the scene's placement at x = 5 and the frame's process
+    } cases[] = {
+        {true, false, false, 5.0f},   // the scene's camera is what the frame shows
+        {true, false, true, 5.0f},    // over a cinematic camera too
+        {true, true, false, 10.0f},   // the script's override: the game type's eye
+        {false, false, false, 10.0f}, // no scene: the game type's eye
+        {false, false, true, -7.0f},  // no scene: the cinematic camera's eye
+    };
+    for (const SCase& c : cases) {
+        mView.reset(gameType.get());
+        if (c.cineCam) {
+            mView.switchToCineCam(reinterpret_cast<VelbinCineCam*>(gameType.get()));
+        }
+        mView.mCinematControlOverride = c.override;
+        mView.mStreamingCinematActive = c.sceneActive;
+        mView.applyStreamingCinemat(CVector(5, 6, 7), CEulerAngles(0.5f, 0.25f, 0.0f));
+        mView.process(1.0f / 60.0f);
+        EXPECT_EQ(mView.mPos.x, c.eyeX) << c.sceneActive << c.override << c.cineCam;
+        EXPECT_EQ(mView.mVisPos.x, c.eyeX);
+        if (c.eyeX == 5.0f) {
+            EXPECT_EQ(mView.mOrient.pitch, 0.5f);
+            EXPECT_EQ(mView.mOrient.heading, 0.25f);
+        }
+    }
+}
+
 TEST_F(GameViewTest, TheGamesShakerMovesTheEyeAndTurnsItToTheLookPoint) {
     mCameras.shaker = true;
     mCameras.shakerPos = CVector(0.0f, 1.0f, 0.0f);

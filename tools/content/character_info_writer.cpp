@@ -1,5 +1,5 @@
-// Character info files for tests (see character_info_writer.h).
-#include "tests/support/character_info_writer.h"
+// Character info files (see character_info_writer.h).
+#include "tools/content/character_info_writer.h"
 
 #include "tools/content/asset_dependency_writer.h"
 #include "tools/content/package_writer.h"

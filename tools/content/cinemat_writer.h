@@ -1,10 +1,9 @@
 // Writes streamed cinematic files (".cinemat", versions 8 to 10) as the streaming reader expects
 // them: the header (version, frame count, rate, the version-8 vectors, the initial room mask, the
-// element headers with their bone parts) and the fixed-size frame records, little-endian; the
-// header alone as a "_cin" package chunk; and the whole file compressed, as a staging ".kwz".
+// element headers with their bone parts) and the fixed-size frame records, little-endian; and the
+// header alone as a "_cin" package chunk.
 #pragma once
 
-#include "engine/files/codec/compression_type.h"
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -70,8 +69,6 @@ int cinematHeaderSize(const SCinematDesc& desc);
 
 std::string writeCinematHeader(const SCinematDesc& desc);
 std::string writeCinematFile(const SCinematDesc& desc);
-// The file compressed with the type, as a staging ".kwz" image.
-std::string writeCompressedCinematFile(const SCinematDesc& desc, ECompressionType type);
 // A "_cin" chunk of the header (`withFrames`: the frames after it, which the handler leaves).
 void addCinematChunk(CPackageWriter& package, const std::string& name, const SCinematDesc& desc,
                      bool withFrames = false);

@@ -1,7 +1,6 @@
-// Streamed cinematic files for tests (see cinemat_writer.h).
-#include "tests/support/cinemat_writer.h"
+// Streamed cinematic files (see cinemat_writer.h).
+#include "tools/content/cinemat_writer.h"
 
-#include "tests/support/compressed_writer.h"
 #include "tools/content/asset_dependency_writer.h"
 #include "tools/content/package_writer.h"
 
@@ -126,12 +125,6 @@ std::string writeCinematFile(const SCinematDesc& desc) {
         }
     }
     return out;
-}
-
-std::string writeCompressedCinematFile(const SCinematDesc& desc, ECompressionType type) {
-    const std::string file = writeCinematFile(desc);
-    const ByteVector image = makeKWZFile(type, ByteVector(file.begin(), file.end()));
-    return std::string(image.begin(), image.end());
 }
 
 void addCinematChunk(CPackageWriter& package, const std::string& name, const SCinematDesc& desc, bool withFrames) {

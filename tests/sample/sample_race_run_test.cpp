@@ -128,11 +128,13 @@ constexpr int kRaceResultsFrame = 2425;  // the results panel with its rows
 // closes the menu (the splash waits meanwhile: no remote reaches the game while the menu is
 // open). Every tower set up then plays itself at skill 5: left alone, the two towers, dealt the
 // same stacks, finish the first race together. The players' own presses still turn their
-// platforms, and each race is decided by one player getting in its computer's way. In the first race the second
-// player turns its platform once under a falling stack: its tower finishes late. On the
-// results' Restart, the first player keeps turning its own, in step with its second stack's
-// wait on the chute: its tower loses that shape and the race. Then the results' Levels.
-const char* const kComputerRaces = R"(20 remote 0 press down
+// platforms, and each race is decided by one player getting in its computer's way: in the first
+// race the second player, then on the results' Restart the first, turns its own platform every
+// other frame for most of the race. The computer turns it back after its reaction delay, but
+// not in time for every landing, and the stacks that land late or wrong make that tower the
+// last: the race goes to the other whichever frame a stack lands on, so the verdicts hold when
+// the stacks fall elsewhere or a little earlier or later. Then the results' Levels.
+const char* const kComputerRacesSetUp = R"(20 remote 0 press down
 22 remote 0 release down
 30 remote 0 press down
 32 remote 0 release down
@@ -142,56 +144,28 @@ const char* const kComputerRaces = R"(20 remote 0 press down
 52 remote 0 release a
 60 remote 0 press b
 62 remote 0 release b
-1920 remote Q press b
-1923 remote Q release b
 2290 remote P pointer 0 0.7125
 2294 remote P press a
 2296 remote P release a
 2300 remote P pointer 0 0
-2704 remote P press b
-2707 remote P release b
-2714 remote P press b
-2717 remote P release b
-2724 remote P press b
-2727 remote P release b
-2734 remote P press b
-2737 remote P release b
-2744 remote P press b
-2747 remote P release b
-2754 remote P press b
-2757 remote P release b
-2764 remote P press b
-2767 remote P release b
-2774 remote P press b
-2777 remote P release b
-2784 remote P press b
-2787 remote P release b
-2794 remote P press b
-2797 remote P release b
-2804 remote P press b
-2807 remote P release b
-2814 remote P press b
-2817 remote P release b
-2824 remote P press b
-2827 remote P release b
-2834 remote P press b
-2837 remote P release b
-2844 remote P press b
-2847 remote P release b
-2854 remote P press b
-2857 remote P release b
-2864 remote P press b
-2867 remote P release b
-2874 remote P press b
-2877 remote P release b
-2884 remote P press b
-2887 remote P release b
-2894 remote P press b
-2897 remote P release b
 3200 remote P pointer -0.6719 0.7125
 3204 remote P press a
 3206 remote P release a
 )";
+
+// B pressed on every other frame from `from` to `to` by `remote` ("P" or "Q").
+std::string turnEveryOtherFrame(const char* remote, int from, int to) {
+    std::string lines;
+    for (int frame = from; frame <= to; frame += 2) {
+        lines += std::to_string(frame) + " remote " + remote + " press b\n";
+        lines += std::to_string(frame + 1) + " remote " + remote + " release b\n";
+    }
+    return lines;
+}
+
+std::string computerRaces() {
+    return kComputerRacesSetUp + turnEveryOtherFrame("Q", 1830, 2030) + turnEveryOtherFrame("P", 2700, 2900);
+}
 
 std::string raceInput(int first, int second, int connected, const std::string& play = kRacePlay) {
     std::string input;
@@ -298,7 +272,7 @@ TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
 TEST(SampleRaceRun, TheComputerPlayerSwitchedOnInTheDebugMenuWinsOneRaceAndLosesTheNext) {
     const std::string save = fourProfiles();
     const SSampleRun run = runSampleGameFromSave("race_computer", {{"Velbin", save}},
-                                                 raceInput(0, 1, 2, kComputerRaces), 3300, 50, "--debug-menu=on");
+                                                 raceInput(0, 1, 2, computerRaces()), 3300, 50, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"VelbinTower0: the computer player plays at skill 5",
                             "MPVelbinTower0: the computer player plays at skill 5", "Level Is Valid To Run!",
@@ -309,11 +283,11 @@ TEST(SampleRaceRun, TheComputerPlayerSwitchedOnInTheDebugMenuWinsOneRaceAndLoses
                             "CGameBase: unloadLevel(SampleRace)",
                             "TEXTURE: Loading 'ui\\MultiplayerSelectionScreen.tga'", "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
-    // The first race: no shape lost, the second tower only late; the second: the first tower's
-    // turned-away stack. The computer fires no attacks.
+    // Each race: the turned tower's stack turned away, the other tower's every stack landed. The
+    // computer fires no attacks.
     auto row = [&](const char* label) { return resultsRows(run.log, label); };
-    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100, 100}, {80, 100}}));
-    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100, 75}, {80, 100}}));
+    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 1}, {1, 0}}));
     EXPECT_EQ(row("Attacks fired"), (std::vector<std::vector<int>>{{0, 0}, {0, 0}}));
     EXPECT_TRUE(raceSaveBytes(run) == save) << "the save file changed";
     // The first race under way, and the second race's results.

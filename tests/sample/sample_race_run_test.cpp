@@ -5,8 +5,8 @@
 // and the race list again. Played once by two remotes and once by four, of which the last two
 // join and the first two are left out.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_race.h"
 #include "tests/support/sample_run.h"
-#include "tools/content/save_file_writer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,104 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Four profiles, pictures 1 to 4, none of which has played; the volumes where the game puts them.
-std::string fourProfiles() {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    for (int k = 0; k < 4; ++k) {
-        payload.profiles[k].icon = uint8_t(k + 1);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
-
-// The road and the race, with P the first player's remote and Q the second's. The stacks of both
-// towers come from the one random generator in the same order, so the same presses play the
-// same race whichever remotes make them.
-const char* const kRaceRoad = R"(# A skips the splash's straps; the race item at the back of the title platform.
-150 remote P press a
-156 remote P release a
-1140 remote P pointer 0.0 0.085
-1144 remote P press a
-1146 remote P release a
-# The front sign (profile 1) carried to the first picture box, the sign to its right (profile 2)
-# to the second: the second joined, the menu goes on to the difficulty.
-1200 remote P pointer 0.0 -0.05
-1204 remote P press a
-1210 remote P pointer -0.3 -0.3
-1216 remote P pointer -0.6 -0.55
-1222 remote P pointer -0.74 -0.73
-1228 remote P release a
-1240 remote P pointer 0.9 0.9
-1250 remote Q pointer 0.366 -0.04
-1254 remote Q press a
-1260 remote Q pointer 0.2 -0.3
-1266 remote Q pointer -0.2 -0.55
-1272 remote Q pointer -0.247 -0.73
-1278 remote Q release a
-1290 remote Q pointer 0.9 0.9
-# The cross pad turns the hardest difficulty to the front (five landings charge an attack), then
-# Play, and the race list's Play.
-1420 remote P press left
-1422 remote P release left
-1470 remote P pointer 0.6719 0.7125
-1474 remote P press a
-1476 remote P release a
-1560 remote P pointer 0.6719 0.7125
-1564 remote P press a
-1566 remote P release a
-1600 remote P pointer 0 0
-1600 remote Q pointer 0 0
-)";
-
-// The race played by the two players.
-const char* const kRacePlay =
-    R"(# First stacks: both towers turn their middle platform and then their terminal under them.
-1825 remote P press b
-1825 remote Q press b
-1828 remote P release b
-1828 remote Q release b
-1890 remote P press b
-1890 remote Q press b
-1893 remote P release b
-1893 remote Q release b
-# Second stacks, both in the column beside the first ones (each landing's platform-hit effect
-# draws from the random generator too): each player turns its own platforms under them, some
-# twice; the fifth landing (the second middle platform)
-# fills both bars and A fires them; the first player turns its terminal to match, the second
-# turns its own past and loses the stack.
-2024 remote P press b
-2024 remote Q press b
-2027 remote P release b
-2027 remote Q release b
-2031 remote Q press b
-2034 remote Q release b
-2055 remote P press b
-2055 remote Q press b
-2058 remote P release b
-2058 remote Q release b
-2062 remote P press b
-2065 remote P release b
-2086 remote P press a
-2086 remote Q press a
-2089 remote P release a
-2089 remote Q release a
-2090 remote P press b
-2090 remote Q press b
-2093 remote P release b
-2093 remote Q release b
-2097 remote P press b
-2097 remote Q press b
-2100 remote P release b
-2100 remote Q release b
-# The results' Levels: back to the race list.
-2430 remote P pointer -0.6719 0.7125
-2434 remote P press a
-2436 remote P release a
-)";
 
 constexpr int kRaceFrames = 2500;
 constexpr int kRaceFrameEvery = 25;
@@ -167,45 +69,6 @@ std::string computerRaces() {
     return kComputerRacesSetUp + turnEveryOtherFrame("Q", 1830, 2030) + turnEveryOtherFrame("P", 2700, 2900);
 }
 
-std::string raceInput(int first, int second, int connected, const std::string& play = kRacePlay) {
-    std::string input;
-    for (int r = 0; r < connected; ++r) {
-        input += "0 remote " + std::to_string(r) + " connect\n0 remote " + std::to_string(r) + " extension stick\n";
-    }
-    for (int r = 0; r < connected; ++r) {
-        if (r != first && r != second) {
-            // The others point beside the who-is-playing platform's signs, where its pictures show them.
-            input += "1190 remote " + std::to_string(r) + " pointer " + (r % 2 ? "0.6" : "-0.6") + " 0.3\n";
-        }
-    }
-    // The road's frames only grow, but the other remotes' lines come first: merge by frame.
-    std::multimap<int, std::string> lines;
-    for (size_t at = 0; at < input.size();) {
-        const size_t end = input.find('\n', at);
-        const std::string line = input.substr(at, end - at);
-        lines.emplace(std::stoi(line), line);
-        at = end + 1;
-    }
-    const std::string road = kRaceRoad + play;
-    for (size_t at = 0; at < road.size();) {
-        const size_t end = road.find('\n', at);
-        std::string line = road.substr(at, end - at);
-        at = end + 1;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        for (char& c : line) {
-            c = c == 'P' ? char('0' + first) : c == 'Q' ? char('0' + second) : c;
-        }
-        lines.emplace(std::stoi(line), line);
-    }
-    std::string merged;
-    for (const auto& [frame, line] : lines) {
-        merged += line + "\n";
-    }
-    return merged;
-}
-
 std::string raceSaveBytes(const SSampleRun& run) {
     std::ifstream in(run.dir / "nand" / "Velbin", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -246,9 +109,9 @@ void expectTheRace(const SSampleRun& run, const std::string& verdict, const std:
 }
 
 TEST(SampleRaceRun, TwoRemotesRaceFromPowerOnEachAttackingTheOtherAndTheFirstPlayerWins) {
-    const std::string save = fourProfiles();
+    const std::string save = sampleRaceProfiles();
     const SSampleRun run =
-        runSampleGameFromSave("race", {{"Velbin", save}}, raceInput(0, 1, 2), kRaceFrames, kRaceFrameEvery);
+        runSampleGameFromSave("race", {{"Velbin", save}}, sampleRaceInput(0, 1, 2), kRaceFrames, kRaceFrameEvery);
     expectTheRace(run, "LeftIdx = 0, RightIdx = 1, Action = Left Wins, Left State = Won, Right State = Playing", save);
     expectLooksLikeGolden(frameImage(run, kRaceIntroFrame), "race_intro");
     expectLooksLikeGolden(frameImage(run, kRaceAttackedFrame), "race_attacked");
@@ -260,9 +123,9 @@ TEST(SampleRaceRun, TwoRemotesRaceFromPowerOnEachAttackingTheOtherAndTheFirstPla
 // those controllers, and the two remotes left out are disconnected once the menu leaves the
 // who-is-playing platform (their pointers, shown there, are gone in the race).
 TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
-    const std::string save = fourProfiles();
+    const std::string save = sampleRaceProfiles();
     const SSampleRun run =
-        runSampleGameFromSave("race_four", {{"Velbin", save}}, raceInput(3, 2, 4), kRaceFrames, kRaceFrameEvery);
+        runSampleGameFromSave("race_four", {{"Velbin", save}}, sampleRaceInput(3, 2, 4), kRaceFrames, kRaceFrameEvery);
     expectTheRace(run, "LeftIdx = 3, RightIdx = 2, Action = Left Wins, Left State = Won, Right State = Playing", save);
     expectLooksLikeGolden(frameImage(run, kRaceJoinedFrame), "race_four_joined");
     expectLooksLikeGolden(frameImage(run, kRaceAttackedFrame), "race_four_attacked");
@@ -270,9 +133,9 @@ TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
 }
 
 TEST(SampleRaceRun, TheComputerPlayerSwitchedOnInTheDebugMenuWinsOneRaceAndLosesTheNext) {
-    const std::string save = fourProfiles();
-    const SSampleRun run = runSampleGameFromSave("race_computer", {{"Velbin", save}},
-                                                 raceInput(0, 1, 2, computerRaces()), 3300, 50, "--debug-menu=on");
+    const std::string save = sampleRaceProfiles();
+    const SSampleRun run = runSampleGameFromSave(
+        "race_computer", {{"Velbin", save}}, sampleRaceInput(0, 1, 2, computerRaces()), 3300, 50, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"VelbinTower0: the computer player plays at skill 5",
                             "MPVelbinTower0: the computer player plays at skill 5", "Level Is Valid To Run!",

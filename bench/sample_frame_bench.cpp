@@ -429,7 +429,7 @@ int main(int argc, char** argv) {
     } else if (level == "race") {
         wholeFrame("BM_SampleRaceWholeFrame");
         settings.input = sampleRaceInput(3, 2, 4);
-        settings.saveFiles = {{"Velbin", sampleRaceProfiles()}};
+        settings.saveFiles = {{"Velbin", fourNewProfiles()}};
         roadDone = kRaceRoadDone;
     } else {
         simulation("BM_SampleTowerSimulationStep");

@@ -5,7 +5,6 @@
 // the results of all four and the level list again.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_run.h"
-#include "tools/content/save_file_writer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,21 +14,6 @@
 namespace {
 
 const char* const kCoopLevelFile = "SampleCoop.lvl";
-
-// Four profiles, pictures 1 to 4, whose last level is the co-op tower (the map opens on its
-// environment's page).
-std::string fourProfilesLastOn(int level) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    for (int k = 0; k < 4; ++k) {
-        payload.profiles[k].icon = uint8_t(k + 1);
-        payload.profiles[k].lastLevel = level;
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
 
 const char* const kCoopRoad = R"(0 remote 0 connect
 0 remote 0 extension stick
@@ -137,7 +121,7 @@ TEST(SampleCoopRun, FourPlayersTakeTurnsAtTheCoopTowerFromPowerOnAndWinItTogethe
     const int level = sampleDiscLevelIndex(kCoopLevelFile);
     ASSERT_GE(level, 0) << "the co-op tower is not in the sample disc's level table";
     const SSampleRun run =
-        runSampleGameFromSave("coop", {{"Velbin", fourProfilesLastOn(level)}},
+        runSampleGameFromSave("coop", {{"Velbin", fourNewProfiles(level)}},
                               kCoopRoad + levelListSlotPointer(1660, kCoopLevelFile) + kCoopPlay, kCoopFrames, 50);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvAboveWater.pkg'",

@@ -109,7 +109,7 @@ void expectTheRace(const SSampleRun& run, const std::string& verdict, const std:
 }
 
 TEST(SampleRaceRun, TwoRemotesRaceFromPowerOnEachAttackingTheOtherAndTheFirstPlayerWins) {
-    const std::string save = sampleRaceProfiles();
+    const std::string save = fourNewProfiles();
     const SSampleRun run =
         runSampleGameFromSave("race", {{"Velbin", save}}, sampleRaceInput(0, 1, 2), kRaceFrames, kRaceFrameEvery);
     expectTheRace(run, "LeftIdx = 0, RightIdx = 1, Action = Left Wins, Left State = Won, Right State = Playing", save);
@@ -123,7 +123,7 @@ TEST(SampleRaceRun, TwoRemotesRaceFromPowerOnEachAttackingTheOtherAndTheFirstPla
 // those controllers, and the two remotes left out are disconnected once the menu leaves the
 // who-is-playing platform (their pointers, shown there, are gone in the race).
 TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
-    const std::string save = sampleRaceProfiles();
+    const std::string save = fourNewProfiles();
     const SSampleRun run =
         runSampleGameFromSave("race_four", {{"Velbin", save}}, sampleRaceInput(3, 2, 4), kRaceFrames, kRaceFrameEvery);
     expectTheRace(run, "LeftIdx = 3, RightIdx = 2, Action = Left Wins, Left State = Won, Right State = Playing", save);
@@ -133,7 +133,7 @@ TEST(SampleRaceRun, FourRemotesTheTwoThatJoinRaceAndTheOthersAreLetGo) {
 }
 
 TEST(SampleRaceRun, TheComputerPlayerSwitchedOnInTheDebugMenuWinsOneRaceAndLosesTheNext) {
-    const std::string save = sampleRaceProfiles();
+    const std::string save = fourNewProfiles();
     const SSampleRun run = runSampleGameFromSave(
         "race_computer", {{"Velbin", save}}, sampleRaceInput(0, 1, 2, computerRaces()), 3300, 50, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;

@@ -1,21 +1,7 @@
 // The sample race's road and play (see sample_race.h).
 #include "tests/support/sample_race.h"
 
-#include "tools/content/save_file_writer.h"
-
 #include <map>
-
-std::string sampleRaceProfiles() {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    for (int k = 0; k < 4; ++k) {
-        payload.profiles[k].icon = uint8_t(k + 1);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
 
 const char* const kSampleRaceRoad = R"(# A skips the splash's straps; the race item at the back of the title platform.
 150 remote P press a

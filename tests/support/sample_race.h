@@ -1,13 +1,10 @@
-// The sample race from power-on, as its runs and the frame benchmark play it: a console with
-// four saved profiles, the road from the title's race item through the who-is-playing platform
-// (the first and the second player's profiles carried to their picture boxes), the hardest
+// The sample race from power-on, as its runs and the frame benchmark play it on a console with
+// four saved profiles (fourNewProfiles, sample_disc_levels.h): the road from the title's race item through the
+// who-is-playing platform (the first and the second player's profiles carried to their picture boxes), the hardest
 // difficulty and the race list's Play; and the race two players play on it.
 #pragma once
 
 #include <string>
-
-// Four profiles, pictures 1 to 4, none of which has played: the save file's bytes ("Velbin").
-std::string sampleRaceProfiles();
 
 // The road and the race, with P the first player's remote and Q the second's. The stacks of both
 // towers come from the one random generator in the same order, so the same presses play the

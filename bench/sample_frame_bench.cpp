@@ -25,8 +25,13 @@
 // With --level=yeti the same frames are those of the yeti boss's level, entered from the map on a
 // console played up to it, from the throw of its platform on: the breath on the falling stacks,
 // its sway in front of the tower and the blocker's tests, the busiest of its fight.
+// With --level=race the whole frames of the sample race played by the two that join of four
+// remotes (tests/support/sample_race.h), from its game screen through the two towers' play, each
+// one's attack on the other and the win to the results: two towers, their stacks and bars, and
+// each half of the screen drawn for its player. Its simulation steps are those of the same frames
+// (sim_busiest_ms), the race being too short for a second pass.
 //
-//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|vampire|ape|sky_course|sky_zeppelin|
+//   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|race|vampire|ape|sky_course|sky_zeppelin|
 //                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -34,6 +39,7 @@
 #include "game/screens/screen_mgr.h"
 #include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_harbour.h"
+#include "tests/support/sample_race.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sky_run_input.h"
 
@@ -60,12 +66,17 @@ constexpr uint32_t kRoadGivesUp = 3600;
 // about this retrace of the road into its level (tests/sample/sample_yeti_run_test.cpp).
 constexpr uint32_t kBossRoadDone = 1842;
 constexpr uint32_t kYetiThrown = 7400;
+// The race road's last press (the race list's Play). The race is won some 650 retraces later;
+// the frames measured end before its results' Levels (clicked at retrace 2434).
+constexpr uint32_t kRaceRoadDone = 1566;
+constexpr int kRaceFrames = 700;
 
 CSampleGameRun* theGame = nullptr;
 
-bool towerPlaying() {
+// A tower level's game screen, or the race's.
+bool levelPlaying() {
     const VelbinBaseScreen* screen = gVelbinScreenMgr->getCurrentScreen();
-    return screen && screen->getType() == eScrTowerGame;
+    return screen && (screen->getType() == eScrTowerGame || screen->getType() == eScrLMPRGame);
 }
 int theFrames = 3600;
 // The harbour's tour, from its game screen to the tower's play after it.
@@ -372,11 +383,12 @@ int main(int argc, char** argv) {
     for (const SBossLevel& b : kBossLevels) {
         boss = level == b.name ? &b : boss;
     }
-    if (level != "tower" && level != "harbour" && level != "yeti" && level != "village" && !boss) {
-        std::fprintf(stderr,
-                     "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, village, vampire, ape, sky_course, "
-                     "sky_zeppelin, sky_airplane, sky_prince)\n",
-                     level.c_str());
+    if (level != "tower" && level != "harbour" && level != "yeti" && level != "village" && level != "race" && !boss) {
+        std::fprintf(
+            stderr,
+            "sample_frame_bench: no level \"%s\" (tower, harbour, yeti, village, race, vampire, ape, sky_course, "
+            "sky_zeppelin, sky_airplane, sky_prince)\n",
+            level.c_str());
         return 2;
     }
     if (level == "harbour" && !framesGiven) {
@@ -384,6 +396,9 @@ int main(int argc, char** argv) {
     }
     if (boss && !framesGiven) {
         theFrames = boss->frames;
+    }
+    if (level == "race" && !framesGiven) {
+        theFrames = kRaceFrames;
     }
     // The frames of a level come one after the other: a fixed count, each timed by hand.
     const auto simulation = [](const char* name) {
@@ -453,6 +468,11 @@ int main(int argc, char** argv) {
                          "2260 remote 0 stick 0 0\n";
         settings.saveFiles = consolePlayedUpTo(row);
         roadDone = kVillageRoadDone;
+    } else if (level == "race") {
+        wholeFrame("BM_SampleRaceWholeFrame");
+        settings.input = sampleRaceInput(3, 2, 4);
+        settings.saveFiles = {{"Velbin", fourNewProfiles()}};
+        roadDone = kRaceRoadDone;
     } else {
         simulation("BM_SampleTowerSimulationStep");
         wholeFrame("BM_SampleTowerWholeFrame");
@@ -460,10 +480,10 @@ int main(int argc, char** argv) {
     CSampleGameRun::play(settings, log, [roadDone, measureFrom](CSampleGameRun& game) {
         theGame = &game;
         game.runTo(roadDone);
-        while (!towerPlaying() && game.frame() < roadDone + kRoadGivesUp - kRoadDone) {
+        while (!levelPlaying() && game.frame() < roadDone + kRoadGivesUp - kRoadDone) {
             game.step();
         }
-        if (!towerPlaying()) {
+        if (!levelPlaying()) {
             std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n",
                          roadDone + kRoadGivesUp - kRoadDone);
             CSampleGameRun::finish(1);

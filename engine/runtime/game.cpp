@@ -361,6 +361,10 @@ void CGame::run() {
         return;
     }
     clearInput();
+    // Nothing in the game opens the debug menu: a developer's run asks for it at power-on.
+    if (PlatformSettingIs("debug-menu", "on")) {
+        mDebugMenuOpen = true;
+    }
     gGame->createSpecialTextures();
     CMini3D::cache2DTextures();
     initFrameTime();

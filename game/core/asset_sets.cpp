@@ -115,6 +115,10 @@ class SetLoad {
 // Its result is not used: what the package does not supply the caches look for, and so a
 // damaged one is reported, not a stop.
 bool loadAssetSetPackage(const char* name) {
+    // A set without a package of its own (the minigames' game type) asks the disc for none.
+    if (!name || !name[0]) {
+        return false;
+    }
     char file[128];
     std::snprintf(file, sizeof(file), "%s_%s.pkg", getPlatformCode(ePlatformWii), name);
     char error[kPackageErrorSize];

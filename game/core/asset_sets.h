@@ -196,7 +196,8 @@ extern VelbinLevelAssets gLevelAssets;
 
 // The set's package "WII_<name>.pkg" from "package", handed chunk by chunk to the registered
 // handlers: true when it was there and whole. A damaged package is logged ("Error loading
-// <file>: <why>") after the chunks before the damage were handled; loading goes on.
+// <file>: <why>") after the chunks before the damage were handled; loading goes on. An empty
+// name (a set without a package, as the minigames' game type) loads nothing and is false.
 bool loadAssetSetPackage(const char* name);
 // Before a level of the table loads: the engine's level, level set and navigation mesh go, the
 // main-menu set and the level sprites are released, the game-type and environment sets are kept

@@ -125,22 +125,28 @@ void VelbinResultsPanel::addListItem(int stringId, unsigned textColour, unsigned
     }
     item.mRowIndex = mRowCount;
     ++mRowCount;
+    if (mActive) {
+        logRow(item.mRowIndex);
+    }
+}
+
+void VelbinResultsPanel::logRow(int row) const {
+    const StatListItem& item = mRows[row];
+    char line[160];
+    int at = std::snprintf(line, sizeof(line), "Results row '%s':",
+                           item.mStringId >= 0
+                               ? static_cast<const char*>(Velbin::Text.translateSIDToLocalizedKAVString(item.mStringId))
+                               : "");
+    for (int j = 0; j < item.mCount && j < 4 && at > 0 && at < int(sizeof(line)); ++j) {
+        at += std::snprintf(line + at, sizeof(line) - size_t(at), " %d", item.mValues[j]);
+    }
+    debugPrintf("%s\n", line);
 }
 
 void VelbinResultsPanel::finalizeInit(Sprite* sprite, unsigned winner) {
     // The rows go to the log as well: a run can be checked for the scores and counts it showed.
     for (int i = 0; i < mRowCount; ++i) {
-        const StatListItem& item = mRows[i];
-        char line[160];
-        int at =
-            std::snprintf(line, sizeof(line), "Results row '%s':",
-                          item.mStringId >= 0
-                              ? static_cast<const char*>(Velbin::Text.translateSIDToLocalizedKAVString(item.mStringId))
-                              : "");
-        for (int j = 0; j < item.mCount && j < 4 && at > 0 && at < int(sizeof(line)); ++j) {
-            at += std::snprintf(line + at, sizeof(line) - size_t(at), " %d", item.mValues[j]);
-        }
-        debugPrintf("%s\n", line);
+        logRow(i);
     }
     mShimmer.mState = VelbinShimmer::eWaiting;
     mShimmer.mSweepTime = 0.38f;

@@ -59,11 +59,12 @@ class VelbinResultsPanel {
 
     void resetVars();
     // Appends a row (shown values 0); rows past the tenth are dropped. The 0.8 build's rows carry
-    // no border colours: it keeps none of the borders given.
+    // no border colours: it keeps none of the borders given. A row added to a panel already
+    // started (the race results add theirs after starting it) goes to the log at once.
     void addListItem(int stringId, unsigned textColour, unsigned shadowColour, EStatFormat format, int n, int value0,
                      int value1, int value2, int value3, int border0, int border1, int border2, int border3);
-    // Starts the panel: the chime unless there is no winner, the sprite (not owned, may be null)
-    // played once from its start.
+    // Starts the panel: the rows so far to the log, the chime unless there is no winner, the
+    // sprite (not owned, may be null) played once from its start.
     void finalizeInit(Sprite* sprite, unsigned winner);
     void update(float dt);
     void render();
@@ -85,6 +86,9 @@ class VelbinResultsPanel {
 
   private:
     void setState(int state);
+    // One row to the log, its label and a value per column: a run's log holds what its results
+    // showed.
+    void logRow(int row) const;
     // Any bottom button of the current overlay activated by any controller.
     static bool anyBottomButtonActivated();
     void renderStatLine(int row, float y);

@@ -2,6 +2,7 @@
 // ending an attack, the next attack of the race's cycle, and the bar that fires it at the
 // opponent's tower.
 #include "engine/math/random.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/game_modes.h"
@@ -80,6 +81,8 @@ void VelbinTower::triggerAttack(EMPAttack kind) {
     }
     mCurAttack = kind;
     gVelbinStats.setStat(eStatRunningAttack, kind, getLocalPlayerIndex());
+    // A run's log shows which tower each attack landed on.
+    debugPrintf("%s: attack %d begins\n", getName(), int(kind));
     switch (kind) {
     case eAttackScreenScrub:
     case eAttackAnvil:

@@ -1,5 +1,6 @@
 // Party play's turns (see velbin_tower.h): whether the tower may pass to the next player, and the
 // hand-over itself.
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
@@ -28,4 +29,6 @@ void VelbinTower::togglePlayer() {
     }
     mPrevLocalPlayerIndex = present;
     setLocalPlayerIndex(next);
+    // A run's log shows whose turn each is.
+    debugPrintf("%s: the turn passes from player %d to player %d\n", getName(), present, next);
 }

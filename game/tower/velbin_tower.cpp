@@ -339,6 +339,7 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
         mAIEnabled = true;
         mAIController.setSkill(VelbinAITowerController::ESkill(kAISkillForDebugPlayer));
+        debugPrintf("%s: the computer player plays at skill %d\n", getName(), kAISkillForDebugPlayer);
     }
     if (takeEnvironmentModel(mButterflyModel, EnvironmentAsset::AnimatedModel::Butterfly, error, warnings)) {
         mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);

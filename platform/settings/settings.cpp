@@ -58,6 +58,10 @@ const SPlatformSetting kSettings[] = {
      ePlatformSettingChoice, 0, 0, kVideoChoices},
     {"tv-format", "ntsc", "console TV format: ntsc, pal, mpal or eurgb60", ePlatformSettingChoice, 0, 0,
      kTvFormatChoices},
+    {"debug-menu", "off",
+     "the developer's debug menu of flags: on opens it at power-on (the cross pad picks a flag, A switches it, B "
+     "closes the menu)",
+     ePlatformSettingChoice, 0, 0, kOnOffChoices},
 };
 constexpr int kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

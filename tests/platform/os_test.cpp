@@ -233,6 +233,7 @@ TEST_F(SettingsTest, MalformedOrUnknownWordsAreRefusedWithAMessage) {
         {"--progressive=9", "setting --progressive needs a whole number from 0 to 1, not '9'"},
         {"--aspect=7", "setting --aspect needs a whole number from 0 to 1, not '7'"},
         {"--time=slow", "setting --time is 'real' or 'virtual', not 'slow'"},
+        {"--debug-menu=open", "setting --debug-menu is 'on' or 'off', not 'open'"},
         // Paths.
         {"--disc=" + file, "setting --disc needs an existing directory, not '" + file + "'"},
         {"--disc=" + directory + "/none", "setting --disc needs an existing directory, not '" + directory + "/none'"},
@@ -277,6 +278,7 @@ TEST_F(SettingsTest, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
         "--aspect=1",
         "--time=real",
         "--time=virtual",
+        "--debug-menu=on",
         "--help",
         "--disc=" + directory,
         "--nand=" + directory + "/made_later",

@@ -71,19 +71,7 @@ const char* const kToTheSkyDive = "0 remote 0 connect\n"
 constexpr int kFirstRingFrame = 1945;
 
 std::string skyRunInput() {
-    std::string input = kToTheSkyDive;
-    // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
-    // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows
-    // 45 - 50 t degrees. A stick the game reads at d degrees asks for 270 - d; the controller
-    // hands the game the Nunchuk stick's y negated.
-    char line[96];
-    for (int frame = 1906; frame <= 2260; frame += 6) {
-        const double t = (frame - kFirstRingFrame) / 60.0;
-        const double angle = std::max(-200.0, std::min(30.0, 45.0 - 50.0 * t));
-        const double stick = (270.0 - angle) * 3.14159265358979 / 180.0;
-        std::snprintf(line, sizeof line, "%d remote 0 stick %.4f %.4f\n", frame, std::cos(stick), -std::sin(stick));
-        input += line;
-    }
+    const std::string input = kToTheSkyDive + skyDiveSteering(kFirstRingFrame, 1906, 2260);
     return input + "2270 remote 0 stick 0 0\n"
                    "2450 remote 0 pointer -0.6719 0.7098\n" // Levels
                    "2454 remote 0 press a\n"

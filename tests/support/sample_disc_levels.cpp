@@ -73,3 +73,16 @@ std::map<std::string, std::string> consolePlayedUpTo(int level, bool handheldUnl
     header.title = header.secondLine = header.description = "Velbin";
     return {{"Velbin", makeSaveFile(header, makeSavePayload(payload))}};
 }
+
+std::string fourNewProfiles(int level) {
+    SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
+    for (int k = 0; k < 4; ++k) {
+        payload.profiles[k].icon = uint8_t(k + 1);
+        payload.profiles[k].lastLevel = level;
+    }
+    SSaveFileFields header;
+    header.title = header.secondLine = header.description = "Velbin";
+    return makeSaveFile(header, makeSavePayload(payload));
+}

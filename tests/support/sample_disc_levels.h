@@ -18,3 +18,7 @@ int discLevelListSlot(const std::string& disc, const std::string& fileName);
 // table before `level` and last played `level`, the volumes where the game puts them; with
 // `handheldUnlocked`, the handheld levels unlocked as well.
 std::map<std::string, std::string> consolePlayedUpTo(int level, bool handheldUnlocked = false);
+
+// The save file ("Velbin") of a console with four profiles, pictures 1 to 4, none of which has
+// finished a level, whose last level is `level` (the map opens on its environment's page).
+std::string fourNewProfiles(int level = 0);

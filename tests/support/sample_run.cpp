@@ -3,9 +3,13 @@
 
 #include "tests/support/command_run.h"
 #include "tests/support/sample_disc_levels.h"
+#include "tests/support/sky_run_input.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +24,8 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
 }
 
 SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
-                                 const std::string& input, int frames, int frameEvery,
-                                 const std::string& extraSettings) {
+                                 const std::string& input, int frames, int frameEvery, const std::string& extraSettings,
+                                 const std::string& program) {
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
@@ -35,8 +39,8 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     std::ofstream(inputFile, std::ios::binary) << input;
     // A run that never ends is stopped (status 124) rather than holding the test up for good; the
     // sanitizer build runs the same frames several times slower.
-    const std::string command = std::string("timeout 900 " VELBIN_BINARY_DIR "/app/velbin_noe --disc=" VELBIN_BINARY_DIR
-                                            "/disc --time=virtual --video=none --audio=none --nand=") +
+    const std::string command = "timeout 900 " VELBIN_BINARY_DIR "/app/" + program +
+                                " --disc=" VELBIN_BINARY_DIR "/disc --time=virtual --video=none --audio=none --nand=" +
                                 (run.dir / "nand").string() + " --input=" + inputFile.string() +
                                 " --frames=" + std::to_string(frames) + " --frame-images=" + run.frames.string() +
                                 " --frame-every=" + std::to_string(frameEvery) + " --audio-out=" + run.audio.string() +
@@ -54,6 +58,37 @@ std::string sampleRunInput(const std::string& name) {
     return text;
 }
 
+std::string inputBefore(const std::string& input, int frame) {
+    std::string kept;
+    for (size_t at = 0; at < input.size();) {
+        size_t end = input.find('\n', at);
+        end = end == std::string::npos ? input.size() : end + 1;
+        const std::string line = input.substr(at, end - at);
+        at = end;
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stoi(line) < frame) {
+            kept += line;
+        }
+    }
+    return kept;
+}
+
+std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame) {
+    // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
+    // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows
+    // 45 - 50 t degrees. A stick the game reads at d degrees asks for 270 - d; the controller
+    // hands the game the Nunchuk stick's y negated.
+    std::string lines;
+    char line[96];
+    for (int frame = fromFrame; frame <= toFrame; frame += 6) {
+        const double t = (frame - firstRingFrame) / 60.0;
+        const double angle = std::max(-200.0, std::min(30.0, 45.0 - 50.0 * t));
+        const double stick = (270.0 - angle) * 3.14159265358979 / 180.0;
+        std::snprintf(line, sizeof line, "%d remote 0 stick %.4f %.4f\n", frame, std::cos(stick), -std::sin(stick));
+        lines += line;
+    }
+    return lines;
+}
+
 std::string savedUpToLevel(int level) {
     return consolePlayedUpTo(level).at("Velbin");
 }
@@ -64,6 +99,13 @@ int sampleDiscLevelIndex(const std::string& fileName) {
 
 int sampleDiscLevelListSlot(const std::string& fileName) {
     return discLevelListSlot(VELBIN_BINARY_DIR "/disc", fileName);
+}
+
+std::string levelListSlotPointer(int frame, const std::string& fileName) {
+    const SSkyPointer slot = CSkyRunInput::levelListSlot(sampleDiscLevelListSlot(fileName));
+    char line[80];
+    std::snprintf(line, sizeof line, "%d remote 0 pointer %.4f %.4f\n", frame, slot.x, slot.y);
+    return line;
 }
 
 std::filesystem::path sampleDiscDirectory() {
@@ -158,17 +200,20 @@ std::vector<std::vector<int>> resultsRows(const std::string& log, const std::str
     return rows;
 }
 
-SSavedLevel savedLevel(const SSampleRun& run, int level) {
+SSavedLevel savedLevel(const SSampleRun& run, int level, int profile) {
     std::ifstream in(run.dir / "nand" / "Velbin", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The file's header, the payload's magic, version and settings, then profile 0: per level
-    // the done flags at 24, the two record flags at 115 and 206, the highs at 300 and the lows
-    // at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).
-    constexpr size_t kProfile = 2560 + 28;
+    // The file's header, the payload's magic, version and settings, then the profiles one after
+    // another: per level the done flags at 24, the two record flags at 115 and 206, the highs at
+    // 300 and the lows at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).
+    constexpr size_t kProfileSize = 1284, kProfiles = 8;
     constexpr size_t kLevels = 91;
+    const size_t kProfile = 2560 + 28 + kProfileSize * size_t(profile);
     SSavedLevel record;
-    if (level < 0 || size_t(level) >= kLevels || bytes.size() < kProfile + 664 + 4 * kLevels) {
-        ADD_FAILURE() << "no record of level " << level << " in a save file of " << bytes.size() << " bytes";
+    if (level < 0 || size_t(level) >= kLevels || profile < 0 || size_t(profile) >= kProfiles ||
+        bytes.size() < kProfile + 664 + 4 * kLevels) {
+        ADD_FAILURE() << "no record of level " << level << " of profile " << profile << " in a save file of "
+                      << bytes.size() << " bytes";
         return record;
     }
     auto word = [&](size_t at) {

@@ -28,10 +28,18 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
                          const std::string& extraSettings = "");
 
 // The same, on a console that has been played before: `saveFiles` (file name to bytes) lie in the
-// save memory's home directory at power-on.
+// save memory's home directory at power-on. `program` is the game program of build/app that
+// runs: another revision's ("velbin_noa_early", "velbin_noe_interim") plays its own road.
 SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
                                  const std::string& input, int frames, int frameEvery,
-                                 const std::string& extraSettings = "");
+                                 const std::string& extraSettings = "", const std::string& program = "velbin_noe");
+
+// The lines of an input file's text stamped before `frame` (a road without its later clicks).
+std::string inputBefore(const std::string& input, int frame);
+
+// The Nunchuk stick lines, every 6 frames from `fromFrame` to `toFrame`, that steer a sky dive
+// down the sample sky dive's shape chains, its first ring passing at `firstRingFrame`.
+std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame);
 
 // The text of a run's input kept beside the runs (tests/sample/input/<name>.txt): the long
 // stretches of play, aimed frame by frame; empty when the file does not read.
@@ -48,6 +56,10 @@ int sampleDiscLevelIndex(const std::string& fileName);
 // The slot of that level in its environment's level list on the built sample disc (the rows of
 // its environment before it, race rows left out); -1 when no row plays it.
 int sampleDiscLevelListSlot(const std::string& fileName);
+
+// The input line that points remote 0, at `frame`, at the slot of the level file `fileName` in
+// its environment's level list on the built sample disc (a level not its list's first).
+std::string levelListSlotPointer(int frame, const std::string& fileName);
 
 // The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
 std::filesystem::path sampleDiscDirectory();
@@ -81,9 +93,9 @@ void expectNoFaultLines(const std::string& log);
 // results screen in the order they came.
 std::vector<std::vector<int>> resultsRows(const std::string& log, const std::string& label);
 
-// The first profile's record of a level in the save file the run left: done, the two record
-// flags (within par, the level's own mark: all collected or full accuracy), its low (a time)
-// and high (a score) values.
+// A profile's record (the first one's unless said) of a level in the save file the run left:
+// done, the two record flags (within par, the level's own mark: all collected or full
+// accuracy), its low (a time) and high (a score) values.
 struct SSavedLevel {
     bool done = false;
     bool flagA = false;
@@ -91,7 +103,7 @@ struct SSavedLevel {
     int32_t low = 0;
     uint32_t high = 0;
 };
-SSavedLevel savedLevel(const SSampleRun& run, int level);
+SSavedLevel savedLevel(const SSampleRun& run, int level, int profile = 0);
 
 // How often `line` stands in `text`.
 size_t logLinesOf(const std::string& text, const std::string& line);

@@ -106,9 +106,12 @@ std::vector<STestString> sampleStrings(bool english) {
         {11, {"BONUS_INTRO", "Bonus stage!"}},
         {13, {"RESULTS_TARGETS_HIT", "Targets hit"}},
         {14, {"TITLE_CHOOSE_LEVEL", "Choose a level"}},
+        {26, {"HANDHELD_LINK_CONNECTED", "The handheld console is connected."}},
         {28,
          {"HANDHELD_LINK_INSTRUCTIONS",
           "Turn on your handheld console and choose download play to receive the level."}},
+        {29, {"HANDHELD_LINK_WAITING", "Waiting for the handheld console..."}},
+        {30, {"HANDHELD_LINK_UNLOCKED", "The handheld levels are unlocked!"}},
         {48, {"RESULTS_BEST_STREAK", "Best streak"}},
         {53, {"RESULTS_SHAPES_LOST", "Shapes lost"}},
         {54, {"RESULTS_ATTACKS_FIRED", "Attacks fired"}},
@@ -140,18 +143,22 @@ std::vector<STestString> sampleStrings(bool english) {
         {183, {"LEVEL_SAMPLE_ZEPPELIN", "Sample Zeppelin Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
+        {186, {"CONFIRM_QUIT_TO_LEVELS", "Leave the level for the level list?"}},
+        {187, {"CONFIRM_RESTART", "Start the level again?"}},
+        {212, {"CONFIRM_TITLE", "Are you sure?"}},
         {213, {"BUTTON_BACK", "Back"}},
         {220, {"BUTTON_LEVEL_SELECT", "Levels"}},
         {222, {"BUTTON_JOIN", "Join"}},
         {229, {"BUTTON_NEXT", "Next"}},
         {230, {"BUTTON_REMATCH", "Rematch"}},
+        {231, {"BUTTON_NO", "No"}},
         {232, {"BUTTON_OK", "OK"}},
         {236, {"BUTTON_PLAY", "Play"}},
         {242, {"BUTTON_RESTART", "Restart"}},
         {243, {"RESULTS_TITLE", "Results"}},
         {253, {"RESULTS_TITLE_NO_WINNER", "Level over"}},
         {254, {"BUTTON_UNLOCK", "Unlock"}},
-        {255, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
+        {255, {"BUTTON_YES", "Yes"}},
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
@@ -171,6 +178,9 @@ std::vector<STestString> sampleStrings(bool english) {
         {295, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
         {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
+        {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
+        {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
+        {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -191,13 +201,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // harbour and the bomber above the water, ending on a second row of the harbour's file (the
-    // handheld one of that environment); the yeti and the village in the ice's; the practice towers of the
-    // underwater environment, then the sky course and the zeppelin in the whale's, which bring the
-    // vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the city's,
-    // before the prince) to the hammer's levels, each environment ending on a handheld row; the
-    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
+    // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
+    // ice's; the practice towers of the underwater environment, then the sky course and the zeppelin in the whale's,
+    // which bring the vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the city's, before
+    // the prince) to the hammer's levels, each environment ending on a handheld row; the squid boss's tower alone in
+    // the spinning tower's environment (the one environment whose last level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
@@ -207,6 +216,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
                                             {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
+                                            {"SampleCoop.lvl", "LEVEL_SAMPLE_COOP", 0, 3, 0},
+                                            {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
     for (int k = 0; k < 6; ++k) {
         rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
@@ -720,7 +731,19 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleVillageSA1",
                                "SampleVillageSA2",
                                "SampleVillageSA3",
-                               "SampleVillageSA4"}) {
+                               "SampleVillageSA4",
+                               "SampleRaceSA1",
+                               "SampleRaceSA2",
+                               "SampleRaceSA3",
+                               "SampleRaceSA4",
+                               "SampleCoopSA1",
+                               "SampleCoopSA2",
+                               "SampleCoopSA3",
+                               "SampleCoopSA4",
+                               "SamplePirateSA1",
+                               "SamplePirateSA2",
+                               "SamplePirateSA3",
+                               "SamplePirateSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -819,7 +842,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           // the lava environment's, the robot's body and the switches of its limbs
           "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
           "RobotSwitchBase", "RobotSwitchBlade",
-          // the above-water environment's pieces the harbour loads
+          // the above-water environment's pieces the harbour, the co-op tower and the pirate joust load
           "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
           "EnvAbovewaterBg",
           // the cavern's and the vampire's coffin
@@ -835,6 +858,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                               "SkyBooster", "SkyObstacleMine"}) {
         models.push_back(model);
     }
+    // The pirate joust's arena.
+    models.push_back("miniArena");
     for (const char* shape : {"Star", "Triangle", "Square", "Circle", "Heart"}) {
         models.push_back(std::string("SkyDoor") + shape);
         models.push_back(std::string("SkyShape") + shape);
@@ -1012,8 +1037,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
-                                    "SampleWorld", "SampleYeti", "SampleVampire", "SampleApe", "SampleVillage"}) {
+        for (const char* program :
+             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot", "SampleWorld",
+              "SampleYeti", "SampleVampire", "SampleApe", "SampleVillage", "SampleCoop", "SamplePirate"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -1035,8 +1061,27 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     EXPECT_EQ(written.at("sets/SampleTower.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
     expected["sets/SampleTower.bst"] = written.at("sets/SampleTower.bst");
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
-    // The race: the same set, with the second tower and its platforms beside the first.
+    // The race: two towers of four platforms side by side, on a set of two empty rooms wide enough
+    // for both.
     expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
+    ASSERT_TRUE(written.count("sets/SampleRace.bst"));
+    EXPECT_EQ(written.at("sets/SampleRace.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleRace.bst"] = written.at("sets/SampleRace.bst");
+    // The co-op tower (on the sample tower's set) and the pirate joust (a set of one sea room and
+    // its arena model), each with its script.
+    expected["world/SampleCoop.lvl"] = readDiscFile(kSampleSources / "world" / "SampleCoop.lvl");
+    expected["world/SamplePirate.lvl"] = readDiscFile(kSampleSources / "world" / "SamplePirate.lvl");
+    ASSERT_TRUE(written.count("sets/SamplePirate.bst"));
+    EXPECT_EQ(written.at("sets/SamplePirate.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SamplePirate.bst"] = written.at("sets/SamplePirate.bst");
+    for (const char* program : {"SampleCoop", "SamplePirate"}) {
+        std::string assembled;
+        ASSERT_TRUE(kelvoAssemble(program,
+                                  readDiscFile(kSampleSources / "world" / (std::string(program) + ".kelvo.asm")),
+                                  assembled, assemblyError))
+            << assemblyError;
+        expected[std::string("world/") + program + ".kelvo"] = assembled;
+    }
     // The sky dive: its script, its set of one sky room, and its text as it stands.
     std::string sky;
     ASSERT_TRUE(
@@ -1638,8 +1683,8 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-        // The race level as written, on the set cut short above.
-        {"world/SampleRace.lvl", readDiscFile(disc / "world" / "SampleRace.lvl"),
+        // The co-op tower as written, on the sample tower's set cut short above.
+        {"world/SampleCoop.lvl", readDiscFile(disc / "world" / "SampleCoop.lvl"),
          "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},

@@ -152,6 +152,19 @@ TEST_F(AssetSetsTest, LevelsKeepTheSetsTheyShareAndReplaceTheOthers) {
     EXPECT_EQ(textureCacheReferenceCount("ui\\TubeTop.tga"), 0) << "the set was its last user";
 }
 
+// The minigames' game type has neither a package nor assets of its own: its level loads without
+// asking the disc for a package of an empty name.
+TEST_F(AssetSetsTest, AMinigameLevelAsksForNoGameTypePackage) {
+    addModel("EnvGrassPlat3");
+    addRow("joust.lvl", Velbin::eGameTypeMiniGame, Velbin::eEnvGrass);
+    CReportCapture report;
+    LoadAssetSetsForLevel(0, mError, mWarnings);
+    EXPECT_EQ(gGameTypeAssets.mLoadedType, Velbin::eGameTypeMiniGame);
+    EXPECT_NE(report.text().find("Game Type loaded ok!"), std::string::npos) << report.text();
+    EXPECT_EQ(report.text().find("WII_.pkg"), std::string::npos) << report.text();
+    EXPECT_NE(report.text().find("WII_EnvGrass.pkg"), std::string::npos) << "the environment's package is asked for";
+}
+
 TEST_F(AssetSetsTest, AMissingAssetIsLoggedAndTheRestStillLoad) {
     addModel("ShapeStarA");
     addModel("AttackMine"); // the last model

@@ -174,6 +174,17 @@ TEST_F(ResultsPanelTest, EveryRowIsLoggedWithItsLabelAndItsColumns) {
     EXPECT_NE(report.text().find(expected), std::string::npos) << report.text();
 }
 
+// The race results start their panel before they add its rows: those rows go to the log as
+// they come, once each, after the rows the panel was started with.
+TEST_F(ResultsPanelTest, RowsAddedOnceThePanelHasStartedAreLoggedAsTheyCome) {
+    mPanel.addListItem(-1, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatPictures, 2, 3, 7, 0, 0, -1, -1, -1, -1);
+    CReportCapture report;
+    mPanel.finalizeInit(nullptr, 0);
+    mPanel.addListItem(53, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatCommas, 2, 0, 1, 0, 0, -1, -1, -1, -1);
+    const std::string label(static_cast<const char*>(Velbin::Text.translateSIDToLocalizedKAVString(53)));
+    EXPECT_EQ(report.text(), "Results row '': 3 7\nResults row '" + label + "': 0 1\n");
+}
+
 TEST_F(ResultsPanelTest, TheColumnsSpreadByTheirCountAndTheRevisionsSpacing) {
     const struct {
         int n;

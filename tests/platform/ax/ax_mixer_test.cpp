@@ -300,6 +300,9 @@ std::string mixEveryKindOfVoice() {
     };
     std::vector<std::vector<uint8_t>> memory(AX_MAX_VOICES);
     std::vector<AXVPB*> voices;
+    // Each voice's memory in its format's address units: the runs compare where the voices stand
+    // within their memory, which the heap may place elsewhere from one run to the next.
+    std::vector<uint32_t> bases(AX_MAX_VOICES);
     for (int v = 0; v < AX_MAX_VOICES; ++v) {
         AXVPB* voice = AXAcquireVoice(31, nullptr, nullptr);
         voices.push_back(voice);
@@ -315,6 +318,7 @@ std::string mixEveryKindOfVoice() {
             SEncodedAdpcm enc = encodeAdpcm(sineTone(700.0, 9000.0, 672), 0);
             bytes.assign(enc.data.begin(), enc.data.end());
             const uint32_t base = uint32_t(uintptr_t(bytes.data())) * 2;
+            bases[size_t(v)] = base;
             AXPBADDR addr = {1, AX_PB_FORMAT_ADPCM, base + enc.loopNibble, base + enc.endNibble,
                              base + 6 * 16 + 2 + 11};
             AXSetVoiceAddr(voice, &addr);
@@ -331,6 +335,7 @@ std::string mixEveryKindOfVoice() {
                 b = uint8_t(next(256));
             }
             const uint32_t base = uint32_t(uintptr_t(bytes.data())) / 2;
+            bases[size_t(v)] = base;
             const uint32_t n = uint32_t(bytes.size() / 2);
             AXPBADDR addr = {uint16_t(next(2)), AX_PB_FORMAT_PCM16, base + next(n / 2), base + n - 1 - next(8),
                              base + next(n / 2)};
@@ -349,6 +354,7 @@ std::string mixEveryKindOfVoice() {
                 bytes.assign(enc.data.begin(), enc.data.end());
             }
             const uint32_t base = uint32_t(uintptr_t(bytes.data())) * 2;
+            bases[size_t(v)] = base;
             const uint32_t nibbles = uint32_t(2 * bytes.size());
             const uint32_t end = base + nibbles - 1 - next(nibbles / 4);
             // Loops from anywhere before the end, as short as 16 nibbles (one frame) now and then.
@@ -401,9 +407,14 @@ std::string mixEveryKindOfVoice() {
             keep(remote, 2 * AXRmtGetSamples(n, remote, AX_RMT_BUFFER_SAMPLES));
         }
         AXRmtAdvancePtr(AXRmtGetSamplesLeft());
-        for (AXVPB* voice : voices) {
+        for (size_t v = 0; v < voices.size(); ++v) {
+            const AXVPB* voice = voices[v];
+            AXPBADDR addr = voice->pb.addr;
+            addr.loopAddress -= bases[v];
+            addr.endAddress -= bases[v];
+            addr.currentAddress -= bases[v];
             keep(&voice->pb.state, sizeof voice->pb.state);
-            keep(&voice->pb.addr, sizeof voice->pb.addr);
+            keep(&addr, sizeof addr);
             keep(&voice->pb.adpcm, sizeof voice->pb.adpcm);
         }
     }

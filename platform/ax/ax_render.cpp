@@ -78,10 +78,11 @@ inline int32_t wordAt(const int16_t* p) {
     return int32_t(word);
 }
 
-// Always inlined: a call from the AVX2 build would pass the lanes in registers the default
-// build of this function does not read (unoptimised builds made that call and crashed).
+// Always inlined, and the positions taken by reference: a call from the AVX2 build would pass
+// lanes by value in registers the default build of this function does not read (unoptimised
+// builds made that call and crashed).
 template <int kStride>
-inline __attribute__((always_inline)) void samplesAround(const int16_t* input, MixPosLanes at, MixLanes& a,
+inline __attribute__((always_inline)) void samplesAround(const int16_t* input, const MixPosLanes& at, MixLanes& a,
                                                          MixLanes& b) {
     MixIntLanes low, high;
     if (kStride == 1) {
@@ -123,7 +124,8 @@ inline __attribute__((always_inline)) void resampleSteps(const int16_t* input, u
     for (int k = 0; k < AX_SAMPLES_PER_FRAME; k += kMixLanes, pos += stride) {
         const MixLanes f = __builtin_convertvector(MixIntLanes(pos & 0xFFFF), MixLanes) * (1.0f / 65536.0f);
         MixLanes a, b;
-        samplesAround<kStride>(input, pos >> 16, a, b);
+        const MixPosLanes at = pos >> 16;
+        samplesAround<kStride>(input, at, a, b);
         const MixLanes v = a + (b - a) * f;
         if (kRamp) {
             std::memcpy(&gl, gainsL + k, sizeof gl);

@@ -11,6 +11,16 @@
 #include "platform/vi/vi.h"
 #include "tools/content/input_script_writer.h"
 
+namespace {
+
+void resetControllers() {
+    for (SController& c : gController) {
+        c = SController();
+    }
+}
+
+} // namespace
+
 void CScriptedControls::setUp(bool freshClock) {
     if (freshClock) {
         OSSetVirtualTime(true);
@@ -22,9 +32,7 @@ void CScriptedControls::setUp(bool freshClock) {
     disableControlPolling = false;
     wiiUsePointer = true;
     setMenuControlMode(0);
-    for (SController& c : gController) {
-        c = SController();
-    }
+    resetControllers();
     for (int i = 0; i < 4; ++i) {
         KPADDisableDPD(i); // the sensing starts off, as on a fresh console
     }
@@ -44,9 +52,7 @@ void CScriptedControls::tearDown() {
     PlatformInputClear();
     // A latch left set (a Home press) would open the home menu in the next test that runs a
     // dialog, which no input then closes.
-    for (SController& c : gController) {
-        c = SController();
-    }
+    resetControllers();
     wiiUsePointer = true;
 }
 

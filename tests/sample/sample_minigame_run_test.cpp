@@ -156,7 +156,7 @@ constexpr int kJoustStartFrame = 3060;
 constexpr int kJoustRowedFrame = 3180;
 constexpr int kRestartAskedFrame = 3480;
 constexpr int kJoustRestartedFrame = 3720;
-constexpr int kQuitAskedFrame = 4040;
+constexpr int kQuitAskedFrame = 4080;
 constexpr int kJoustListFrame = kMinigameFrames;
 
 std::string minigameSaveBytes(const SSampleRun& run) {
@@ -195,6 +195,9 @@ TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedRestarted
     // no new unlock, and the joust, which has no end of its own, records nothing when it is
     // restarted or left through the pause.
     EXPECT_TRUE(minigameSaveBytes(run) == save) << "the save file changed";
+    // Nor does the joust reach a results screen: only a tower or a sky dive ends a level so.
+    EXPECT_EQ(logLinesOf(run.log, "Results row '"), 0u);
+    EXPECT_FALSE(savedLevel(run, joust).done);
     for (int frame : {kSettingsFrame, kCreditsFrame, kHandheldFrame, kJoustStartFrame, kJoustRowedFrame,
                       kRestartAskedFrame, kJoustRestartedFrame, kQuitAskedFrame, kJoustListFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;

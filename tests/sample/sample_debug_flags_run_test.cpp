@@ -41,32 +41,12 @@ std::string roadWithTheMenu() {
     return road.substr(0, afterConnect) + debugMenuPresses() + road.substr(afterConnect);
 }
 
-// The level's four prompts, then the tower's win as its own run plays it (two turns of the
-// platform under a falling stack) and the results' Levels.
-const char* const kPromptsAndWin = R"(1690 remote 0 pointer 0 0
-1700 remote 0 press a
-1702 remote 0 release a
-1720 remote 0 press a
-1722 remote 0 release a
-1740 remote 0 press a
-1742 remote 0 release a
-1760 remote 0 press a
-1762 remote 0 release a
-2104 remote 0 press b
-2108 remote 0 release b
-2536 remote 0 press b
-2540 remote 0 release b
-3000 remote 0 pointer -0.6719 0.7125
-3004 remote 0 press a
-3006 remote 0 release a
-)";
-
 constexpr int kDebugFlagsFrames = 3100;
 constexpr int kBigPictureFrame = 2980; // the results panel with the profile's big picture
 
 TEST(SampleDebugFlagsRun, TheDebugMenusFlagsShowOnTheWayToTheTowersWin) {
-    const SSampleRun run = runSampleGame("debug_flags", roadWithTheMenu() + kPromptsAndWin, kDebugFlagsFrames,
-                                         kBigPictureFrame, "--debug-menu=on");
+    const SSampleRun run = runSampleGame("debug_flags", roadWithTheMenu() + kSampleTowerPrompts + kSampleTowerWin,
+                                         kDebugFlagsFrames, kBigPictureFrame, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;
     // Each screen change logs the stack, the newest screen last.
     expectInOrder(run.log, {"SCREEN_STACK_DEBUG\n", "Level Is Valid To Run!", "SampleTower: play starts",

@@ -35,6 +35,28 @@ constexpr const char* kSampleRoadToTheTower = "0 remote 0 connect\n"
                                               "1624 remote 0 press a\n"
                                               "1626 remote 0 release a\n";
 
+// The sample tower's four prompts after the road's Play: each holds play until A dismisses it.
+constexpr const char* kSampleTowerPrompts = "1690 remote 0 pointer 0 0\n"
+                                            "1700 remote 0 press a\n"
+                                            "1702 remote 0 release a\n"
+                                            "1720 remote 0 press a\n"
+                                            "1722 remote 0 release a\n"
+                                            "1740 remote 0 press a\n"
+                                            "1742 remote 0 release a\n"
+                                            "1760 remote 0 press a\n"
+                                            "1762 remote 0 release a\n";
+
+// The sample tower won after its prompts: twice a stack falls toward a slot of the other shape
+// and B turns the platform in play under it in time; the second completes the last kind (frame
+// 2590), and the results' Levels button goes back to the level list.
+constexpr const char* kSampleTowerWin = "2104 remote 0 press b\n"
+                                        "2108 remote 0 release b\n"
+                                        "2536 remote 0 press b\n"
+                                        "2540 remote 0 release b\n"
+                                        "3000 remote 0 pointer -0.6719 0.7125\n"
+                                        "3004 remote 0 press a\n"
+                                        "3006 remote 0 release a\n";
+
 // The road of a console played before (its one profile saved, picture 1): power-on, the title,
 // the saved profile's sign carried to player 1's picture box, who is playing, the game mode and
 // the difficulty, to the map at about frame 1500, which opens on the page of the profile's last

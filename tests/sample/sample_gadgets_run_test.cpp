@@ -2,10 +2,11 @@
 // before it: the developer's computer player switched on in the debug menu, the map opening on
 // the underwater page, its level list's second level, and the tower played by the computer down
 // its gadgets: a springboard, a flipper that turns over on its timer, clamshells that close over
-// their slots (and the coral cannon firing its ball at the first stack there), a shooter, and the
-// terminal; the prince's air mine comes over the column every twenty seconds, and the first
-// player's net, held over the column for the first seconds, catches what falls into it. Then the
-// results and the level list again; twice, the same each time.
+// their slots (the coral cannon firing its ball at the first stack there), a shooter (beside which
+// the cannon misfires), and the terminal. The prince's air mine comes over the column every
+// twenty seconds, and the first player's net, held over the column for the first seconds,
+// catches what falls into it. Then the results and the level list again; twice, the same each
+// time.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_road.h"
@@ -58,23 +59,25 @@ TEST(SampleGadgetsRun, TheComputerPlaysTheGadgetTowerFromPowerOnThroughEveryGadg
     const SSampleRun run = runSampleGameFromSave("gadgets", consolePlayedUpTo(level), input, kGadgetsFrames,
                                                  kGadgetsFrameEvery, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;
-    expectInOrder(run.log,
-                  {// power-on, the computer player, the underwater environment and the level
-                   "CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvUnderwater.pkg'",
-                   "Environment loaded ok!", "CPortalSet::load(SampleGadgets)",
-                   "Kelvo: Loading program SampleGadgets.kelvo", "VelbinTower0: the computer player plays at skill 5",
-                   "Level Is Valid To Run!",
-                   // play: the air mine, and stacks down every gadget to the terminal
-                   "SampleGadgets: play starts", "VelbinTower0: attack 6 begins",
-                   "SampleGadgets: a stack lands on the springboard", "SampleGadgets: a stack lands on the flipper",
-                   "SampleGadgets: a stack lands on the clamshell", "SampleGadgets: the cannon fires at the clamshell",
-                   "SampleGadgets: a stack lands on the shooter", "SampleGadgets: a stack lands on the terminal",
-                   " **** PlayTime = 27.", "SampleGadgets: the tower is won", "CNAND::createBanner length:",
-                   // the results' Levels: back to the underwater level list
-                   "CGameBase: unloadLevel(SampleGadgets)", "Main Menu Assets loaded ok!",
-                   "TEXTURE: Loading 'ui\\StageSelectUnderwater.tga'", "OSShutdownSystem: power off"});
+    expectInOrder(
+        run.log,
+        {// power-on, the computer player, the underwater environment and the level
+         "CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvUnderwater.pkg'",
+         "Environment loaded ok!", "CPortalSet::load(SampleGadgets)", "Kelvo: Loading program SampleGadgets.kelvo",
+         "VelbinTower0: the computer player plays at skill 5", "Level Is Valid To Run!",
+         // play: the air mine, and stacks down every gadget to the terminal
+         "SampleGadgets: play starts", "VelbinTower0: attack 6 begins",
+         "SampleGadgets: a stack lands on the springboard", "SampleGadgets: a stack lands on the flipper",
+         "SampleGadgets: a stack lands on the clamshell", "SampleGadgets: the cannon fires at the clamshell",
+         "SampleGadgets: a stack lands on the shooter", "SampleGadgets: the cannon misfires beside the shooter",
+         "SampleGadgets: a stack lands on the terminal", " **** PlayTime = 27.", "SampleGadgets: the tower is won",
+         "CNAND::createBanner length:",
+         // the results' Levels: back to the underwater level list
+         "CGameBase: unloadLevel(SampleGadgets)", "Main Menu Assets loaded ok!",
+         "TEXTURE: Loading 'ui\\StageSelectUnderwater.tga'", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleGadgets: the tower is lost"), std::string::npos);
     EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: the cannon fires at the clamshell"), 1u) << "the cannon fires once";
+    EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: the cannon misfires beside the shooter"), 1u);
     // Every stack on its way down lands on each gadget in turn; the terminal takes seven.
     EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: a stack lands on the terminal"), 7u);
     // The net's catches count to every player's statistic: written for one player, each is

@@ -1,10 +1,13 @@
 ; The gadget tower's own script. The tower, its platforms, the coral cannon and the kelp guard play
-; by themselves; the script says in the log when play starts and when the tower is won, and the
-; first stack to land on the clamshell platform has the cannon fire its coral ball at it, once.
+; by themselves; the script says in the log when play starts, when a stack lands on each gadget
+; and when the tower is won. The first stack to land on the clamshell platform has the cannon
+; fire its coral ball at it, and the first on the shooter has it misfire beside that one, once
+; each.
     .extern N idle "void idle()"
     .extern N print "void debugPrint(String)"
     .extern N find "@CActor findActorByName(string)"
     .extern N fireAt "void VelbinBlockingVolumeShooter::FireAtPlatform{@VelbinBlockingVolumeShooter}(@VelbinPlatform)"
+    .extern N misFireAt "void VelbinBlockingVolumeShooter::MisFireAtPlatform{@VelbinBlockingVolumeShooter}(@VelbinPlatform)"
     .string started "SampleGadgets: play starts"
     .string won "SampleGadgets: the tower is won"
     .string fires "SampleGadgets: the cannon fires at the clamshell"
@@ -13,9 +16,11 @@
     .string shooterLands "SampleGadgets: a stack lands on the shooter"
     .string terminalLands "SampleGadgets: a stack lands on the terminal"
     .string clamshellLands "SampleGadgets: a stack lands on the clamshell"
+    .string misfires "SampleGadgets: the cannon misfires beside the shooter"
     .string cannonName "CoralCannon"
     .global cannon 4
     .global fired 4
+    .global misfired 4
     .func main "void main()"
     wait:
         call #idle
@@ -45,9 +50,18 @@
         call #print, zero, #16
         ret
     .func shooterLanding "void SampleGadgets_shooterLanding(@VelbinPlatform)"
-        cstr [16]
-        movs [16], @shooterLands
-        call #print, zero, #16
+        cstr [24]
+        movs [24], @shooterLands
+        call #print, zero, #24
+        jnei shot, @misfired, zero
+        mov @misfired, one
+        mov [16], @cannon
+        mov [20], [-4]
+        call #misFireAt, zero, #16
+        cstr [24]
+        movs [24], @misfires
+        call #print, zero, #24
+    shot:
         ret
     .func terminalLanding "void SampleGadgets_terminalLanding(@VelbinPlatform)"
         cstr [16]

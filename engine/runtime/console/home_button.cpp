@@ -106,6 +106,9 @@ void drawNoHomeIcon() {
     if (!CMini3D::isTextureInCache(&homeiconTexture)) {
         return;
     }
+    // The sprite draws with whatever stage 0 holds: without selecting the icon it would show the
+    // last picture drawn (the splash's) in the icon's place.
+    CMini3D::texture(&homeiconTexture, ETextureStage{0});
     unsigned colour = CMini3D::constantColorARGB;
     CMini3D::setARGB(0xFFFFFFFFu);
     CMini3D::drawSprite(kIconSource, kIconDest, 0);

@@ -25,6 +25,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/input_script_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,32 @@ TEST_F(HomeButtonTest, WhileProhibitedTheIconShowsForItsTwoPhasesAndAPressDoesNo
 
     EXPECT_FALSE(wiiHandleHomeButton(false, true)) << "no Home, no force: nothing";
     EXPECT_FALSE(isDisplayingNoHomeIcon);
+}
+
+// The icon is drawn with its own texture, whatever the screen drew last with stage 0.
+TEST_F(HomeButtonTest, TheIconIsDrawnWithItsOwnTextureNotTheLastOneSelected) {
+    CTempDisc disc;
+    const auto plain = [](uint32_t rgba) {
+        return makeTexFile(3, {makeTestImage(8, 8, [rgba](int, int) { return rgba; })});
+    };
+    disc.add("art/ui/NoHome.tex", plain(0xFFFFFFFFu));
+    disc.add("art/splash.tex", plain(0xC8A028FFu));
+    disc.mount();
+    initTexture(8);
+    textureStruct splash = {0, "splash.tga"};
+    CMini3D::cacheTextureUngracefully(&splash);
+    CMini3D::texture(&splash, ETextureStage{0}); // the screen's last picture
+    ASSERT_EQ(currentSlot[0], splash.slot);
+
+    wiiProhibitHomeMenu();
+    gController[0].mType = 5;
+    gController[0].mLatched[6] = 1;
+    EXPECT_FALSE(wiiHandleHomeButton(false, true)); // starts the icon
+    EXPECT_FALSE(wiiHandleHomeButton(false, true)); // draws it
+    ASSERT_TRUE(CMini3D::isTextureInCache(&homeiconTexture));
+    EXPECT_EQ(currentSlot[0], homeiconTexture.slot) << "the icon's sprite would show the splash's texture";
+    isDisplayingNoHomeIcon = false;
+    killTexture();
 }
 
 TEST_F(HomeButtonTest, DiscAccessIsAllowedDuringTheCallAndRestoredAfter) {

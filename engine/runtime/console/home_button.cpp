@@ -185,6 +185,10 @@ void runHomeMenu() {
 
     bool quickClear = getQuickClear();
     setQuickClear(1);
+    // The menu's own copies clear as quick clearing would, to the farthest depth: the renderer's
+    // set-up (after a movie) leaves the nearest, and the menu's depth test would then hide
+    // every frame after the first.
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
     bool lockTo30Hz = gLockTo30Hz;
     gLockTo30Hz = false;
     disableControlPolling = true;

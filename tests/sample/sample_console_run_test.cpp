@@ -3,7 +3,10 @@
 // the map as it was), a GameCube pad plugged in from power-on, played and pulled out (the game
 // reads it and goes on with the remote), the sample meadow's movie, which its script queues when
 // play starts and the game plays full screen with its sound, and the home menu in play once
-// more, whose reset entry, chosen with the pointer, restarts the console.
+// more, whose reset entry, chosen with the pointer, restarts the console; on a EURGB60 console
+// set to progressive scan. And the 0.8 build on a PAL console set to progressive scan (which PAL
+// cannot show: the interlaced 528-line mode), whose splash a plugged-in pad holds with its
+// dialog until the pad is pulled out and the dialog answered.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -112,7 +115,7 @@ TEST(SampleConsoleRun, TheHomeMenuAPadAndTheMeadowsMovieThenResetFromTheMenu) {
         runSampleGameFromSave("console", consolePlayedUpTo(meadow, true),
                               inFrameOrder(std::string(kSampleRoadToTheMap) + kBesideTheRoad) + kHomeOverTheMap +
                                   levelListSlotPointer(1780, kMeadowLevelFile) + kIntoTheMeadow,
-                              kConsoleFrames, kConsoleFrameEvery);
+                              kConsoleFrames, kConsoleFrameEvery, "--tv-format=eurgb60 --progressive=1");
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"CGame::init {", "Main Menu Assets loaded ok!", "TEXTURE: Loading 'ui\\NoHome.tga'",
                             // the menu over the map: back (0)
@@ -138,6 +141,36 @@ TEST(SampleConsoleRun, TheHomeMenuAPadAndTheMeadowsMovieThenResetFromTheMenu) {
     expectLooksLikeGolden(frameImage(run, kSecondShotFrame), "console_movie_second_shot");
     expectLooksLikeGolden(frameImage(run, kAfterTheMovieFrame), "console_after_the_movie");
     expectLooksLikeGolden(frameImage(run, kResetChosenFrame), "console_reset_chosen");
+}
+
+// The 0.8 build from power-on with a pad plugged in: its A answers the dialog, which comes back
+// while the pad is there; pulled out, the remote's A answers it for good and the splash goes on.
+const char* const kEarlyPadInput = R"(0 remote 0 connect
+0 remote 0 extension stick
+0 pad 4 connect
+150 remote 0 press a
+156 remote 0 release a
+400 pad 4 press a
+404 pad 4 release a
+700 pad 4 disconnect
+720 remote 0 press a
+724 remote 0 release a
+)";
+constexpr int kEarlyPadFrames = 900;
+constexpr int kPadDialogFrame = 600;
+constexpr int kSplashOnFrame = 800;
+
+TEST(SampleConsoleRun, TheEarlyBuildHoldsItsSplashWhileAPadIsPluggedInOnAPalConsole) {
+    const SSampleRun run = runSampleGameFromSave("early_pad", {}, kEarlyPadInput, kEarlyPadFrames, 100,
+                                                 "--tv-format=pal --progressive=1", "velbin_noa_early");
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {"Progressive mode not supported on PAL.", "CGame::init {", "Main Menu Assets loaded ok!",
+                            "OSShutdownSystem: power off"});
+    EXPECT_EQ(logLinesOf(run.log, "Progressive mode not supported on PAL."), 1u);
+    EXPECT_EQ(run.log.find("no input can answer"), std::string::npos) << "the dialog was left unanswered";
+    expectNoFaultLines(run.log);
+    expectLooksLikeGolden(frameImage(run, kPadDialogFrame), "console_early_pad_dialog");
+    expectLooksLikeGolden(frameImage(run, kSplashOnFrame), "console_early_splash_on");
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // more, whose reset entry, chosen with the pointer, restarts the console; on a EURGB60 console
 // set to progressive scan. And the 0.8 build on a PAL console set to progressive scan (which PAL
 // cannot show: the interlaced 528-line mode), whose splash a plugged-in pad holds with its
-// dialog until the pad is pulled out and the dialog answered.
+// dialog until the pad is pulled out and the dialog answered. And the console's reset button
+// pressed while the home menu is up over the title: the menu blacks out and the console resets.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -171,6 +172,26 @@ TEST(SampleConsoleRun, TheEarlyBuildHoldsItsSplashWhileAPadIsPluggedInOnAPalCons
     expectNoFaultLines(run.log);
     expectLooksLikeGolden(frameImage(run, kPadDialogFrame), "console_early_pad_dialog");
     expectLooksLikeGolden(frameImage(run, kSplashOnFrame), "console_early_splash_on");
+}
+
+// Home on the title, then the console's reset button while the menu is up.
+const char* const kResetInTheMenuInput = R"(0 remote 0 connect
+0 remote 0 extension stick
+150 remote 0 press a
+156 remote 0 release a
+1250 remote 0 press home
+1256 remote 0 release home
+1290 reset press
+1300 reset release
+)";
+
+TEST(SampleConsoleRun, TheResetButtonInTheHomeMenuResetsTheConsole) {
+    const SSampleRun run = runSampleGame("reset_in_menu", kResetInTheMenuInput, 1500, 100);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {"Main Menu Assets loaded ok!", "TEXTURE: Loading 'ui\\TitleScreenTitleEnglish.tga'",
+                            "I'm resetting now.", "OSRestart: restart with reset code 0"});
+    EXPECT_EQ(run.log.find("Select Btn:"), std::string::npos) << "the menu chose an entry";
+    expectNoFaultLines(run.log);
 }
 
 } // namespace

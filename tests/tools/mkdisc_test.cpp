@@ -9,6 +9,7 @@
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/movie_writer.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
@@ -200,7 +201,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
 
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
-    // The sample levels of the grass environment: a tower, a second row on the same level file, the
+    // The sample levels of the grass environment: a tower, the meadow (a tower whose start plays a movie), the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
     // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
@@ -210,7 +211,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // handheld row; the squid boss's tower alone in the spinning tower's environment (the one environment whose last
     // level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
-                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
+                                            {"SampleMeadow.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                             {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
@@ -698,6 +699,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleTowerSA2",
                                "SampleTowerSA3",
                                "SampleTowerSA4",
+                               "SampleMeadowSA1",
+                               "SampleMeadowSA2",
+                               "SampleMeadowSA3",
+                               "SampleMeadowSA4",
                                "SampleTower",
                                "SampleSkySA1",
                                "SampleSkySA2",
@@ -1040,9 +1045,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program :
-             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot", "SampleWorld",
-              "SampleYeti", "SampleVampire", "SampleApe", "SampleVillage", "SampleCoop", "SamplePirate"}) {
+        for (const char* program : {"global", "SampleTower", "SampleMeadow", "SampleRace", "SampleSky", "SampleSquid",
+                                    "SampleRobot", "SampleWorld", "SampleYeti", "SampleVampire", "SampleApe",
+                                    "SampleVillage", "SampleCoop", "SamplePirate"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -1054,6 +1059,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                               assemblyError))
         << assemblyError;
     expected["world/SampleTower.kelvo"] = tower;
+    // The meadow: its level text as it stands, its script, and the movie its start queues (90
+    // frames); the home menu's data files, which the menu reads none of, copied as they stand.
+    expected["world/SampleMeadow.lvl"] = readDiscFile(kSampleSources / "world" / "SampleMeadow.lvl");
+    std::string meadow;
+    ASSERT_TRUE(kelvoAssemble("SampleMeadow", readDiscFile(kSampleSources / "world" / "SampleMeadow.kelvo.asm"), meadow,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleMeadow.kelvo"] = meadow;
+    ASSERT_TRUE(written.count("video/meadow.thp"));
+    const std::string& movie = written.at("video/meadow.thp");
+    ASSERT_GT(movie.size(), size_t(kMovieFrameCountOffset + 4));
+    EXPECT_EQ(movie.substr(0, 4), "VTHP");
+    EXPECT_EQ(uint8_t(movie[kMovieFrameCountOffset]) | uint8_t(movie[kMovieFrameCountOffset + 1]) << 8, 90);
+    expected["video/meadow.thp"] = movie;
+    for (const char* file :
+         {"homeBtn.arc", "homeBtn_ENG.arc", "homeBtn_GER.arc", "homeBtn_FRA.arc", "homeBtn_SPA.arc", "homeBtn_ITA.arc",
+          "homeBtn_NED.arc", "SpeakerSe.arc", "home.csv", "config.txt", "homeBtnIcon.tpl", "HomeButtonSe.arc"}) {
+        const std::string path = std::string("HomeButton2/") + file;
+        expected[path] = readDiscFile(kSampleSources / path);
+    }
     std::string race;
     ASSERT_TRUE(kelvoAssemble("SampleRace", readDiscFile(kSampleSources / "world" / "SampleRace.kelvo.asm"), race,
                               assemblyError))
@@ -1691,8 +1716,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-        // The co-op tower as written, on the sample tower's set cut short above.
+        // The co-op tower and the meadow as written, on the sample tower's set cut short above.
         {"world/SampleCoop.lvl", readDiscFile(disc / "world" / "SampleCoop.lvl"),
+         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
+        {"world/SampleMeadow.lvl", readDiscFile(disc / "world" / "SampleMeadow.lvl"),
          "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},
@@ -1706,7 +1733,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     // The material, the string map no language reads, the note, the model and the level.
     const int added = 5;
     expected +=
-        "velbin_mkdisc: 21 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 22 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

@@ -6,9 +6,7 @@
 #include "tests/support/sample_run.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -28,11 +26,6 @@ const char* const kAnswer = "1160 remote 0 press a\n"
                             "2000 remote 0 press b\n";
 constexpr int kDamagedFrames = 1300;
 constexpr int kDialogFrame = 1150;
-
-std::string damagedFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(SampleDamagedSaveRun, TheConsolesDialogOffersToKeepOrDeleteTheDamagedFile) {
     std::map<std::string, std::string> save = consolePlayedUpTo(1);
@@ -57,7 +50,7 @@ TEST(SampleDamagedSaveRun, TheConsolesDialogOffersToKeepOrDeleteTheDamagedFile) 
         const std::filesystem::path file = run.dir / "nand" / kSaveFile;
         if (c.kept) {
             ASSERT_TRUE(std::filesystem::exists(file));
-            EXPECT_TRUE(damagedFileBytes(file) == save[kSaveFile]) << "the kept file was changed";
+            EXPECT_TRUE(runFileBytes(file) == save[kSaveFile]) << "the kept file was changed";
         } else {
             EXPECT_FALSE(std::filesystem::exists(file)) << "the deleted file is still there";
         }

@@ -12,9 +12,7 @@
 #include "tests/support/sky_run_input.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -38,11 +36,6 @@ constexpr int kSceneryFrameEvery = 60;
 // The frame compared with a golden picture: the cloud back, the marks still up, the ficus bent by
 // the gusts.
 constexpr int kSceneryFrame = 2400;
-
-std::string sceneryFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(SampleSceneRun, TheSkyTheSwayingFicusAndTheMarksFromPowerOnTheSameEveryTime) {
     const std::string disc = sampleDiscDirectory().string();
@@ -78,7 +71,7 @@ TEST(SampleSceneRun, TheSkyTheSwayingFicusAndTheMarksFromPowerOnTheSameEveryTime
     const SSampleRun again = runSampleGameFromSave("scenery_again", save, input, kSceneryFrames, kSceneryFrameEvery);
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
-    EXPECT_TRUE(sceneryFileBytes(frameImage(run, kSceneryFrame)) == sceneryFileBytes(frameImage(again, kSceneryFrame)))
+    EXPECT_TRUE(runFileBytes(frameImage(run, kSceneryFrame)) == runFileBytes(frameImage(again, kSceneryFrame)))
         << "the frame differs";
 }
 

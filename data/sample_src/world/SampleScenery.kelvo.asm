@@ -1,9 +1,10 @@
 ; The scenery tower's own script. The tower plays by itself under a sky of five layers (a dome, a
 ; star field, a sun, a drifting cloud and a far rock), beside a potted ficus whose stem and leaves
-; sway on their cloth springs in a wind box and whose rag-doll rests on a ledge. At play start the
-; script hides the cloud, turns the sky a little, lets lightning flash and marks the ficus for
-; ten seconds with a ring, a line up from it and its name; two seconds later it shows the cloud
-; again and pushes the ficus with a gusty wind of its own.
+; sway on their cloth springs in a wind box, a second one toppled on the seabed in its rag-doll
+; and a third that the current drags along the seabed by its pot. At play start the script hides
+; the cloud, turns the sky a little, lets lightning flash and marks the ficus for ten seconds with
+; a ring, a line up from it and its name; two seconds later it shows the cloud again, pushes the
+; ficus with a gusty wind of its own and lets the current take the third.
     .extern N idle "void idle()"
     .extern N print "void debugPrint(String)"
     .extern N find "@CActor findActorByName(string)"
@@ -13,6 +14,7 @@
     .extern N skyAngle "void setSkyboxAngle(float,float,float,bool)"
     .extern N maxWind "void CBoneSimActorBase::setMaxWind{@CBoneSimActorBase}(vector)"
     .extern N minWind "void CBoneSimActorBase::setMinWind{@CBoneSimActorBase}(vector)"
+    .extern N follow "void CBoneSimActorBase::followCameraPath{@CBoneSimActorBase}(int)"
     .extern D tools "CEditorTools editorTools"
     .extern N markSphere "void CEditorTools::queueSphere{@CEditorTools}(Vector,float,String,int,int,int,int,int)"
     .extern N markLine "void CEditorTools::queueLine{@CEditorTools}(Vector,Vector,String,int,int,int,int,int)"
@@ -22,6 +24,7 @@
     .string cloudHidden "SampleScenery: the cloud is hidden and lightning flashes"
     .string cloudShown "SampleScenery: the cloud is back and the wind gusts"
     .string plantName "Ficus"
+    .string drifterName "Drifter"
     .string ringName "ficus ring"
     .string lineName "ficus line"
     .string labelName "ficus label"
@@ -29,6 +32,7 @@
     .global playing 4
     .global frame 4
     .global plant 4
+    .global drifter 4
     .func main "void main()"
     waiting:
         call #idle
@@ -50,6 +54,10 @@
         mov [24], zero
         mov [28], #f:-1
         call #minWind, zero, #16
+        ; the current drags the third ficus by its pot (rag-doll bone 0) along its path
+        mov [16], @drifter
+        mov [20], zero
+        call #follow, zero, #16
         cstr [48]
         movs [48], @cloudShown
         call #print, zero, #48
@@ -62,6 +70,9 @@
         movs [44], @plantName
         call #find, zero, #40
         mov @plant, [40]
+        movs [44], @drifterName
+        call #find, zero, #40
+        mov @drifter, [40]
         cstr [48]
         movs [48], @started
         call #print, zero, #48

@@ -3,6 +3,7 @@
 #include "engine/scene/skybox.h"
 
 #include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
@@ -23,6 +24,10 @@
 CSkyBox gSkyBox;
 
 namespace {
+
+// What the script's global "@CSkyBox gSkyBox" reads: a script reference is a word holding the
+// object's address, so the script is given a word that holds it, never the object's own bytes.
+CSkyBox* theSkyBoxReference = &gSkyBox;
 
 ProfileTag profileTag_Skybox_process("Skybox_process");
 
@@ -524,7 +529,9 @@ void CSkyBox_setLightning_proxy(void* block) {
 
 void CSkyBox::initClass() {
     KelvoVirtualMachine::exportClass("CSkyBox", nullptr, -1);
-    KelvoVirtualMachine::exportGlobalVariable("@CSkyBox gSkyBox", &gSkyBox, nullptr, nullptr);
+    KelvoVirtualMachine::exportGlobalVariable("@CSkyBox gSkyBox", &theSkyBoxReference, nullptr, nullptr);
+    // Scripts reach the sky box through the global's word: the object it names is theirs to pass.
+    kelvoHandRegion(theSkyBoxReference, int(sizeof(CSkyBox)), -1);
     KelvoVirtualMachine::exportNativeFunction("CSkyBox", "void showLayer(int layer, bool show)",
                                               CSkyBox_showLayer_proxy);
     KelvoVirtualMachine::exportNativeFunction("CSkyBox", "void setLightning(float attack, float sustain, float decay)",

@@ -13,9 +13,7 @@
 #include "tests/support/sky_run_input.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -42,11 +40,6 @@ constexpr int kCrowdFrame = 2250;
 constexpr int kRagdollFrame = 2520;
 constexpr int kDanceFrame = 2760;
 constexpr int kRailFrame = 3060;
-
-std::string villageFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(SampleVillageRun, ThePeopleOfTheVillageLiveTheirDayFromPowerOnTheSameEveryTime) {
     const std::string disc = sampleDiscDirectory().string();
@@ -123,7 +116,7 @@ TEST(SampleVillageRun, ThePeopleOfTheVillageLiveTheirDayFromPowerOnTheSameEveryT
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
     for (int frame : {kCrowdFrame, kRagdollFrame, kDanceFrame, kRailFrame}) {
-        EXPECT_TRUE(villageFileBytes(frameImage(run, frame)) == villageFileBytes(frameImage(again, frame)))
+        EXPECT_TRUE(runFileBytes(frameImage(run, frame)) == runFileBytes(frameImage(again, frame)))
             << "frame " << frame << " differs";
     }
 }

@@ -123,12 +123,15 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     return run.frames / name;
 }
 
+std::string runFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run) {
     std::map<std::string, std::string> images;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(run.frames)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        images[entry.path().filename().string()] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        images[entry.path().filename().string()] = runFileBytes(entry.path());
     }
     return images;
 }
@@ -206,8 +209,7 @@ std::vector<std::vector<int>> resultsRows(const std::string& log, const std::str
 }
 
 SSavedLevel savedLevel(const SSampleRun& run, int level, int profile) {
-    std::ifstream in(run.dir / "nand" / "Velbin", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = runFileBytes(run.dir / "nand" / "Velbin");
     // The file's header, the payload's magic, version and settings, then the profiles one after
     // another: per level the done flags at 24, the two record flags at 115 and 206, the highs at
     // 300 and the lows at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).

@@ -67,6 +67,9 @@ std::filesystem::path sampleDiscDirectory();
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 
+// The bytes of a file a run left (a frame image, its save file); empty when it does not read.
+std::string runFileBytes(const std::filesystem::path& path);
+
 // Every frame image a run wrote, by file name, with its bytes (two runs of one input compare them).
 std::map<std::string, std::string> sampleFrameImages(const SSampleRun& run);
 

@@ -3,6 +3,7 @@
 // it. Faults fail with one line naming the file and the line or key, and leave no disc.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/scene/skybox.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
@@ -43,6 +44,28 @@ const char* const kLvLevel = "version = 19\nset-filename = Two\n<actor-list>\n\t
                              "\t</Box0>\n</actors>\n";
 const char* const kLvSection = "version = 19\n<actor-list>\n</actor-list>\n";
 
+// The disc a test wrote, mounted in place of the file system's for as long as the object lives.
+class CLvMountedDisc {
+  public:
+    explicit CLvMountedDisc(const fs::path& scratch) {
+        addDiscFiles(mDisc, scratch / "disc");
+        mDisc.mount();
+    }
+    // Loads the set into gPortalSet; false, with the loader's message reported, when it fails.
+    ::testing::AssertionResult loadSet(const char* name) {
+        String error;
+        CStrList messages;
+        if (gPortalSet->load(name, error, messages)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << static_cast<const char*>(error);
+    }
+
+  private:
+    CFileSystemReset mFileSystem;
+    CTempDisc mDisc;
+};
+
 std::map<std::string, std::string> lvBeside() {
     return {{"art/models/Red.tex.json", kLvRed}, {"sets/Two.bst.json", kLvSet}, {"world/Extra.sec", kLvSection}};
 }
@@ -55,13 +78,8 @@ TEST(MkdiscLevelsTest, ASetSourceLoadsWithItsRoomsPortalsAndMeshesAndLevelTextIs
     EXPECT_EQ(readDiscFile(scratch / "disc" / "world" / "Level.lvl"), kLvLevel);
     EXPECT_EQ(readDiscFile(scratch / "disc" / "world" / "Extra.sec"), kLvSection);
 
-    CFileSystemReset fileSystem;
-    CTempDisc disc;
-    addDiscFiles(disc, scratch / "disc");
-    disc.mount();
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(gPortalSet->load("Two", error, messages)) << static_cast<const char*>(error);
+    CLvMountedDisc mounted(scratch);
+    ASSERT_TRUE(mounted.loadSet("Two"));
     ASSERT_EQ(gPortalSet->mNumRooms, 2);
     EXPECT_STREQ(gPortalSet->mRooms[0]->mName, "West");
     EXPECT_STREQ(gPortalSet->mRooms[1]->mName, "East");
@@ -113,6 +131,56 @@ TEST(MkdiscLevelsTest, ASetSourceLoadsWithItsRoomsPortalsAndMeshesAndLevelTextIs
     ASSERT_EQ(gPortalSet->mRooms[1]->mNumLights, 2);
     EXPECT_EQ(gPortalSet->mRooms[1]->mLightIndices[1], 1);
     gPortalSet->unload();
+    fs::remove_all(scratch);
+}
+
+// A sky of every kind: each layer keeps its kind's fields in the order given (angles in radians,
+// as written), the rest of the set as without it.
+TEST(MkdiscLevelsTest, ASetsSkyKeepsEveryLayerKindAndItsFields) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_sky_");
+    std::map<std::string, std::string> sources = lvBeside();
+    std::string set = kLvSet;
+    set.insert(set.rfind('}'), R"(, "sky": {"layers": [
+      {"kind": "dome", "model": "Dome.smf", "texture": "models/Blue.tga", "at": [0, -100, 0], "spinRate": [0, 0.05, 0]},
+      {"kind": "billboard", "texture": "sun.tga", "orbit": [-0.35, 0.3, 0], "orbitRate": [0, 0.04, 0],
+       "distance": 900, "halfSize": [60, 40], "opacity": 0.5},
+      {"kind": "cloud", "material": "stock/cloud", "start": [1, 2, 3], "velocity": [30, 0, 0], "radius": 700,
+       "fadeDistance": 900, "halfSize": [220, 90], "fog": 0.4},
+      {"kind": "stars", "stars": 256},
+      {"kind": "model", "model": "Rock.smf", "start": [260, -60, 600], "spin": [0.1, 0.2, 0.3]}]})");
+    sources["sets/Two.bst.json"] = set;
+    ASSERT_TRUE(writeCheckedDisc(writeLoadableSources(scratch, sources), scratch));
+    CLvMountedDisc mounted(scratch);
+    ASSERT_TRUE(mounted.loadSet("Two"));
+    EXPECT_EQ(gPortalSet->mNumRooms, 2);
+    const int kinds[] = {1, 2, 3, 4, 5};
+    for (int slot = 0; slot < 5; ++slot) {
+        ASSERT_NE(gSkyBox.mLayers[slot], nullptr) << slot;
+        EXPECT_EQ(gSkyBox.mLayers[slot]->mType, kinds[slot]) << slot;
+    }
+    EXPECT_EQ(gSkyBox.mLayers[5], nullptr);
+    auto* dome = static_cast<SkyBoxLayerDome*>(gSkyBox.mLayers[0]);
+    EXPECT_STREQ(dome->mModel.getModelName(), "Dome.smf");
+    EXPECT_STREQ(dome->mCommon.mTexture.name, "models/Blue.tga");
+    EXPECT_EQ(dome->mPosition.mPosition.y, -100.0f);
+    EXPECT_EQ(dome->mSpin.mRate.heading, 0.05f);
+    auto* sun = static_cast<SkyBoxLayerBillboard*>(gSkyBox.mLayers[1]);
+    EXPECT_EQ(sun->mWorldRotation.mStart.pitch, -0.35f);
+    EXPECT_EQ(sun->mWorldRotation.mDistance, 900.0f);
+    EXPECT_EQ(sun->mSize.mHalfHeight, 40.0f);
+    EXPECT_EQ(sun->mCommon.mOpacity, 0.5f);
+    auto* cloud = static_cast<SkyBoxLayerCloud*>(gSkyBox.mLayers[2]);
+    EXPECT_STREQ(cloud->mCommon.mMaterialName, "stock/cloud");
+    EXPECT_EQ(cloud->mTranslation.mStart.z, 3.0f);
+    EXPECT_EQ(cloud->mTranslation.mRadius, 700.0f);
+    EXPECT_EQ(cloud->mFade.mFadeDistance, 900.0f);
+    EXPECT_EQ(cloud->mCommon.mFogLevel, 0.4f);
+    EXPECT_EQ(gSkyBox.mLayers[3]->GetStars()->mCount, 256);
+    auto* rock = static_cast<SkyBoxLayerModel*>(gSkyBox.mLayers[4]);
+    EXPECT_STREQ(rock->mModel.getModelName(), "Rock.smf");
+    EXPECT_EQ(rock->mSpin.mStart.bank, 0.3f);
+    gPortalSet->unload();
+    EXPECT_TRUE(gSkyBox.isEmpty());
     fs::remove_all(scratch);
 }
 
@@ -170,6 +238,21 @@ TEST(MkdiscLevelsTest, AFaultySetOrLevelFailsWithOneLineAndLeavesNoDisc) {
          key + "lights[0].rooms: expected at least one room"},
         {set, light(R"("kind": "omni", "rooms": ["West"])"),
          key + "lights[0].at: expected the light's place, but the key is missing"},
+        // The sky: kinds, the keys of a kind, the reader's limits.
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "sun"}]})"),
+         key + "sky.layers[0].kind: expected one of \"dome\", \"billboard\", \"cloud\", \"stars\", \"model\""},
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "stars", "stars": 257}]})"),
+         key + "sky.layers[0].stars: expected a whole number from 0 to 256"},
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "stars", "stars": 4, "radius": 3}]})"),
+         key + "sky.layers[0].radius: expected one of the keys kind, texture, material, opacity, fog, stars"},
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "model", "model": ""}]})"),
+         key + "sky.layers[0].model: expected a model name"},
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "dome"}]})"),
+         key + "sky.layers[0].model: expected the model the layer draws, but the key is missing"},
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "cloud", "opacity": 2}]})"),
+         key + "sky.layers[0].opacity: expected an opacity from 0 to 1"},
+        {set, rooms(west, R"(, "sky": {"layers": [{"kind": "cloud", "halfSize": [1]}]})"),
+         key + "sky.layers[0].halfSize: expected [half width, half height]"},
         // Level text: the line the engine's reader stops at.
         {level, "version = 19\nset-filename = Two\n<actors>\n\tnothing here\n</actors>\n",
          level + ": line 4: expected a property (Failed to read value for tag \"nothing\". End of file)"},

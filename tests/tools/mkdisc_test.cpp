@@ -183,6 +183,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
         {2010, {"LEVEL_SAMPLE_GADGETS", "Sample Gadget Tower"}},
+        {2050, {"LEVEL_SAMPLE_SCENERY", "Sample Scenery Tower"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -223,9 +224,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
     for (int k = 0; k < 6; ++k) {
-        rows.push_back(k == 1 ? SLevelTableRowSpec{"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0}
-                              : SLevelTableRowSpec{"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
+        rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
+    // Two of the practice rows play towers of their own: the gadgets' and the scenery's.
+    rows[13] = {"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0};
+    rows[17] = {"SampleScenery.lvl", "LEVEL_SAMPLE_SCENERY", 0, 4, 0};
     rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
                              {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
                              {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
@@ -627,7 +630,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           {"UINetNewCatch", 20, 0, "UINetNewCatch"},
           {"UINetNewDumpShapes", 30, 0, "UINetNewDumpShapes"}},
          -1},
-        {"PlantFicus", {{"Pot", -1}, {"Stem", 0}, {"Leaves", 1}}, {{"PlantFicusSway", 60, -2, "PlantFicusSway"}}, -1},
+        {"PlantFicus",
+         {{"Pot", -1}, {"Stem", 0}, {"Leaves", 1}},
+         {{"PlantFicusSway", 60, -2, "PlantFicusSway"}, {"PlantFicusStand", 2, -2, "PlantFicusStand"}},
+         -1},
         {"VelbinSkydiver",
          {{"Root", -1}, {"ArmL", 0}, {"ArmR", 0}},
          {{"CharacterVelbinSkydiverIdle1", 30, -2, "SkydiverFall"},
@@ -1439,6 +1445,37 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         const uint32_t colour = rgba;
         expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
     }
+    // The underwater towers: each its level text as it stands, its script, its set, its four
+    // sprites and every language's dialog lines, none (their kinds' tests hold their bytes); the
+    // underwater environment's package and pieces; the scenery's sky models, and the potted
+    // ficus's cloth and rag-doll definitions, copied as they stand once the check has read them.
+    std::vector<std::string> underwater = {"package/WII_EnvUnderwater.pkg",   "models/EnvUnderwaterDrillHole.smb",
+                                           "models/EnvUnderwaterPlat5.smb",   "models/EnvUnderwaterPlatButterfly.smb",
+                                           "models/EnvUnderwaterScene.smb",   "fx/EnvUnderwaterDrill.qfb",
+                                           "fx/EnvUnderwaterPlatformHit.qfb", "art/fx/Froth1.tex",
+                                           "models/SceneryDome.smb",          "models/SceneryRock.smb",
+                                           "animations/PlantFicusStand.ani"};
+    for (const char* level : {"SampleGadgets", "SampleScenery"}) {
+        const std::string name = level;
+        for (const char* part : {".kelvo", ".lvl"}) {
+            underwater.push_back("world/" + name + part);
+        }
+        underwater.push_back("sets/" + name + ".bst");
+        for (int sprite = 1; sprite <= 4; ++sprite) {
+            underwater.push_back("data/" + name + "SA" + std::to_string(sprite) + ".sa");
+        }
+        for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                     "ko", "cs", "hu", "pl", "ru", "ch"}) {
+            underwater.push_back(std::string("world/") + language + "/" + name + ".txt");
+        }
+    }
+    for (const std::string& file : underwater) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    for (const char* ficus : {"skeletal/props/plant_ficus.jug", "skeletal/props/plant_ficus.sbs"}) {
+        expected[ficus] = readDiscFile(kSampleSources / ficus);
+    }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.
@@ -1712,6 +1749,8 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "Error loading set SampleTower. Unexpected end of file"},
         {"skeletal/Waver.bfm", writeSkinnedModelFile(noSkeleton),
          "Can't cache skeleton NoSuchSkeleton.  Can't open 'skeletal\\NoSuchSkeleton.skb'"},
+        {"skeletal/props/plant_ficus.jug", "// cloth\n17\n// bones\n200\n// records\n",
+         "CClothSim::load - 200 simulated bones is more than 150"},
         {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",

@@ -1,6 +1,7 @@
 // The loader of each kind of disc file, as the disc check runs it (see disc_check.h). The
 // program's own entry points are called, with what they log caught: a loader that says no
 // gives its error text or, when it only logs, its last line.
+#include "engine/anim/cloth_sim.h"
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/ragdoll.h"
@@ -347,6 +348,17 @@ std::string loadRagdoll(const std::string& path) {
     return ragdoll.load(discName(path.substr(9)).c_str(), error) ? "" : refused(error);
 }
 
+// A cloth definition is read as a bone-simulated prop builds its cloth from it (through the same
+// file cache, by its name under skeletal/).
+std::string loadCloth(const std::string& path) {
+    if (path.rfind("skeletal/", 0) != 0) {
+        return "cloth definitions are read from under skeletal/";
+    }
+    CClothSim cloth;
+    String error;
+    return cloth.load(discName(path.substr(9)).c_str(), error) ? "" : refused(error);
+}
+
 // A character info is read as a character asks the manager for it (by its name with ".cit"),
 // and each variant dresses an instance of the skinned model it names, whose parts its part
 // table must follow one for one.
@@ -633,6 +645,7 @@ const SLoader kLoaders[] = {
     {".skb", loadSkeleton},
     {".bfm", loadSkinnedModel},
     {".sbs", loadRagdoll},
+    {".jug", loadCloth},
     {".cib", loadCharacterInfo},
     {".cinemat", loadCinemat},
     {".smp", loadSample},

@@ -29,6 +29,17 @@
 // reaches half its box's smallest side. Within "fullTo" feet it shines at full strength, then
 // fades to nothing at its reach. "waterHeight" gives the set an endless sea at that height,
 // animated by the water animation named after the set (sets/x.wdf.json beside sets/x.bst.json).
+// "sky" gives the set's sky box, drawn behind the rooms that show the sky: up to 50 layers, each
+// of a kind with the fields its kind reads (angles in radians, rates per second, feet):
+//    "sky": {"layers": [{"kind": "dome", "model": "SkyDome.smf", "texture": "models/Blue.tga",
+//                        "at": [0, -20, 0], "spin": [0, 0, 0], "spinRate": [0, 0.1, 0]},
+//                       {"kind": "billboard", "texture": "t.tga", "orbit": [0.5, 0, 0],
+//                        "orbitRate": [0, 0.05, 0], "distance": 900, "halfSize": [60, 60]},
+//                       {"kind": "cloud", "texture": "t.tga", "start": [0, 300, 0],
+//                        "velocity": [20, 0, 0], "radius": 800, "fadeDistance": 900, "halfSize": [200, 80]},
+//                       {"kind": "stars", "stars": 120}, {"kind": "model", "model": "Rock.smf"}]}
+// Every layer may also give "material" (drawn with it instead of the texture), "opacity" and "fog"
+// (0 to 1: how much of the fog colour it takes).
 #include "tools/content/level_set_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -76,6 +87,107 @@ int setRoomIndex(const CJsonValue& value, const std::vector<SSetRoom>& rooms) {
 bool setBoxesOverlap(const CBoundingBox3D& a, const CBoundingBox3D& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y && a.min.z < b.max.z &&
            b.min.z < a.max.z;
+}
+
+// The engine's sky reader: 50 layers, names of 256 bytes (models 128), 256 stars a layer.
+constexpr size_t kSkyMostLayers = 50;
+constexpr size_t kSkyLongestName = 255;
+constexpr size_t kSkyLongestModelName = 127;
+constexpr int kSkyMostStars = 256;
+
+void skyTriple(const CJsonValue& layer, const char* key, const char* what, float* out) {
+    if (layer.has(key)) {
+        const CVector v = setPointOf(layer.at(key, ""), what);
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+    }
+}
+
+// One layer of the sky; only the keys its kind reads are allowed.
+SSkyLayerDesc skyLayerOf(const CJsonValue& layer) {
+    SSkyLayerDesc built;
+    built.type = 1 + layer.at("kind", "the layer's kind").choice({"dome", "billboard", "cloud", "stars", "model"});
+    std::vector<const char*> keys = {"kind", "texture", "material", "opacity", "fog"};
+    const bool usesModel = built.type == 1 || built.type == 5, spins = built.type != 4,
+               translates = built.type == 3 || built.type == 5, sized = built.type == 2 || built.type == 3;
+    if (usesModel) {
+        keys.push_back("model");
+    }
+    if (spins) {
+        keys.insert(keys.end(), {"spin", "spinRate"});
+    }
+    if (translates) {
+        keys.insert(keys.end(), {"start", "velocity", "radius"});
+    }
+    if (sized) {
+        keys.push_back("halfSize");
+    }
+    switch (built.type) {
+    case 1:
+        keys.push_back("at");
+        break;
+    case 2:
+        keys.insert(keys.end(), {"orbit", "orbitRate", "distance"});
+        break;
+    case 3:
+        keys.push_back("fadeDistance");
+        break;
+    case 4:
+        keys.push_back("stars");
+        break;
+    default:
+        break;
+    }
+    layer.allowOnly(keys);
+    built.texture = layer.has("texture") ? layer.at("texture", "").text(kSkyLongestName) : "";
+    built.material = layer.has("material") ? layer.at("material", "").text(kSkyLongestName) : "";
+    built.opacity = layer.numberOr("opacity", 1.0f);
+    built.fogLevel = layer.numberOr("fog", 0.0f);
+    if (!(built.opacity >= 0.0f && built.opacity <= 1.0f)) {
+        layer.at("opacity", "").fail("an opacity from 0 to 1");
+    }
+    if (!(built.fogLevel >= 0.0f && built.fogLevel <= 1.0f)) {
+        layer.at("fog", "").fail("a fog level from 0 to 1");
+    }
+    if (usesModel) {
+        // The reader refuses a model layer without a model.
+        built.model = layer.at("model", "the model the layer draws").text(kSkyLongestModelName);
+        if (built.model.empty()) {
+            layer.at("model", "").fail("a model name");
+        }
+    }
+    skyTriple(layer, "at", "the dome's offset from the eye [x, y, z]", built.position);
+    skyTriple(layer, "spin", "the layer's [pitch, heading, bank] at the start", built.spinStart);
+    skyTriple(layer, "spinRate", "the layer's turn [pitch, heading, bank] a second", built.spinRate);
+    skyTriple(layer, "start", "the layer's place at the start [x, y, z]", built.start);
+    skyTriple(layer, "velocity", "the layer's drift [x, y, z] a second", built.velocity);
+    skyTriple(layer, "orbit", "the billboard's [pitch, heading, bank] round the eye at the start", built.orbitStart);
+    skyTriple(layer, "orbitRate", "the billboard's orbit [pitch, heading, bank] a second", built.orbitRate);
+    built.radius = layer.numberOr("radius", 0.0f);
+    built.distance = layer.numberOr("distance", 0.0f);
+    built.fadeDistance = layer.numberOr("fadeDistance", 0.0f);
+    if (layer.has("halfSize")) {
+        const std::vector<CJsonValue> half = layer.at("halfSize", "").items(2);
+        if (half.size() != 2) {
+            layer.at("halfSize", "").fail("[half width, half height]");
+        }
+        built.halfWidth = half[0].number();
+        built.halfHeight = half[1].number();
+    }
+    if (built.type == 4) {
+        built.starCount = layer.at("stars", "how many stars the layer has").integer(0, kSkyMostStars);
+    }
+    return built;
+}
+
+SSkyBlockDesc skyOf(const CJsonValue& sky) {
+    sky.allowOnly({"layers"});
+    SSkyBlockDesc built;
+    for (const CJsonValue& layer : sky.at("layers", "the sky's layers").items(kSkyMostLayers)) {
+        built.layers.push_back(skyLayerOf(layer));
+    }
+    return built;
 }
 
 // One light of the set; the rooms it names list it as their light `index`.
@@ -289,8 +401,11 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight", "navMesh"});
+    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight", "navMesh", "sky"});
     SLevelSetDesc set;
+    if (root.has("sky")) {
+        set.sky = skyOf(root.at("sky", ""));
+    }
     if (root.has("waterHeight")) {
         // The set's sea is animated by the water animation named after the set, which another
         // source makes.

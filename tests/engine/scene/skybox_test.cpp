@@ -18,6 +18,7 @@
 #include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/kelvo_asm.h"
 #include "tools/content/skybox_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
@@ -336,6 +337,41 @@ TEST_F(SkyBoxTest, NativesCheckTheirObjectAndLayer) {
     CSkyBox_setLightning_proxy(block);
     EXPECT_FLOAT_EQ(gSkyBox.mLightningTimer, 1.75f);
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+}
+
+// A level's script reaches the one sky box through its global: the reference it reads must be the
+// sky box's address, so that the natives act on it rather than refuse a stray word.
+TEST_F(SkyBoxTest, AScriptReachesTheSkyBoxThroughItsGlobal) {
+    static const char* const kProgram = R"K(
+    .extern D sky "@CSkyBox gSkyBox"
+    .extern N show "void CSkyBox::showLayer{@CSkyBox}(int,bool)"
+    .extern N flash "void CSkyBox::setLightning{@CSkyBox}(float,float,float)"
+    .func main "void main()"
+        mov [16], @sky
+        mov [20], #2
+        mov [24], one
+        call #show, zero, #16
+        mov [16], @sky
+        mov [20], #f:0.5
+        mov [24], #f:1.0
+        mov [28], #f:0.25
+        call #flash, zero, #16
+        ret
+)K";
+    KelvoVirtualMachine::init();
+    CSkyBox::initClass();
+    ASSERT_TRUE(gSkyBox.SetLayerType(2, 1));
+    gSkyBox.mLayers[2]->mVisible = false;
+    std::string err;
+    KelvoProgram* program = kelvoLoadSource("sky", nullptr, kProgram, err);
+    ASSERT_NE(program, nullptr) << err;
+    String error;
+    const int slot = KelvoVirtualMachine::createThread("void main()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished) << error;
+    EXPECT_TRUE(gSkyBox.mLayers[2]->mVisible);
+    EXPECT_FLOAT_EQ(gSkyBox.mLightningTimer, 1.75f);
+    KelvoVirtualMachine::kill();
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

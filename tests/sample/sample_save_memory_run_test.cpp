@@ -16,10 +16,9 @@ namespace fs = std::filesystem;
 TEST(SampleSaveMemoryRun, ASaveMemoryTooFullForTheFirstSaveGoesOnWithoutSaving) {
     // Two blocks hold the banner and no more: the new profile's save does not fit. The road's
     // profile OK at frame 1344 answers the dialog's first line, "Continue without saving".
-    const SSampleRun run =
-        runSampleGame("full_save_memory",
-                      inputBefore(kSampleRoadToTheTower, 1340) + std::string("1344 remote 0 press a\n1346 remote 0 release a\n1400 remote 0 pointer 0 0\n")),
-                      1450, 1330, "--nand-blocks=2");
+    const std::string input = inputBefore(kSampleRoadToTheTower, 1340) +
+                              "1344 remote 0 press a\n1346 remote 0 release a\n1400 remote 0 pointer 0 0\n";
+    const SSampleRun run = runSampleGame("full_save_memory", input, 1450, 1330, "--nand-blocks=2");
     EXPECT_EQ(run.status, 0) << run.log;
     expectNoFaultLines(run.log);
     EXPECT_EQ(run.log.find("no input can answer"), std::string::npos) << "the player answered";

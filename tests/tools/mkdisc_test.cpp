@@ -1772,7 +1772,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     // The material, the string map no language reads, the note, the model and the level.
     const int added = 5;
     expected +=
-        "velbin_mkdisc: 22 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 23 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

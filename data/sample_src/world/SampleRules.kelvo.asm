@@ -15,6 +15,8 @@
     .string stopLands "SampleRules: a stack lands where the butterflies stop"
     .string startLands "SampleRules: a stack lands where the butterflies start"
     .string terminalLands "SampleRules: a stack lands on the terminal"
+    .string twirlStartLands "SampleRules: a stack lands where the twirls start"
+    .string twirlEndLands "SampleRules: a twirled stack lands"
     .func main "void main()"
     wait:
         call #idle
@@ -65,5 +67,15 @@
     .func terminalLanding "void SampleRules_terminalLanding(@VelbinPlatform)"
         cstr [16]
         movs [16], @terminalLands
+        call #print, zero, #16
+        ret
+    .func twirlStartLanding "void SampleRules_twirlStartLanding(@VelbinPlatform)"
+        cstr [16]
+        movs [16], @twirlStartLands
+        call #print, zero, #16
+        ret
+    .func twirlEndLanding "void SampleRules_twirlEndLanding(@VelbinPlatform)"
+        cstr [16]
+        movs [16], @twirlEndLands
         call #print, zero, #16
         ret

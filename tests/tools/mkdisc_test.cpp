@@ -181,6 +181,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
+        {2010, {"LEVEL_SAMPLE_GADGETS", "Sample Gadget Tower"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -203,10 +204,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
     // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
-    // ice's; the practice towers of the underwater environment, then the sky course and the zeppelin in the whale's,
-    // which bring the vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the city's, before
-    // the prince) to the hammer's levels, each environment ending on a handheld row; the squid boss's tower alone in
-    // the spinning tower's environment (the one environment whose last level is no handheld level).
+    // ice's; the practice towers of the underwater environment with the gadget tower second among them, then the sky
+    // course and the zeppelin in the whale's, which bring the vampire's level (the cavern's, after the robot's in the
+    // lava's) and the ape's (the city's, before the prince) to the hammer's levels, each environment ending on a
+    // handheld row; the squid boss's tower alone in the spinning tower's environment (the one environment whose last
+    // level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
@@ -220,7 +222,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
     for (int k = 0; k < 6; ++k) {
-        rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
+        rows.push_back(k == 1 ? SLevelTableRowSpec{"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0}
+                              : SLevelTableRowSpec{"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
     rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
                              {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
@@ -1237,13 +1240,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The sky course and the three sky bosses' levels: each its level text as it stands, its
-    // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
-    // and every language's dialog lines, none; the pieces of the three environments they stand
-    // in (the whale's, the one above the water and the city's); the bosses' skinned models with
-    // their skeletons and the tags of their animations, loaded by the check; the pictures of the
-    // bosses' panels, one colour each; the bosses' smoke and exhausts, quiet.
-    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince"}) {
+    // The sky course and the three sky bosses' levels, and the gadget tower: each its level text
+    // as it stands, its script, its set (its rooms are its kind's test's concern), its four
+    // sprites and every language's dialog lines, none; the pieces of the four environments they
+    // stand in (the whale's, the one above the water, the city's and the underwater one); the bosses' skinned models
+    // with their skeletons and the tags of their animations, loaded by the check; the pictures of the bosses' panels,
+    // one colour each; the bosses' smoke and exhausts, quiet.
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SampleGadgets"}) {
         const std::string name = level;
         expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
         std::string program;
@@ -1266,10 +1269,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
         }
     }
-    for (const char* model : {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody",
-                              "EnvWhaleShipwrecks", "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly",
-                              "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole", "EnvAbovewaterBg", "EnvCityPlat5",
-                              "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+    for (const char* model :
+         {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody", "EnvWhaleShipwrecks",
+          "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
+          "EnvAbovewaterBg", "EnvCityPlat5", "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker",
+          "EnvUnderwaterPlat5", "EnvUnderwaterPlatButterfly", "EnvUnderwaterDrillHole", "EnvUnderwaterScene"}) {
         const std::string path = std::string("models/") + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
@@ -1309,11 +1313,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The whale's and the city's drill and platform hit, the bosses' smoke and the jet's exhaust
+    // The underwater froth, one colour.
+    expected["art/fx/Froth1.tex"] = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xE1F5FFA0u; })});
+    // The whale's, the city's and the underwater drill and platform hit, the bosses' smoke and the jet's exhaust
     // hold no modules yet: they draw nothing.
     SEffectFileDesc quiet;
     quiet.defaultDuration = 0.5f;
-    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit"}) {
+    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit",
+                               "EnvUnderwaterDrill", "EnvUnderwaterPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     SEffectFileDesc smoke;
@@ -1330,7 +1337,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
         {"package/WII_EnvWhale.pkg", 5},          {"package/WII_EnvAboveWater.pkg", 6},
         {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvCavern.pkg", 7},
-        {"package/WII_EnvCity.pkg", 5},           {"package/WII_EnvIce.pkg", 6}};
+        {"package/WII_EnvCity.pkg", 5},           {"package/WII_EnvIce.pkg", 6},
+        {"package/WII_EnvUnderwater.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -107,7 +107,7 @@ TEST(SampleTowerRulesRun, TheButterfliesLiftStacksBackThePointerTwirlsThemAndThe
     const char* const kBack = "SampleRules: back to the chute";
     expectInOrder(run.log, {// power-on, the front end and the underwater environment
                             "CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvUnderwater.pkg'",
-                            "CPortalSet::load(SampleGadgets)", "Kelvo: Loading program SampleRules.kelvo",
+                            "CPortalSet::load(SampleRules)", "Kelvo: Loading program SampleRules.kelvo",
                             "Level Is Valid To Run!", "SampleRules: play starts",
                             // two stacks each down to where the butterflies start, and back up
                             kStop, kDrop, kStart, kBack, kStop, kDrop, kStart, kBack,

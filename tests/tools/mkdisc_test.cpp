@@ -701,6 +701,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleTowerSA3",
                                "SampleTowerSA4",
                                "SampleTower",
+                               "SampleCoop",
                                "SampleSkySA1",
                                "SampleSkySA2",
                                "SampleSkySA3",

@@ -190,13 +190,20 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
         if (!isRingSlot(k)) {
             return;
         }
+        const int parent = mLandedStacks[k];
         if (s.isRising()) {
-            settle(k);
+            // A stack already waiting on the slot takes the rising one in, as a falling stack
+            // would be: settling over it would leave it on no slot, in play for good.
+            if (parent >= 0 && parent != stack && VelbinStackMgr::isIndex(parent)) {
+                m->mergeStackIntoParent(stack, parent);
+                m->stack(parent).mPlatformEventFlag = false;
+            } else {
+                settle(k);
+            }
             leave(r);
             gVelbinEvents.triggerEvent(stackEvent(eVelbinEventRisingStackLanded, pl, stack, 0, 0, 2), false);
             return;
         }
-        const int parent = mLandedStacks[k];
         if (parent >= 0 && parent != stack) {
             m->mergeStackIntoParent(stack, parent);
             if (VelbinStackMgr::isIndex(parent)) {

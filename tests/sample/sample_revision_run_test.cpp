@@ -3,8 +3,11 @@
 // information page 5 s and whose player selection prints the players and profiles, into the
 // sample tower, won, and back to the level list; and the interim build, whose environment map
 // ends at its sixth area and whose level list lets a new profile start any level, into the sky
-// dive, the grass list's third level, which the release keeps locked for a new profile.
+// dive, the grass list's third level, which the release keeps locked for a new profile. The
+// pre-release build also plays the co-op tower in party play, under its own co-op bar.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_coop.h"
+#include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 
@@ -87,6 +90,25 @@ TEST(SampleRevisionRun, ThePreReleaseBuildPlaysItsFrontEndIntoTheTowerAndWinsIt)
     expectLooksLikeGolden(frameImage(run, 1700), "early_player_selection");
     expectLooksLikeGolden(frameImage(run, 2500), "early_tower_play");
     expectLooksLikeGolden(frameImage(run, 3300), "early_tower_results");
+}
+
+// The pre-release build's party play: the release's co-op road 320 frames later from the title
+// on (the longer splash), into the co-op tower, its level's own loading animation and a few
+// seconds of play, the turn passing: the build's own co-op bar, the picture of the player whose
+// turn it is placed by the side of the platform in view that the screen shows.
+TEST(SampleRevisionRun, ThePreReleaseBuildsPartyPlayShowsItsCoopBarBesideThePlatformInView) {
+    const int level = sampleDiscLevelIndex("SampleCoop.lvl");
+    ASSERT_GE(level, 0) << "the co-op tower is not in the sample disc's level table";
+    const std::string road = kSampleCoopRoad + levelListSlotPointer(1660, "SampleCoop.lvl") + kSampleCoopIntoTheLevel;
+    const SSampleRun run = runSampleGameFromSave("early_coop", {{"Velbin", fourNewProfiles(level)}},
+                                                 inputShifted(road, 1140, 320), 2800, 50, "", "velbin_noa_early");
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {"CGame::init {", "NOA_BUILD is defined.", "Main Menu Assets loaded ok!",
+                            "Loading package 'WII_EnvAboveWater.pkg'", "Kelvo: Loading program SampleCoop.kelvo",
+                            "Level Is Valid To Run!", "SampleCoop: play starts",
+                            "the turn passes from player 0 to player 1", "OSShutdownSystem: power off"});
+    expectNoFaultLines(run.log);
+    expectLooksLikeGolden(frameImage(run, 2700), "early_coop_playing");
 }
 
 // The interim road: the release's clicks through a new profile to the grass level list, its

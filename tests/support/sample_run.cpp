@@ -63,18 +63,40 @@ std::string sampleRunInput(const std::string& name) {
     return text;
 }
 
-std::string inputBefore(const std::string& input, int frame) {
-    std::string kept;
+namespace {
+
+// Calls `take` with each stamped line of an input's text and its frame (comments and blank lines
+// left out).
+template <typename F> void forEachStampedLine(const std::string& input, F take) {
     for (size_t at = 0; at < input.size();) {
         size_t end = input.find('\n', at);
         end = end == std::string::npos ? input.size() : end + 1;
         const std::string line = input.substr(at, end - at);
         at = end;
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stoi(line) < frame) {
-            kept += line;
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            take(line, std::stoi(line));
         }
     }
+}
+
+} // namespace
+
+std::string inputBefore(const std::string& input, int frame) {
+    std::string kept;
+    forEachStampedLine(input, [&](const std::string& line, int stamp) {
+        if (stamp < frame) {
+            kept += line;
+        }
+    });
     return kept;
+}
+
+std::string inputShifted(const std::string& input, int fromFrame, int by) {
+    std::string moved;
+    forEachStampedLine(input, [&](const std::string& line, int stamp) {
+        moved += stamp < fromFrame ? line : std::to_string(stamp + by) + line.substr(line.find(' '));
+    });
+    return moved;
 }
 
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame) {

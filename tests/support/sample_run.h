@@ -37,6 +37,10 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
 // The lines of an input file's text stamped before `frame` (a road without its later clicks).
 std::string inputBefore(const std::string& input, int frame);
 
+// The input's text with every line stamped at `fromFrame` or later moved `by` frames on (a
+// release road for a build whose front end takes longer to reach the same menu).
+std::string inputShifted(const std::string& input, int fromFrame, int by);
+
 // The Nunchuk stick lines, every 6 frames from `fromFrame` to `toFrame`, that steer a sky dive
 // down the sample sky dive's shape chains, its first ring passing at `firstRingFrame`.
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame);

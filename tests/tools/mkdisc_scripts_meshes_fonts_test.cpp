@@ -66,6 +66,35 @@ TEST(MkdiscScriptsTest, AssemblyBecomesTheProgramALevelLoads) {
     fs::remove_all(scratch);
 }
 
+// An "@name" operand names a function or an extern before the program's data, so one name for
+// both would quietly address the other: the assembler refuses it, whichever comes first. A code
+// label is never an "@" operand and may share a string's name.
+TEST(MkdiscScriptsTest, ANameForBothDataAndAFunctionOrAnExternDoesNotAssemble) {
+    const struct {
+        const char* what;
+        const char* source;
+        const char* name;
+    } cases[] = {
+        {"a string, then a function", "    .string say \"hello\"\n    .func say \"void say()\"\n        ret\n", "say"},
+        {"a function, then a string", "    .func say \"void say()\"\n        ret\n    .string say \"hello\"\n", "say"},
+        {"an extern, then a global", "    .extern N idle \"void idle()\"\n    .global idle 4\n", "idle"},
+        {"a global, then an extern", "    .global idle 4\n    .extern N idle \"void idle()\"\n", "idle"},
+        {"two strings", "    .string say \"a\"\n    .string say \"b\"\n", "say"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string program, error;
+        EXPECT_FALSE(kelvoAssemble("t", c.source, program, error));
+        EXPECT_NE(error.find(std::string("name defined twice: ") + c.name), std::string::npos) << error;
+    }
+    std::string program, error;
+    EXPECT_TRUE(kelvoAssemble("t",
+                              "    .string wait \"hello\"\n    .func main \"void main()\"\n    wait:\n"
+                              "        jeqi wait, zero, zero\n",
+                              program, error))
+        << error;
+}
+
 // Objects become parts named after them, each with the material or texture its usemtl names;
 // corners shared between faces are one vertex, polygons are fanned, both windings drawn; a
 // corner's own normal is kept and one without takes its face's.

@@ -183,6 +183,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
         {2010, {"LEVEL_SAMPLE_GADGETS", "Sample Gadget Tower"}},
+        {2020, {"LEVEL_SAMPLE_RULES", "Sample Butterfly Tower"}},
         {2050, {"LEVEL_SAMPLE_SCENERY", "Sample Scenery Tower"}},
     };
     // The table runs to the highest id named.
@@ -206,11 +207,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
     // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
-    // ice's; the practice towers of the underwater environment with the gadget tower second among them, then the sky
-    // course and the zeppelin in the whale's, which bring the vampire's level (the cavern's, after the robot's in the
-    // lava's) and the ape's (the city's, before the prince) to the hammer's levels, each environment ending on a
-    // handheld row; the squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // ice's; the practice towers of the underwater environment with the gadget tower second among them and the
+    // butterfly tower third, then the sky course and the zeppelin in the whale's, which bring the vampire's level (the
+    // cavern's, after the robot's in the lava's) and the ape's (the city's, before the prince) to the hammer's levels,
+    // each environment ending on a handheld row; the squid boss's tower alone in the spinning tower's environment (the
+    // one environment whose last level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                             {"SampleMeadow.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
@@ -226,8 +227,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (int k = 0; k < 6; ++k) {
         rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
-    // Two of the practice rows play towers of their own: the gadgets' and the scenery's.
+    // Three of the practice rows play towers of their own: the gadgets', the butterflies' and the
+    // scenery's.
     rows[13] = {"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0};
+    rows[14] = {"SampleRules.lvl", "LEVEL_SAMPLE_RULES", 0, 4, 0};
     rows[17] = {"SampleScenery.lvl", "LEVEL_SAMPLE_SCENERY", 0, 4, 0};
     rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
                              {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
@@ -710,6 +713,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleMeadowSA3",
                                "SampleMeadowSA4",
                                "SampleTower",
+                               "SampleCoop",
                                "SampleSkySA1",
                                "SampleSkySA2",
                                "SampleSkySA3",
@@ -1271,13 +1275,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The sky course and the three sky bosses' levels, and the gadget tower: each its level text
+    // The sky course and the three sky bosses' levels, the gadget and the butterfly towers: each its level text
     // as it stands, its script, its set (its rooms are its kind's test's concern), its four
     // sprites and every language's dialog lines, none; the pieces of the four environments they
     // stand in (the whale's, the one above the water, the city's and the underwater one); the bosses' skinned models
     // with their skeletons and the tags of their animations, loaded by the check; the pictures of the bosses' panels,
     // one colour each; the bosses' smoke and exhausts, quiet.
-    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SampleGadgets"}) {
+    for (const char* level :
+         {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SampleGadgets", "SampleRules"}) {
         const std::string name = level;
         expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
         std::string program;

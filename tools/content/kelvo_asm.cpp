@@ -242,6 +242,8 @@ class CAssembler {
     bool instruction(int line, const std::string& text);
     bool operand(int line, EKelvoOpcode opcode, int position, const std::string& text, SOperand& o);
     bool symbolOf(const std::string& alias, SSymbol* symbol) const;
+    // A string, a global, an extern or a function already holds the name.
+    bool nameTaken(const std::string& name) const;
     std::string dataSymbol() const { return "__" + mName + "_data"; }
     std::string initSymbol() const { return "void __" + mName + "_init()"; }
 
@@ -275,6 +277,18 @@ bool CAssembler::symbolOf(const std::string& alias, SSymbol* symbol) const {
     return false;
 }
 
+bool CAssembler::nameTaken(const std::string& name) const {
+    if (mExterns.count(name) || mFunctions.count(name) || mDataOffsets.count(name)) {
+        return true;
+    }
+    for (const auto& g : mGlobalsPending) {
+        if (g.first == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CAssembler::directive(int line, const std::string& text) {
     size_t pos = 0;
     std::string word = readWord(text, pos);
@@ -292,6 +306,11 @@ bool CAssembler::directive(int line, const std::string& text) {
         if (name.empty() || !readQuoted(text, pos, &value)) {
             return fail(line, "bad .string");
         }
+        // An "@name" operand looks for a function or an extern before data: one name for both
+        // would quietly address the other.
+        if (nameTaken(name)) {
+            return fail(line, "name defined twice: " + name);
+        }
         mDataOffsets[name] = int(mStrings.size()) * 4;
         mStrings.push_back(value);
         return true;
@@ -301,6 +320,9 @@ bool CAssembler::directive(int line, const std::string& text) {
         long long size;
         if (name.empty() || !parseInt(readWord(text, pos), &size) || size <= 0) {
             return fail(line, "bad .global");
+        }
+        if (nameTaken(name)) {
+            return fail(line, "name defined twice: " + name);
         }
         std::string decl;
         size_t save = pos;
@@ -321,6 +343,9 @@ bool CAssembler::directive(int line, const std::string& text) {
         if (kind.size() != 1 || alias.empty() || !readQuoted(text, pos, &symbol)) {
             return fail(line, "bad .extern");
         }
+        if (nameTaken(alias)) {
+            return fail(line, "name defined twice: " + alias);
+        }
         mExterns[alias] = {char(std::toupper(kind[0])), symbol};
         return true;
     }
@@ -340,6 +365,9 @@ bool CAssembler::directive(int line, const std::string& text) {
         }
         if (mLabels.count(label)) {
             return fail(line, "label defined twice: " + label);
+        }
+        if (nameTaken(label)) {
+            return fail(line, "name defined twice: " + label);
         }
         mLabels[label] = mAddress;
         mFunctions[label] = symbol;

@@ -240,6 +240,32 @@ TEST_F(PlatformStacksTest, TransfersMoveStacksBetweenAirSlotsAndPlatforms) {
     }
 }
 
+// A rising stack reaching a slot where a stack already waits (one lifted back earlier, still
+// flagged) merges into it: the slot keeps the waiting stack, which may drop again, and no stack
+// is left in play on no slot.
+TEST_F(PlatformStacksTest, ARisingStackLandingOnAWaitingStackMergesIntoIt) {
+    playTypes({kChuteT, kStdT, kStdT, kTermT});
+    const int slot = 2;
+    const int r = columnOf(1, slot);
+    const int waiting = landedStack(1, slot, slot, 2);
+    stack(waiting).mPlatformEventFlag = true;
+    const int rising = fallingStack(1, r, slot, 3, -1.0f, VelbinStack::eSpeedRising);
+    CTowerEventLog log;
+    platform(1)->transferStack(rising, 1, true);
+    EXPECT_EQ(platform(1)->mLandedStacks[slot], waiting);
+    EXPECT_EQ(stack(waiting).mCount, 5);
+    EXPECT_FALSE(stack(waiting).mPlatformEventFlag) << "the merged stack may drop";
+    EXPECT_EQ(stack(rising).mState, VelbinStack::eStackMerging);
+    EXPECT_FALSE(platform(1)->mAirspaces[r].containsStack(rising));
+    EXPECT_EQ(log.count(eVelbinEventRisingStackLanded), 1);
+    for (int f = 0; f < 3; ++f) {
+        frame();
+    }
+    EXPECT_FALSE(stack(rising).mInUse);
+    EXPECT_EQ(platform(1)->getNumLandedShapes(), 5);
+    EXPECT_TRUE(stacks().validate());
+}
+
 TEST_F(PlatformStacksTest, LandedQueriesCountAndChooseBySlot) {
     playTypes({kChuteT, kStdT, kTermT}, {{"mStage.mNumSlots", "5"}});
     VelbinPlatform* p = platform(1);

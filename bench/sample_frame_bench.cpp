@@ -32,7 +32,8 @@
 // (sim_busiest_ms), the race being too short for a second pass.
 //
 //   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|race|vampire|ape|sky_course|sky_zeppelin|
-//                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
+//                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE]
+//                                  [--frame-times=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +74,9 @@ constexpr uint32_t kRaceRoadDone = 1566;
 constexpr int kRaceFrames = 700;
 
 CSampleGameRun* theGame = nullptr;
+// Where the whole frames' times go one a line (--frame-times=FILE): to find the busiest frames of
+// a run and set them beside a profile taken on the same monotonic clock.
+std::string theFrameTimesFile;
 
 // A tower level's game screen, or the race's.
 bool levelPlaying() {
@@ -202,13 +207,19 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
     int frames = 0, gameFrames = 0, heldLonger = 0;
     std::vector<double> oneFrameSteps; // the steps of one game frame over one retrace
     oneFrameSteps.reserve(size_t(theFrames));
+    std::FILE* frameTimes = theFrameTimesFile.empty() ? nullptr : std::fopen(theFrameTimesFile.c_str(), "w");
     for (auto _ : state) {
         double cpu = 0.0;
         const uint32_t before = theGame->frame();
+        const auto begin = std::chrono::steady_clock::now();
         profileReset();
         profileStart();
         const double seconds = theGame->step(&cpu);
         profileStop();
+        if (frameTimes) {
+            std::fprintf(frameTimes, "%u %.6f %.3f %.3f\n", theGame->frame(),
+                         std::chrono::duration<double>(begin.time_since_epoch()).count(), seconds * 1e3, cpu * 1e3);
+        }
         const int begun = taggedBegins(frameStart);
         gameFrames += begun;
         const double simulated = taggedSeconds(simulate);
@@ -233,6 +244,9 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
             busiest = seconds;
             busiestFrame = theGame->frame();
         }
+    }
+    if (frameTimes) {
+        std::fclose(frameTimes);
     }
     reportBusiest(state, total, busiest, busiestFrame, frames);
     state.counters["mean_of_budget"] = total / frames / kConsoleFrameSeconds;
@@ -349,6 +363,8 @@ int main(int argc, char** argv) {
             framesGiven = true;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
+        } else if (std::strncmp(argv[i], "--frame-times=", 14) == 0) {
+            theFrameTimesFile = argv[i] + 14;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
             disc = argv[i] + 7;
         } else {

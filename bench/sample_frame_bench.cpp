@@ -38,6 +38,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
+#include "platform/gx/gx.h"
 #include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_harbour.h"
 #include "tests/support/sample_race.h"
@@ -55,6 +56,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,8 +77,25 @@ constexpr int kRaceFrames = 700;
 
 CSampleGameRun* theGame = nullptr;
 // Where the whole frames' times go one a line (--frame-times=FILE): to find the busiest frames of
-// a run and set them beside a profile taken on the same monotonic clock.
+// a run and set them beside a profile taken on the same monotonic clock. Each line: the retrace,
+// the frame's start in seconds, its wall and process CPU time and the game thread's CPU time in
+// milliseconds, the primitives GX drew and the GL draws they took.
 std::string theFrameTimesFile;
+
+// The game runs on the process's first thread (the driver steps it from another): the CPU time
+// it has run, llvmpipe's threads and the driver's waits left out.
+double gameThreadCpuSeconds() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(getpid()));
+    unsigned long long ns = 0;
+    if (std::FILE* f = std::fopen(path, "r")) {
+        if (std::fscanf(f, "%llu", &ns) != 1) {
+            ns = 0;
+        }
+        std::fclose(f);
+    }
+    return double(ns) * 1e-9;
+}
 
 // A tower level's game screen, or the race's.
 bool levelPlaying() {
@@ -208,6 +227,8 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
     std::vector<double> oneFrameSteps; // the steps of one game frame over one retrace
     oneFrameSteps.reserve(size_t(theFrames));
     std::FILE* frameTimes = theFrameTimesFile.empty() ? nullptr : std::fopen(theFrameTimesFile.c_str(), "w");
+    double lastGameCpu = frameTimes ? gameThreadCpuSeconds() : 0.0;
+    SHostGXCounts lastCounts = GXHostCounts();
     for (auto _ : state) {
         double cpu = 0.0;
         const uint32_t before = theGame->frame();
@@ -217,8 +238,14 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
         const double seconds = theGame->step(&cpu);
         profileStop();
         if (frameTimes) {
-            std::fprintf(frameTimes, "%u %.6f %.3f %.3f\n", theGame->frame(),
-                         std::chrono::duration<double>(begin.time_since_epoch()).count(), seconds * 1e3, cpu * 1e3);
+            const double gameCpu = gameThreadCpuSeconds();
+            const SHostGXCounts counts = GXHostCounts();
+            std::fprintf(frameTimes, "%u %.6f %.3f %.3f %.3f %ld %ld\n", theGame->frame(),
+                         std::chrono::duration<double>(begin.time_since_epoch()).count(), seconds * 1e3, cpu * 1e3,
+                         (gameCpu - lastGameCpu) * 1e3, counts.draws - lastCounts.draws,
+                         counts.glDraws - lastCounts.glDraws);
+            lastGameCpu = gameCpu;
+            lastCounts = counts;
         }
         const int begun = taggedBegins(frameStart);
         gameFrames += begun;

@@ -217,28 +217,51 @@ void ensureQuadIndices(int quads) {
     ourQuadIndexQuads = held;
 }
 
-// Draws the gathered vertices of one primitive.
-void drawPrimitive(int type, int count) {
-    if (count <= 0 || !ensureContext()) {
-        return;
-    }
-    OSHostAllocScope host;
-    ensureBuffers();
-    std::vector<float>& v = *ourVertices;
-    // A quad that gives all its pixels one colour and depth is kept for a fill.
-    float quad[4 * kFloats];
-    const bool maybeFlat = type == GX_QUADS && count == 4 && gFlatFills;
-    if (maybeFlat) {
-        std::memcpy(quad, v.data(), sizeof(quad));
-    }
+// Quads and triangles are independent primitives: a run of them under one state is the same
+// pixels drawn by one GL draw as by one each, and a software rasteriser pays for every draw's
+// state checks and vertex set-up. A primitive joins the held run while the state (everything
+// the program, the pixel state and the textures are made from) is that of the run's first, and
+// the textures it reads have not changed; anything else that reaches GL sends the run first
+// (submitDraws), so that GL sees the commands in their order.
+struct SHeldRun {
+    std::vector<float>* vertices = nullptr; // the records of the primitives held
+    int type = 0;                           // GX_QUADS or GX_TRIANGLES
+    int count = 0;                          // vertices held; 0: no run
+    unsigned textureChanges = 0;            // ourTextureChanges when the run began
+};
+SHeldRun ourRun;
+SState ourRunState;             // the state the run's first primitive was drawn under
+unsigned ourTextureChanges = 0; // textures made stale or unchecked so far
+
+// Whole primitives only: stray vertices at a primitive's end would shift the next one's.
+bool runnable(int type, int count) {
+    return (type == GX_QUADS && count % 4 == 0) || (type == GX_TRIANGLES && count % 3 == 0);
+}
+
+bool joinsRun(int type, int count) {
+    return ourRun.count > 0 && type == ourRun.type && runnable(type, count) &&
+           ourRun.textureChanges == ourTextureChanges && !stagesReadPalettes() &&
+           std::memcmp(&ourRunState, &gState, sizeof(SState)) == 0;
+}
+
+void uploadVertices(const std::vector<float>& v) {
+    glBindVertexArray(ourVao);
+    glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+}
+
+// One GL draw of `count` vertices uploaded; quads go through the quad indices: a quad's four
+// vertices, not six, go up and through the vertex stage.
+void drawUploaded(int type, int count) {
     GLenum mode = GL_TRIANGLES;
-    int quads = -1;
     switch (type) {
     case GX_QUADS:
-        // Drawn through the quad indices: a quad's four vertices, not six, go up and through the
-        // vertex stage.
-        quads = count / 4;
-        break;
+        ensureQuadIndices(count / 4);
+        if (count >= 4) {
+            glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_INT, nullptr);
+            ++gCounts.glDraws;
+        }
+        return;
     case GX_TRIANGLESTRIP:
         mode = GL_TRIANGLE_STRIP;
         break;
@@ -257,31 +280,63 @@ void drawPrimitive(int type, int count) {
     default:
         break;
     }
-    bindEfb();
-    applyPixelState();
-    useProgramForState();
-    bindTextures();
-    glBindVertexArray(ourVao);
-    glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-    if (quads >= 0) {
-        ensureQuadIndices(quads);
-    }
-    int rect[4];
-    if (maybeFlat && flatQuadRect(quad, rect)) {
-        drawFlatQuad(rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
-        return;
-    }
-    landFills();
-    if (quads > 0) {
-        glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
-    } else if (quads < 0) {
-        glDrawArrays(mode, 0, count);
-    }
+    glDrawArrays(mode, 0, count);
+    ++gCounts.glDraws;
+}
+
+void noteDrawn() {
     ++gCounts.draws;
     if (gState.colorUpdate) {
         forgetFlatColour();
     }
+}
+
+// Draws the gathered vertices of one primitive.
+void drawPrimitive(int type, int count) {
+    if (count <= 0 || !ensureContext()) {
+        return;
+    }
+    OSHostAllocScope host;
+    ensureBuffers();
+    const std::vector<float>& v = *ourVertices;
+    // A quad that gives all its pixels one colour and depth is kept for a fill.
+    const bool maybeFlat = type == GX_QUADS && count == 4 && gFlatFills;
+    int rect[4];
+    if (joinsRun(type, count)) {
+        // The run's state is GL's: the flat test binds the same textures again and nothing else.
+        if (!(maybeFlat && flatQuadRect(v.data(), rect))) {
+            ourRun.vertices->insert(ourRun.vertices->end(), v.begin(), v.end());
+            ourRun.count += count;
+            noteDrawn();
+            return;
+        }
+    }
+    submitDraws();
+    bindEfb();
+    applyPixelState();
+    useProgramForState();
+    bindTextures();
+    if (maybeFlat && flatQuadRect(v.data(), rect)) {
+        uploadVertices(v);
+        ensureQuadIndices(1);
+        drawFlatQuad(rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
+        return;
+    }
+    landFills();
+    noteDrawn();
+    if (runnable(type, count)) {
+        if (!ourRun.vertices) {
+            ourRun.vertices = new std::vector<float>();
+        }
+        ourRun.vertices->assign(v.begin(), v.end());
+        ourRun.type = type;
+        ourRun.count = count;
+        ourRun.textureChanges = ourTextureChanges;
+        std::memcpy(&ourRunState, &gState, sizeof(SState));
+        return;
+    }
+    uploadVertices(v);
+    drawUploaded(type, count);
 }
 
 void buildOrder(SPrim& p) {
@@ -449,6 +504,21 @@ void runList(const uint8_t* p, uint32_t bytes, int depth) {
 
 void resetVertexState() {
     ourPrim = SPrim{};
+}
+
+void submitDraws() {
+    if (ourRun.count == 0) {
+        return;
+    }
+    OSHostAllocScope host;
+    const int count = ourRun.count;
+    ourRun.count = 0;
+    uploadVertices(*ourRun.vertices);
+    drawUploaded(ourRun.type, count);
+}
+
+void noteTexturesChanged() {
+    ++ourTextureChanges;
 }
 
 void flushDraw() {

@@ -623,6 +623,44 @@ TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
     EXPECT_EQ(GXHostCounts().textureUploads, made + 1) << "only the changed texture decoded again";
 }
 
+// Texels written between two quads under one state reach the second only: a flush over them or
+// an invalidation ends the run, the first quad keeping the texels it was drawn with.
+TEST_F(GXTextureTest, TexelsWrittenBetweenTwoQuadsAreTheSecondsAlone) {
+    texturedSetUp();
+    const bool fills = GXHostSetFlatFills(false);
+    auto solid = [](SRGB c) {
+        STestImage img;
+        img.width = img.height = 16;
+        img.rgba.resize(16 * 16 * 4);
+        for (int i = 0; i < 16 * 16; ++i) {
+            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
+        }
+        return encodeTexture(eTexRGB565, {img});
+    };
+    const SRGB colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<uint8_t> texels = solid(colours[0]);
+    DCFlushRange(texels.data(), uint32_t(texels.size()));
+    GXTexObj obj;
+    GXInitTexObj(&obj, texels.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(0, 0, 16, 16);
+    for (int i = 1; i < 3; ++i) {
+        const std::vector<uint8_t> next = solid(colours[i]);
+        std::memcpy(texels.data(), next.data(), texels.size());
+        if (i == 1) {
+            DCFlushRange(texels.data(), uint32_t(texels.size()));
+        } else {
+            GXInvalidateTexAll();
+        }
+        texturedQuad(16.0f * i, 0, 16.0f * i + 16, 16);
+    }
+    expectNear(pixel(8, 8), colours[0], 0, "drawn before the texels changed");
+    expectNear(pixel(24, 8), colours[1], 0, "after a flush over them");
+    expectNear(pixel(40, 8), colours[2], 0, "after an invalidation");
+    GXHostSetFlatFills(fills);
+}
+
 TEST_F(GXTextureTest, APaletteLoadedInAnotherFormatRecoloursItsTexture) {
     texturedSetUp();
     // Every texel is entry 0, a word that is cyan as RGB565 and white as IA8.
@@ -729,6 +767,93 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
         GXCallDisplayList(outer.bytes().data(), uint32_t(outer.bytes().size()));
         EXPECT_EQ(region(), reference) << "attribute kind " << kind;
     }
+}
+
+// ---- Runs: primitives under one state drawn by one GL draw -----------------------------------
+
+// Quads one after another under one state go to GL as one draw that keeps their order: each
+// blends over those before it.
+TEST_F(GXSceneTest, QuadsUnderOneStateDrawAsOneRunInTheirOrder) {
+    const bool fills = GXHostSetFlatFills(false);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXSetZMode(false, GX_ALWAYS, false);
+    const GXColor layers[] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 64}};
+    const SHostGXCounts before = GXHostCounts();
+    double want[3] = {0, 0, 0};
+    for (const GXColor& c : layers) {
+        quad(0, 0, 32, 32, 0.5f, c);
+        const double a = c.a / 255.0, src[3] = {double(c.r), double(c.g), double(c.b)};
+        for (int k = 0; k < 3; ++k) {
+            want[k] = src[k] * a + want[k] * (1.0 - a);
+        }
+    }
+    expectNear(pixel(16, 16), SRGB{int(want[0] + 0.5), int(want[1] + 0.5), int(want[2] + 0.5)}, 2,
+               "each layer over the ones before");
+    const SHostGXCounts after = GXHostCounts(); // the read sent the run
+    EXPECT_EQ(after.draws - before.draws, 3);
+    EXPECT_EQ(after.glDraws - before.glDraws, 1) << "three quads under one state";
+    GXHostSetFlatFills(fills);
+}
+
+// What is set between two primitives is the second's alone: the first is drawn under the state
+// it was given, however many calls of the same state came before.
+TEST_F(GXSceneTest, StateSetBetweenTwoPrimitivesIsTheSecondsAlone) {
+    const bool fills = GXHostSetFlatFills(false);
+    const GXColor white{255, 255, 255, 255};
+    struct SCase {
+        const char* what;
+        void (*before)();
+        void (*between)();
+        float x1;    // the second quad's left edge in its coordinates (the first's is 0)
+        int secondX; // a pixel of the second quad, where the first is not
+        SRGB first, second;
+    };
+    const SCase cases[] = {
+        {"a position matrix",
+         [] {},
+         [] {
+             Mtx right = {{1, 0, 0, 32}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+             GXLoadPosMtxImm(right, GX_PNMTX0);
+         },
+         0,
+         40,
+         {255, 255, 255},
+         {255, 255, 255}},
+        {"a combiner register",
+         [] {
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+             GXSetTevColor(GX_TEVREG0, GXColor{200, 0, 0, 255});
+         },
+         [] {
+             GXSetTevColor(GX_TEVREG0, GXColor{0, 0, 200, 255});
+         },
+         32,
+         40,
+         {200, 0, 0},
+         {0, 0, 200}},
+        {"the scissor",
+         [] { GXSetScissor(0, 0, 16, kSize); },
+         [] { GXSetScissor(0, 0, kSize, kSize); },
+         32,
+         40,
+         {255, 255, 255},
+         {255, 255, 255}},
+    };
+    for (const SCase& c : cases) {
+        SetUp();
+        c.before();
+        const SHostGXCounts before = GXHostCounts();
+        // The first quad twice over (a run of two), then the second after the change.
+        quad(0, 0, 16, 16, 0.5f, white);
+        quad(0, 0, 16, 16, 0.5f, white);
+        c.between();
+        quad(c.x1, 16, c.x1 + 16, 32, 0.5f, white);
+        expectNear(pixel(8, 8), c.first, 0, c.what);
+        expectNear(pixel(c.secondX, 24), c.second, 0, c.what);
+        expectNear(pixel(c.secondX, 8), SRGB{0, 0, 0}, 0, c.what);
+        EXPECT_EQ(GXHostCounts().glDraws - before.glDraws, 2) << c.what;
+    }
+    GXHostSetFlatFills(fills);
 }
 
 TEST_F(GXSceneTest, ProgramsBuiltAheadLeaveTheDrawingProgramInUse) {

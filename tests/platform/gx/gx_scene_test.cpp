@@ -387,6 +387,17 @@ class GXTextureTest : public GXSceneTest {
             GXTexCoord2f32(s[i], t[i]);
         }
     }
+    // A 16 x 16 RGB565 texture of one colour.
+    static std::vector<uint8_t> solid565(SRGB c) {
+        STestImage img;
+        img.width = img.height = 16;
+        img.rgba.resize(16 * 16 * 4);
+        for (int i = 0; i < 16 * 16; ++i) {
+            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
+        }
+        return encodeTexture(eTexRGB565, {img});
+    }
     static STestImage pattern(int w, int h, bool indices, bool twoPerBlock) {
         STestImage img;
         img.width = w;
@@ -581,18 +592,8 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
 
 TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
     texturedSetUp();
-    auto solid = [](SRGB c) {
-        STestImage img;
-        img.width = img.height = 16;
-        img.rgba.resize(16 * 16 * 4);
-        for (int i = 0; i < 16 * 16; ++i) {
-            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
-            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
-        }
-        return encodeTexture(eTexRGB565, {img});
-    };
     const SRGB red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
-    std::vector<uint8_t> first = solid(red), second = solid(green);
+    std::vector<uint8_t> first = solid565(red), second = solid565(green);
     DCFlushRange(first.data(), uint32_t(first.size()));
     DCFlushRange(second.data(), uint32_t(second.size()));
     GXTexObj a, b;
@@ -614,7 +615,7 @@ TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
     EXPECT_EQ(GXHostCounts().textureUploads, made) << "textures decoded again from the same bytes";
     // The first texture's bytes written without a flush: seen once the cache is invalidated, the
     // second texture still as it was made.
-    const std::vector<uint8_t> third = solid(blue);
+    const std::vector<uint8_t> third = solid565(blue);
     std::memcpy(first.data(), third.data(), first.size());
     GXInvalidateTexAll();
     drawBoth(32);
@@ -628,25 +629,15 @@ TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
 TEST_F(GXTextureTest, TexelsWrittenBetweenTwoQuadsAreTheSecondsAlone) {
     texturedSetUp();
     const bool fills = GXHostSetFlatFills(false);
-    auto solid = [](SRGB c) {
-        STestImage img;
-        img.width = img.height = 16;
-        img.rgba.resize(16 * 16 * 4);
-        for (int i = 0; i < 16 * 16; ++i) {
-            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
-            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
-        }
-        return encodeTexture(eTexRGB565, {img});
-    };
     const SRGB colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    std::vector<uint8_t> texels = solid(colours[0]);
+    std::vector<uint8_t> texels = solid565(colours[0]);
     DCFlushRange(texels.data(), uint32_t(texels.size()));
     GXTexObj obj;
     GXInitTexObj(&obj, texels.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
     GXLoadTexObj(&obj, GX_TEXMAP0);
     texturedQuad(0, 0, 16, 16);
     for (int i = 1; i < 3; ++i) {
-        const std::vector<uint8_t> next = solid(colours[i]);
+        const std::vector<uint8_t> next = solid565(colours[i]);
         std::memcpy(texels.data(), next.data(), texels.size());
         if (i == 1) {
             DCFlushRange(texels.data(), uint32_t(texels.size()));

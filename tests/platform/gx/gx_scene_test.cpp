@@ -728,7 +728,11 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
     }
     GXSetArray(GX_VA_POS, positions.bytes().data(), 12);
     GXSetArray(GX_VA_CLR0, colorArray.bytes().data(), 4);
-    for (GXAttrType kind : {GX_DIRECT, GX_INDEX8, GX_INDEX16}) {
+    // The quad as such, and as two triangles sharing two corners.
+    const int quadCorners[] = {0, 1, 2, 3}, triangleCorners[] = {0, 1, 2, 0, 2, 3};
+    for (int combo = 0; combo < 6; ++combo) {
+        const GXAttrType kind = (GXAttrType[]){GX_DIRECT, GX_INDEX8, GX_INDEX16}[combo % 3];
+        const bool triangles = combo >= 3;
         clear(GXColor{0, 0, 0, 255});
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, kind);
@@ -736,8 +740,9 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
         CDisplayListWriter list;
         list.nop();
         list.invalidateVertexCache();
-        list.begin(GX_QUADS, GX_VTXFMT0, 4);
-        for (int i = 0; i < 4; ++i) {
+        list.begin(triangles ? GX_TRIANGLES : GX_QUADS, GX_VTXFMT0, triangles ? 6 : 4);
+        for (int i : triangles ? std::vector<int>(std::begin(triangleCorners), std::end(triangleCorners))
+                               : std::vector<int>(std::begin(quadCorners), std::end(quadCorners))) {
             if (kind == GX_DIRECT) {
                 list.f32(xy[i][0]);
                 list.f32(xy[i][1]);
@@ -756,8 +761,61 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
         CDisplayListWriter outer;
         outer.call(list.bytes().data(), uint32_t(list.bytes().size()));
         GXCallDisplayList(outer.bytes().data(), uint32_t(outer.bytes().size()));
-        EXPECT_EQ(region(), reference) << "attribute kind " << kind;
+        EXPECT_EQ(region(), reference) << "attribute kind " << kind << (triangles ? ", triangles" : ", a quad");
     }
+}
+
+// Two primitives of a display list's triangles under one state draw as one run, each through
+// its own vertices; a primitive the list cuts short draws nothing and leaves nothing behind.
+TEST_F(GXSceneTest, ListTrianglesOfTwoPrimitivesEachDrawTheirOwnCorners) {
+    CVertexArrayWriter positions, colorArray;
+    for (int cell = 0; cell < 2; ++cell) {
+        const float x0 = 16.0f * cell, x1 = x0 + 16.0f;
+        const float xy[4][2] = {{x0, 0}, {x1, 0}, {x1, 16}, {x0, 16}};
+        for (const auto& c : xy) {
+            positions.f32(c[0]);
+            positions.f32(c[1]);
+            positions.f32(-0.5f);
+        }
+    }
+    const uint8_t colors[2][4] = {{200, 0, 0, 255}, {0, 0, 200, 255}};
+    for (const auto& c : colors) {
+        for (uint8_t v : c) {
+            colorArray.u8(v);
+        }
+    }
+    GXSetArray(GX_VA_POS, positions.bytes().data(), 12);
+    GXSetArray(GX_VA_CLR0, colorArray.bytes().data(), 4);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    CDisplayListWriter list;
+    for (int cell = 0; cell < 2; ++cell) {
+        list.begin(GX_TRIANGLES, GX_VTXFMT0, 6);
+        for (int corner : {0, 1, 2, 0, 2, 3}) {
+            list.u8(uint8_t(4 * cell + corner));
+            list.u8(uint8_t(cell));
+        }
+    }
+    CDisplayListWriter cut = list;
+    cut.begin(GX_TRIANGLES, GX_VTXFMT0, 3); // a third primitive, a byte short
+    for (int corner : {5, 6}) {
+        cut.u8(uint8_t(corner));
+        cut.u8(0);
+    }
+    cut.u8(7);
+    const SHostGXCounts before = GXHostCounts();
+    GXCallDisplayList(cut.bytes().data(), uint32_t(cut.bytes().size()));
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the first primitive's cell");
+    expectNear(pixel(24, 8), SRGB{0, 0, 200}, 0, "the second primitive's cell");
+    const SHostGXCounts after = GXHostCounts();
+    EXPECT_EQ(after.draws - before.draws, 2);
+    EXPECT_EQ(after.glDraws - before.glDraws, 1) << "two primitives under one state";
+    // An immediate primitive after it has only its own vertices.
+    colorVertices();
+    quad(0, 32, 16, 48, 0.5f, GXColor{0, 200, 0, 255});
+    expectNear(pixel(8, 40), SRGB{0, 200, 0}, 0, "the quad after the list");
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the list's first cell after the quad");
 }
 
 // ---- Runs: primitives under one state drawn by one GL draw -----------------------------------

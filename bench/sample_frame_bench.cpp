@@ -32,11 +32,13 @@
 // (sim_busiest_ms), the race being too short for a second pass.
 //
 //   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|race|vampire|ape|sky_course|sky_zeppelin|
-//                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE] [benchmark flags]
+//                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE]
+//                                  [--frame-times=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
+#include "platform/gx/gx.h"
 #include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_harbour.h"
 #include "tests/support/sample_race.h"
@@ -45,6 +47,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +56,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,6 +76,26 @@ constexpr uint32_t kRaceRoadDone = 1566;
 constexpr int kRaceFrames = 700;
 
 CSampleGameRun* theGame = nullptr;
+// Where the whole frames' times go one a line (--frame-times=FILE): to find the busiest frames of
+// a run and set them beside a profile taken on the same monotonic clock. Each line: the retrace,
+// the frame's start in seconds, its wall and process CPU time and the game thread's CPU time in
+// milliseconds, the primitives GX drew and the GL draws they took.
+std::string theFrameTimesFile;
+
+// The game runs on the process's first thread (the driver steps it from another): the CPU time
+// it has run, llvmpipe's threads and the driver's waits left out.
+double gameThreadCpuSeconds() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(getpid()));
+    unsigned long long ns = 0;
+    if (std::FILE* f = std::fopen(path, "r")) {
+        if (std::fscanf(f, "%llu", &ns) != 1) {
+            ns = 0;
+        }
+        std::fclose(f);
+    }
+    return double(ns) * 1e-9;
+}
 
 // A tower level's game screen, or the race's.
 bool levelPlaying() {
@@ -202,13 +226,27 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
     int frames = 0, gameFrames = 0, heldLonger = 0;
     std::vector<double> oneFrameSteps; // the steps of one game frame over one retrace
     oneFrameSteps.reserve(size_t(theFrames));
+    std::FILE* frameTimes = theFrameTimesFile.empty() ? nullptr : std::fopen(theFrameTimesFile.c_str(), "w");
+    double lastGameCpu = frameTimes ? gameThreadCpuSeconds() : 0.0;
+    SHostGXCounts lastCounts = GXHostCounts();
     for (auto _ : state) {
         double cpu = 0.0;
         const uint32_t before = theGame->frame();
+        const auto begin = std::chrono::steady_clock::now();
         profileReset();
         profileStart();
         const double seconds = theGame->step(&cpu);
         profileStop();
+        if (frameTimes) {
+            const double gameCpu = gameThreadCpuSeconds();
+            const SHostGXCounts counts = GXHostCounts();
+            std::fprintf(frameTimes, "%u %.6f %.3f %.3f %.3f %ld %ld\n", theGame->frame(),
+                         std::chrono::duration<double>(begin.time_since_epoch()).count(), seconds * 1e3, cpu * 1e3,
+                         (gameCpu - lastGameCpu) * 1e3, counts.draws - lastCounts.draws,
+                         counts.glDraws - lastCounts.glDraws);
+            lastGameCpu = gameCpu;
+            lastCounts = counts;
+        }
         const int begun = taggedBegins(frameStart);
         gameFrames += begun;
         const double simulated = taggedSeconds(simulate);
@@ -233,6 +271,9 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
             busiest = seconds;
             busiestFrame = theGame->frame();
         }
+    }
+    if (frameTimes) {
+        std::fclose(frameTimes);
     }
     reportBusiest(state, total, busiest, busiestFrame, frames);
     state.counters["mean_of_budget"] = total / frames / kConsoleFrameSeconds;
@@ -349,6 +390,8 @@ int main(int argc, char** argv) {
             framesGiven = true;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
+        } else if (std::strncmp(argv[i], "--frame-times=", 14) == 0) {
+            theFrameTimesFile = argv[i] + 14;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
             disc = argv[i] + 7;
         } else {

@@ -632,6 +632,7 @@ void GXHostWarmShaders();
 // built, texture levels decoded and uploaded, and reads of pixels back from the GPU.
 struct SHostGXCounts {
     long draws, fills, programs, textureUploads, readBacks;
+    long glDraws; // GL draw calls made for the primitives: a run of them under one state is one
 };
 SHostGXCounts GXHostCounts();
 // On a software rasteriser a quad that gives every pixel of a rectangle one colour and depth

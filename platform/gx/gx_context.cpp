@@ -317,6 +317,7 @@ void fillEfbRect(const int* rect, const uint8_t* rgb, const uint32_t* depth) {
 }
 
 void landFills() {
+    submitDraws();
     landFill(ourHeldColour, true);
     landFill(ourHeldDepth, false);
 }
@@ -390,6 +391,7 @@ using namespace gxhost;
 
 GXFifoObj* GXInit(void* base, uint32_t size) {
     ensureContext();
+    submitDraws(); // drawn under the state about to be reset
     OSHostAddTimeHook(timeHook);
     OSHostSetFlushHook(markStale);
     std::memset(&gState, 0, sizeof(gState));
@@ -502,6 +504,7 @@ void GXHostReadEFB(uint8_t* rgb, int x, int y, int width, int height) {
     }
     OSHostAllocScope host;
     flushDraw();
+    submitDraws();
     bindEfb();
     landFills();
     glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
@@ -514,6 +517,7 @@ uint32_t GXHostReadDepth(int x, int y) {
     }
     OSHostAllocScope host;
     flushDraw();
+    submitDraws();
     bindEfb();
     landFills();
     GLuint depth = 0;
@@ -556,6 +560,8 @@ void GXGetFifoPtrs(GXFifoObj* fifo, void** readPtr, void** writePtr) {
     *writePtr = fifo->writePtr;
 }
 
+// The engine flushes after every primitive; a held run goes on taking primitives (whatever
+// reads what was drawn sends it first).
 void GXFlush() {
     if (gHasContext) {
         OSHostAllocScope host;
@@ -568,6 +574,7 @@ void GXDrawDone() {
     // As on the console, display copies are in memory once drawing is done.
     if (gHasContext) {
         OSHostAllocScope host;
+        submitDraws();
         finishCopies(nullptr, 0);
     }
     GXHostPoll();
@@ -766,6 +773,7 @@ void clearEfbRect(int x, int y, int width, int height) {
     const SState& s = gState;
     int rect[4] = {x, y, width, height};
     const int efb[4] = {0, 0, kEfbWidth, kEfbHeight};
+    submitDraws();
     // A scissored clear is a quad drawn over the rectangle: on a software rasteriser one pixel
     // of it is cleared and the rectangle filled with what it became.
     const bool fill = gFlatFills && clipRect(rect, efb);
@@ -801,6 +809,7 @@ void clearEfbRect(int x, int y, int width, int height) {
 bool GXHostBeginDirectGL() {
     using namespace gxhost;
     flushDraw();
+    submitDraws();
     if (!ensureContext() || !eglMakeCurrent(ourDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, ourContext)) {
         return false;
     }

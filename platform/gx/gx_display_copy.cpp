@@ -130,6 +130,7 @@ void copyDisplay(void* dest, bool clear) {
         return;
     }
     flushDraw();
+    submitDraws();
     SCopies& c = copies();
     SPendingCopy* kept = nullptr;
     for (SPendingCopy& p : c.list) {
@@ -200,6 +201,7 @@ void finishCopies(const void* memory, uint32_t bytes) {
         if (p.pending && (!memory || overlaps(p, lo, hi))) {
             if (!any) {
                 flushDraw();
+                submitDraws();
             }
             any = true;
             writeOut(p);

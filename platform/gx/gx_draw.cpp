@@ -23,6 +23,7 @@ struct SPrim {
     float vertex[kFloats];
 };
 SPrim ourPrim;
+// The gathered vertex records: those of the held run (ourRun) first, then the open primitive's.
 std::vector<float>* ourVertices = nullptr;
 GLuint ourVao = 0, ourVbo = 0;
 GLuint ourQuadIndices = 0; // the vertex array's element buffer: two triangles a quad
@@ -217,28 +218,56 @@ void ensureQuadIndices(int quads) {
     ourQuadIndexQuads = held;
 }
 
-// Draws the gathered vertices of one primitive.
-void drawPrimitive(int type, int count) {
-    if (count <= 0 || !ensureContext()) {
-        return;
-    }
-    OSHostAllocScope host;
-    ensureBuffers();
-    std::vector<float>& v = *ourVertices;
-    // A quad that gives all its pixels one colour and depth is kept for a fill.
-    float quad[4 * kFloats];
-    const bool maybeFlat = type == GX_QUADS && count == 4 && gFlatFills;
-    if (maybeFlat) {
-        std::memcpy(quad, v.data(), sizeof(quad));
-    }
+// Quads and triangles are independent primitives: a run of them under one state is the same
+// pixels drawn by one GL draw as by one each, and a software rasteriser pays for every draw's
+// state checks and vertex set-up. A primitive joins the held run while the state (everything
+// the program, the pixel state and the textures are made from) is that of the run's first, and
+// the textures it reads have not changed; anything else that reaches GL sends the run first
+// (submitDraws), so that GL sees the commands in their order.
+// Triangles of a display list drawn through indices of their distinct vertices (not a GX type).
+constexpr int kIndexedTriangles = 0x100;
+
+struct SHeldRun {
+    int type = 0;                // GX_QUADS, GX_TRIANGLES or kIndexedTriangles
+    int count = 0;               // vertices held at the start of ourVertices; 0: no run
+    unsigned textureChanges = 0; // ourTextureChanges when the run began
+};
+SHeldRun ourRun;
+std::vector<uint32_t>* ourRunIndices = nullptr; // a run of kIndexedTriangles: its vertices' indices
+GLuint ourRunIndexBuffer = 0;
+SState ourRunState;             // the state the run's first primitive was drawn under
+unsigned ourTextureChanges = 0; // textures made stale or unchecked so far
+
+// Whole primitives only: stray vertices at a primitive's end would shift the next one's.
+bool runnable(int type, int count) {
+    return (type == GX_QUADS && count % 4 == 0) || (type == GX_TRIANGLES && count % 3 == 0) ||
+           type == kIndexedTriangles;
+}
+
+bool joinsRun(int type, int count) {
+    return ourRun.count > 0 && type == ourRun.type && runnable(type, count) &&
+           ourRun.textureChanges == ourTextureChanges && !stagesReadPalettes() &&
+           std::memcmp(&ourRunState, &gState, sizeof(SState)) == 0;
+}
+
+void uploadVertices(const float* records, int count) {
+    glBindVertexArray(ourVao);
+    glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * kFloats * sizeof(float)), records, GL_STREAM_DRAW);
+}
+
+// One GL draw of `count` vertices uploaded; quads go through the quad indices: a quad's four
+// vertices, not six, go up and through the vertex stage.
+void drawUploaded(int type, int count) {
     GLenum mode = GL_TRIANGLES;
-    int quads = -1;
     switch (type) {
     case GX_QUADS:
-        // Drawn through the quad indices: a quad's four vertices, not six, go up and through the
-        // vertex stage.
-        quads = count / 4;
-        break;
+        ensureQuadIndices(count / 4);
+        if (count >= 4) {
+            glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_INT, nullptr);
+            ++gCounts.glDraws;
+        }
+        return;
     case GX_TRIANGLESTRIP:
         mode = GL_TRIANGLE_STRIP;
         break;
@@ -257,31 +286,112 @@ void drawPrimitive(int type, int count) {
     default:
         break;
     }
-    bindEfb();
-    applyPixelState();
-    useProgramForState();
-    bindTextures();
-    glBindVertexArray(ourVao);
-    glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-    if (quads >= 0) {
-        ensureQuadIndices(quads);
-    }
-    int rect[4];
-    if (maybeFlat && flatQuadRect(quad, rect)) {
-        drawFlatQuad(rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
-        return;
-    }
-    landFills();
-    if (quads > 0) {
-        glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
-    } else if (quads < 0) {
-        glDrawArrays(mode, 0, count);
-    }
+    glDrawArrays(mode, 0, count);
+    ++gCounts.glDraws;
+}
+
+void noteDrawn() {
     ++gCounts.draws;
     if (gState.colorUpdate) {
         forgetFlatColour();
     }
+}
+
+// Draws the gathered vertices of one primitive (after the held run's in ourVertices): it joins
+// the run, or the run is sent and it begins the next one or is drawn alone. The records left in
+// ourVertices are the held run's.
+void drawPrimitive(int type, int count) {
+    if (count <= 0 || !ensureContext()) {
+        ourVertices->resize(size_t(ourRun.count) * kFloats);
+        return;
+    }
+    OSHostAllocScope host;
+    ensureBuffers();
+    // A quad that gives all its pixels one colour and depth is kept for a fill.
+    const bool maybeFlat = type == GX_QUADS && count == 4 && gFlatFills;
+    int rect[4];
+    if (joinsRun(type, count)) {
+        // The run's state is GL's: the flat test binds the same textures again and nothing else.
+        if (!(maybeFlat && flatQuadRect(ourVertices->data() + size_t(ourRun.count) * kFloats, rect))) {
+            ourRun.count += count;
+            noteDrawn();
+            return;
+        }
+    }
+    submitDraws(); // the primitive's records now open ourVertices
+    const float* v = ourVertices->data();
+    bindEfb();
+    applyPixelState();
+    useProgramForState();
+    bindTextures();
+    if (maybeFlat && flatQuadRect(v, rect)) {
+        uploadVertices(v, count);
+        ensureQuadIndices(1);
+        drawFlatQuad(rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
+        ourVertices->clear();
+        return;
+    }
+    landFills();
+    noteDrawn();
+    if (runnable(type, count)) {
+        ourRun.type = type;
+        ourRun.count = count;
+        ourRun.textureChanges = ourTextureChanges;
+        std::memcpy(&ourRunState, &gState, sizeof(SState));
+        return;
+    }
+    uploadVertices(v, count);
+    drawUploaded(type, count);
+    ourVertices->clear();
+}
+
+// Draws the uploaded vertices through these indices, then gives the vertex array its quad
+// indices back.
+void drawIndexed(const std::vector<uint32_t>& indices) {
+    if (!ourRunIndexBuffer) {
+        glGenBuffers(1, &ourRunIndexBuffer);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourRunIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++gCounts.glDraws;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
+}
+
+// A display list's triangles whose `unique` distinct vertices were gathered after the held
+// run's, `indices` naming them from 0: they join the run, or begin the next one.
+void drawIndexedTriangles(int unique, const std::vector<uint32_t>& indices) {
+    if (unique <= 0 || !ensureContext()) {
+        ourVertices->resize(size_t(ourRun.count) * kFloats);
+        return;
+    }
+    OSHostAllocScope host;
+    ensureBuffers();
+    if (!ourRunIndices) {
+        ourRunIndices = new std::vector<uint32_t>();
+    }
+    if (joinsRun(kIndexedTriangles, unique)) {
+        const uint32_t base = uint32_t(ourRun.count);
+        for (uint32_t i : indices) {
+            ourRunIndices->push_back(base + i);
+        }
+        ourRun.count += unique;
+        noteDrawn();
+        return;
+    }
+    submitDraws(); // the primitive's records now open ourVertices
+    bindEfb();
+    applyPixelState();
+    useProgramForState();
+    bindTextures();
+    landFills();
+    noteDrawn();
+    ourRun.type = kIndexedTriangles;
+    ourRun.count = unique;
+    ourRun.textureChanges = ourTextureChanges;
+    std::memcpy(&ourRunState, &gState, sizeof(SState));
+    ourRunIndices->assign(indices.begin(), indices.end());
 }
 
 void buildOrder(SPrim& p) {
@@ -300,10 +410,9 @@ void finishVertex() {
     ourVertices->insert(ourVertices->end(), p.vertex, p.vertex + kFloats);
     resetVertex(p.vertex);
     p.attrCursor = 0;
-    if (int(ourVertices->size() / kFloats) == p.expected) {
+    if (int(ourVertices->size() / kFloats) - ourRun.count == p.expected) {
         p.open = false;
         drawPrimitive(p.type, p.expected);
-        ourVertices->clear();
     }
 }
 
@@ -372,7 +481,7 @@ void beginPrim(int type, int format, int count) {
         OSReport("GX: a primitive began before the previous one had all its vertices\n");
     }
     ensureVertexList();
-    ourVertices->clear();
+    ourVertices->resize(size_t(ourRun.count) * kFloats); // what an unfinished primitive gathered goes
     SPrim& p = ourPrim;
     p.open = count > 0;
     p.type = uint8_t(type);
@@ -384,6 +493,93 @@ void beginPrim(int type, int format, int count) {
     if (p.orderCount == 0) {
         p.open = false; // nothing to read per vertex: nothing to draw
     }
+}
+
+// Bytes one vertex of the open primitive takes in a display list.
+int listVertexBytes(const SAttrFmt* fmt) {
+    int bytes = 0;
+    for (int k = 0; k < ourPrim.orderCount; ++k) {
+        const int attr = ourPrim.order[k];
+        const int kind = gState.vtxDesc[attr];
+        bytes += kind == GX_DIRECT ? directSize(attr, fmt[attr]) : kind == GX_INDEX8 ? 1 : 2;
+    }
+    return bytes;
+}
+
+// Decodes one display-list vertex of the open primitive into its record.
+void storeListVertex(const uint8_t* p, const SAttrFmt* fmt) {
+    for (int k = 0; k < ourPrim.orderCount; ++k) {
+        const int attr = ourPrim.order[k];
+        const int kind = gState.vtxDesc[attr];
+        const int size = kind == GX_DIRECT ? directSize(attr, fmt[attr]) : kind == GX_INDEX8 ? 1 : 2;
+        if (kind == GX_DIRECT) {
+            storeAttr(attr, p, fmt[attr], true, ourPrim.vertex);
+        } else if (const uint8_t* base = gState.arrayBase[attr]) {
+            const uint32_t index = readUnsigned(p, size, true);
+            storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], fmt[attr], false, ourPrim.vertex);
+        }
+        p += size;
+    }
+}
+
+// Where each distinct vertex of one primitive went: vertices of the same bytes (the same
+// indices and direct values) are one vertex, so a mesh's triangles, which share their corners
+// several times over, are decoded and shaded once a corner. Slots of an older primitive's stamp
+// are empty.
+struct SVertexSlot {
+    uint64_t bytes;
+    uint32_t vertex;
+    uint32_t stamp;
+};
+std::vector<SVertexSlot>* ourSlots = nullptr;
+std::vector<uint32_t>* ourPrimIndices = nullptr;
+uint32_t ourStamp = 0;
+
+// Gathers a display list's triangles (whole, `size` <= 8 bytes a vertex, all in the list) as
+// their distinct vertices and the indices of their corners, and draws them; returns the list
+// past them.
+const uint8_t* gatherDistinctTriangles(const uint8_t* p, int count, int size, const SAttrFmt* fmt) {
+    OSHostAllocScope host;
+    if (!ourSlots) {
+        ourSlots = new std::vector<SVertexSlot>();
+        ourPrimIndices = new std::vector<uint32_t>();
+    }
+    int bits = 4;
+    while ((1 << bits) < 2 * count) {
+        ++bits;
+    }
+    if (ourSlots->size() < (size_t(1) << bits)) {
+        ourSlots->assign(size_t(1) << bits, SVertexSlot{0, 0, 0});
+        ourStamp = 0;
+    }
+    if (++ourStamp == 0) { // the stamps wrapped: every slot is emptied
+        std::fill(ourSlots->begin(), ourSlots->end(), SVertexSlot{0, 0, 0});
+        ourStamp = 1;
+    }
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    std::vector<uint32_t>& indices = *ourPrimIndices;
+    indices.clear();
+    uint32_t unique = 0;
+    for (int i = 0; i < count; ++i, p += size) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, p, size_t(size));
+        uint64_t at = (bytes * 0x9E3779B97F4A7C15ull) >> (64 - bits);
+        SVertexSlot* slot = &(*ourSlots)[at];
+        while (slot->stamp == ourStamp && slot->bytes != bytes) {
+            at = (at + 1) & mask;
+            slot = &(*ourSlots)[at];
+        }
+        if (slot->stamp != ourStamp) {
+            *slot = SVertexSlot{bytes, unique++, ourStamp};
+            storeListVertex(p, fmt);
+            ourVertices->insert(ourVertices->end(), ourPrim.vertex, ourPrim.vertex + kFloats);
+            resetVertex(ourPrim.vertex);
+        }
+        indices.push_back(slot->vertex);
+    }
+    ourPrim.open = false;
+    drawIndexedTriangles(int(unique), indices);
+    return p;
 }
 
 // Runs one display list; `depth` bounds nested calls.
@@ -421,24 +617,18 @@ void runList(const uint8_t* p, uint32_t bytes, int depth) {
             continue;
         }
         const SAttrFmt* fmt = gState.fmt[ourPrim.format];
-        for (int i = 0; i < count; ++i) {
-            for (int k = 0; k < ourPrim.orderCount; ++k) {
-                int attr = ourPrim.order[k];
-                int kind = gState.vtxDesc[attr];
-                int size = kind == GX_DIRECT ? directSize(attr, fmt[attr]) : kind == GX_INDEX8 ? 1 : 2;
-                if (end - p < size) {
-                    ourPrim.open = false;
-                    OSReport("GX: display list ends inside a vertex\n");
-                    return;
-                }
-                if (kind == GX_DIRECT) {
-                    storeAttr(attr, p, fmt[attr], true, ourPrim.vertex);
-                } else if (const uint8_t* base = gState.arrayBase[attr]) {
-                    uint32_t index = readUnsigned(p, size, true);
-                    storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], fmt[attr], false, ourPrim.vertex);
-                }
-                p += size;
-            }
+        const int size = listVertexBytes(fmt);
+        if (end - p < ptrdiff_t(size) * count) {
+            ourPrim.open = false;
+            OSReport("GX: display list ends inside a vertex\n");
+            return;
+        }
+        if ((op & 0xF8) == GX_TRIANGLES && count % 3 == 0 && size <= 8) {
+            p = gatherDistinctTriangles(p, count, size, fmt);
+            continue;
+        }
+        for (int i = 0; i < count; ++i, p += size) {
+            storeListVertex(p, fmt);
             ourPrim.attrCursor = ourPrim.orderCount;
             finishVertex();
         }
@@ -449,6 +639,27 @@ void runList(const uint8_t* p, uint32_t bytes, int depth) {
 
 void resetVertexState() {
     ourPrim = SPrim{};
+}
+
+void submitDraws() {
+    if (ourRun.count == 0) {
+        return;
+    }
+    OSHostAllocScope host;
+    const int count = ourRun.count;
+    ourRun.count = 0;
+    uploadVertices(ourVertices->data(), count);
+    if (ourRun.type == kIndexedTriangles) {
+        drawIndexed(*ourRunIndices);
+    } else {
+        drawUploaded(ourRun.type, count);
+    }
+    // An open primitive's records, if any, move up to begin the list.
+    ourVertices->erase(ourVertices->begin(), ourVertices->begin() + ptrdiff_t(count) * kFloats);
+}
+
+void noteTexturesChanged() {
+    ++ourTextureChanges;
 }
 
 void flushDraw() {

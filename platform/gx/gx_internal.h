@@ -131,6 +131,12 @@ void landFills();
 // gx_draw.cpp
 void resetVertexState();
 void flushDraw(); // ends any open immediate primitive
+// Sends the held run of primitives to GL: before anything else reaches GL (reads, copies,
+// fills, direct GL, programs or textures deleted), so that GL sees the commands in order.
+void submitDraws();
+// Textures were made stale or unchecked: a held run takes no more primitives, whose textures
+// may be decoded again.
+void noteTexturesChanged();
 
 // gx_flat_fill.cpp
 // Whether the quad (four vertex records, the current state applied) covers a rectangle of
@@ -161,6 +167,8 @@ void bindTextures();
 // Whether every texture the current stages read holds one texel value in all its levels (so
 // that it samples the same wherever it is read); true when no stage reads one.
 bool stagesReadUniformTextures();
+// Whether a stage reads a colour-indexed texture: its palette is compared at every bind.
+bool stagesReadPalettes();
 // Whether the texture loaded into the map holds one texel value in all its levels; that value
 // (RGBA bytes) then. Decodes a stale texture, as binding it would.
 bool uniformTexel(int map, uint8_t* rgba);

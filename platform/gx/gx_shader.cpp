@@ -623,6 +623,7 @@ void forgetCurrentProgram() {
 }
 
 void forgetPrograms() {
+    submitDraws(); // before the programs they use go
     ourCurrent = nullptr;
     if (ourPrograms && gHasContext) {
         OSHostAllocScope host;
@@ -651,6 +652,7 @@ void GXHostWarmShaders() {
         return;
     }
     OSHostAllocScope host;
+    submitDraws(); // building programs binds them
     SShaderKey saved = gState.key;
     // The states of a cleared or flat-coloured quad and of a modulated texture.
     SShaderKey& k = gState.key;

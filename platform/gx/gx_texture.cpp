@@ -474,6 +474,18 @@ bool stagesReadUniformTextures() {
     return true;
 }
 
+bool stagesReadPalettes() {
+    const SShaderKey& k = gState.key;
+    int stages = k.numTevStages < 1 ? 1 : k.numTevStages;
+    for (int i = 0; i < stages && i < 16; ++i) {
+        int map = k.tev[i].map;
+        if (map < 8 && gState.mapLoaded[map] && gState.maps[map].isCI) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void markStale(const void* addr, uint32_t size) {
     if (!ourTextures) {
         return;
@@ -483,6 +495,7 @@ void markStale(const void* addr, uint32_t size) {
         uintptr_t elo = uintptr_t(e.data), ehi = elo + e.bytes;
         if (elo < hi && lo < ehi) {
             e.stale = true;
+            noteTexturesChanged();
         }
     }
 }
@@ -493,6 +506,7 @@ void markAllUnchecked() {
             e.unchecked = true;
         }
     }
+    noteTexturesChanged();
 }
 
 void copyTextureToMemory(void* dest, bool clear) {
@@ -507,6 +521,7 @@ void copyTextureToMemory(void* dest, bool clear) {
     std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
     if (ensureContext()) {
         flushDraw();
+        submitDraws();
         bindEfb();
         landFills();
         glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -557,6 +572,7 @@ void copyTextureToMemory(void* dest, bool clear) {
 void forgetTextures() {
     if (ourTextures) {
         OSHostAllocScope host;
+        submitDraws(); // before the textures they read go
         for (STexEntry& e : *ourTextures) {
             glDeleteTextures(1, &e.id);
         }

@@ -387,6 +387,17 @@ class GXTextureTest : public GXSceneTest {
             GXTexCoord2f32(s[i], t[i]);
         }
     }
+    // A 16 x 16 RGB565 texture of one colour.
+    static std::vector<uint8_t> solid565(SRGB c) {
+        STestImage img;
+        img.width = img.height = 16;
+        img.rgba.resize(16 * 16 * 4);
+        for (int i = 0; i < 16 * 16; ++i) {
+            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
+        }
+        return encodeTexture(eTexRGB565, {img});
+    }
     static STestImage pattern(int w, int h, bool indices, bool twoPerBlock) {
         STestImage img;
         img.width = w;
@@ -581,18 +592,8 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
 
 TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
     texturedSetUp();
-    auto solid = [](SRGB c) {
-        STestImage img;
-        img.width = img.height = 16;
-        img.rgba.resize(16 * 16 * 4);
-        for (int i = 0; i < 16 * 16; ++i) {
-            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
-            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
-        }
-        return encodeTexture(eTexRGB565, {img});
-    };
     const SRGB red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
-    std::vector<uint8_t> first = solid(red), second = solid(green);
+    std::vector<uint8_t> first = solid565(red), second = solid565(green);
     DCFlushRange(first.data(), uint32_t(first.size()));
     DCFlushRange(second.data(), uint32_t(second.size()));
     GXTexObj a, b;
@@ -614,13 +615,41 @@ TEST_F(GXTextureTest, AnInvalidationDecodesAgainOnlyTexturesWhoseBytesChanged) {
     EXPECT_EQ(GXHostCounts().textureUploads, made) << "textures decoded again from the same bytes";
     // The first texture's bytes written without a flush: seen once the cache is invalidated, the
     // second texture still as it was made.
-    const std::vector<uint8_t> third = solid(blue);
+    const std::vector<uint8_t> third = solid565(blue);
     std::memcpy(first.data(), third.data(), first.size());
     GXInvalidateTexAll();
     drawBoth(32);
     expectNear(pixel(8, 40), blue, 0, "the first texture after its bytes changed");
     expectNear(pixel(24, 40), green, 0, "the second texture");
     EXPECT_EQ(GXHostCounts().textureUploads, made + 1) << "only the changed texture decoded again";
+}
+
+// Texels written between two quads under one state reach the second only: a flush over them or
+// an invalidation ends the run, the first quad keeping the texels it was drawn with.
+TEST_F(GXTextureTest, TexelsWrittenBetweenTwoQuadsAreTheSecondsAlone) {
+    texturedSetUp();
+    const bool fills = GXHostSetFlatFills(false);
+    const SRGB colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<uint8_t> texels = solid565(colours[0]);
+    DCFlushRange(texels.data(), uint32_t(texels.size()));
+    GXTexObj obj;
+    GXInitTexObj(&obj, texels.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(0, 0, 16, 16);
+    for (int i = 1; i < 3; ++i) {
+        const std::vector<uint8_t> next = solid565(colours[i]);
+        std::memcpy(texels.data(), next.data(), texels.size());
+        if (i == 1) {
+            DCFlushRange(texels.data(), uint32_t(texels.size()));
+        } else {
+            GXInvalidateTexAll();
+        }
+        texturedQuad(16.0f * i, 0, 16.0f * i + 16, 16);
+    }
+    expectNear(pixel(8, 8), colours[0], 0, "drawn before the texels changed");
+    expectNear(pixel(24, 8), colours[1], 0, "after a flush over them");
+    expectNear(pixel(40, 8), colours[2], 0, "after an invalidation");
+    GXHostSetFlatFills(fills);
 }
 
 TEST_F(GXTextureTest, APaletteLoadedInAnotherFormatRecoloursItsTexture) {
@@ -699,7 +728,11 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
     }
     GXSetArray(GX_VA_POS, positions.bytes().data(), 12);
     GXSetArray(GX_VA_CLR0, colorArray.bytes().data(), 4);
-    for (GXAttrType kind : {GX_DIRECT, GX_INDEX8, GX_INDEX16}) {
+    // The quad as such, and as two triangles sharing two corners.
+    const int quadCorners[] = {0, 1, 2, 3}, triangleCorners[] = {0, 1, 2, 0, 2, 3};
+    for (int combo = 0; combo < 6; ++combo) {
+        const GXAttrType kind = (GXAttrType[]){GX_DIRECT, GX_INDEX8, GX_INDEX16}[combo % 3];
+        const bool triangles = combo >= 3;
         clear(GXColor{0, 0, 0, 255});
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, kind);
@@ -707,8 +740,9 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
         CDisplayListWriter list;
         list.nop();
         list.invalidateVertexCache();
-        list.begin(GX_QUADS, GX_VTXFMT0, 4);
-        for (int i = 0; i < 4; ++i) {
+        list.begin(triangles ? GX_TRIANGLES : GX_QUADS, GX_VTXFMT0, triangles ? 6 : 4);
+        for (int i : triangles ? std::vector<int>(std::begin(triangleCorners), std::end(triangleCorners))
+                               : std::vector<int>(std::begin(quadCorners), std::end(quadCorners))) {
             if (kind == GX_DIRECT) {
                 list.f32(xy[i][0]);
                 list.f32(xy[i][1]);
@@ -727,8 +761,148 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
         CDisplayListWriter outer;
         outer.call(list.bytes().data(), uint32_t(list.bytes().size()));
         GXCallDisplayList(outer.bytes().data(), uint32_t(outer.bytes().size()));
-        EXPECT_EQ(region(), reference) << "attribute kind " << kind;
+        EXPECT_EQ(region(), reference) << "attribute kind " << kind << (triangles ? ", triangles" : ", a quad");
     }
+}
+
+// Two primitives of a display list's triangles under one state draw as one run, each through
+// its own vertices; a primitive the list cuts short draws nothing and leaves nothing behind.
+TEST_F(GXSceneTest, ListTrianglesOfTwoPrimitivesEachDrawTheirOwnCorners) {
+    CVertexArrayWriter positions, colorArray;
+    for (int cell = 0; cell < 2; ++cell) {
+        const float x0 = 16.0f * cell, x1 = x0 + 16.0f;
+        const float xy[4][2] = {{x0, 0}, {x1, 0}, {x1, 16}, {x0, 16}};
+        for (const auto& c : xy) {
+            positions.f32(c[0]);
+            positions.f32(c[1]);
+            positions.f32(-0.5f);
+        }
+    }
+    const uint8_t colors[2][4] = {{200, 0, 0, 255}, {0, 0, 200, 255}};
+    for (const auto& c : colors) {
+        for (uint8_t v : c) {
+            colorArray.u8(v);
+        }
+    }
+    GXSetArray(GX_VA_POS, positions.bytes().data(), 12);
+    GXSetArray(GX_VA_CLR0, colorArray.bytes().data(), 4);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    CDisplayListWriter list;
+    for (int cell = 0; cell < 2; ++cell) {
+        list.begin(GX_TRIANGLES, GX_VTXFMT0, 6);
+        for (int corner : {0, 1, 2, 0, 2, 3}) {
+            list.u8(uint8_t(4 * cell + corner));
+            list.u8(uint8_t(cell));
+        }
+    }
+    CDisplayListWriter cut = list;
+    cut.begin(GX_TRIANGLES, GX_VTXFMT0, 3); // a third primitive, a byte short
+    for (int corner : {5, 6}) {
+        cut.u8(uint8_t(corner));
+        cut.u8(0);
+    }
+    cut.u8(7);
+    const SHostGXCounts before = GXHostCounts();
+    GXCallDisplayList(cut.bytes().data(), uint32_t(cut.bytes().size()));
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the first primitive's cell");
+    expectNear(pixel(24, 8), SRGB{0, 0, 200}, 0, "the second primitive's cell");
+    const SHostGXCounts after = GXHostCounts();
+    EXPECT_EQ(after.draws - before.draws, 2);
+    EXPECT_EQ(after.glDraws - before.glDraws, 1) << "two primitives under one state";
+    // An immediate primitive after it has only its own vertices.
+    colorVertices();
+    quad(0, 32, 16, 48, 0.5f, GXColor{0, 200, 0, 255});
+    expectNear(pixel(8, 40), SRGB{0, 200, 0}, 0, "the quad after the list");
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the list's first cell after the quad");
+}
+
+// ---- Runs: primitives under one state drawn by one GL draw -----------------------------------
+
+// Quads one after another under one state go to GL as one draw that keeps their order: each
+// blends over those before it.
+TEST_F(GXSceneTest, QuadsUnderOneStateDrawAsOneRunInTheirOrder) {
+    const bool fills = GXHostSetFlatFills(false);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXSetZMode(false, GX_ALWAYS, false);
+    const GXColor layers[] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 64}};
+    const SHostGXCounts before = GXHostCounts();
+    double want[3] = {0, 0, 0};
+    for (const GXColor& c : layers) {
+        quad(0, 0, 32, 32, 0.5f, c);
+        const double a = c.a / 255.0, src[3] = {double(c.r), double(c.g), double(c.b)};
+        for (int k = 0; k < 3; ++k) {
+            want[k] = src[k] * a + want[k] * (1.0 - a);
+        }
+    }
+    expectNear(pixel(16, 16), SRGB{int(want[0] + 0.5), int(want[1] + 0.5), int(want[2] + 0.5)}, 2,
+               "each layer over the ones before");
+    const SHostGXCounts after = GXHostCounts(); // the read sent the run
+    EXPECT_EQ(after.draws - before.draws, 3);
+    EXPECT_EQ(after.glDraws - before.glDraws, 1) << "three quads under one state";
+    GXHostSetFlatFills(fills);
+}
+
+// What is set between two primitives is the second's alone: the first is drawn under the state
+// it was given, however many calls of the same state came before.
+TEST_F(GXSceneTest, StateSetBetweenTwoPrimitivesIsTheSecondsAlone) {
+    const bool fills = GXHostSetFlatFills(false);
+    const GXColor white{255, 255, 255, 255};
+    struct SCase {
+        const char* what;
+        void (*before)();
+        void (*between)();
+        float x1;    // the second quad's left edge in its coordinates (the first's is 0)
+        int secondX; // a pixel of the second quad, where the first is not
+        SRGB first, second;
+    };
+    const SCase cases[] = {
+        {"a position matrix",
+         [] {},
+         [] {
+             Mtx right = {{1, 0, 0, 32}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+             GXLoadPosMtxImm(right, GX_PNMTX0);
+         },
+         0,
+         40,
+         {255, 255, 255},
+         {255, 255, 255}},
+        {"a combiner register",
+         [] {
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+             GXSetTevColor(GX_TEVREG0, GXColor{200, 0, 0, 255});
+         },
+         [] {
+             GXSetTevColor(GX_TEVREG0, GXColor{0, 0, 200, 255});
+         },
+         32,
+         40,
+         {200, 0, 0},
+         {0, 0, 200}},
+        {"the scissor",
+         [] { GXSetScissor(0, 0, 16, kSize); },
+         [] { GXSetScissor(0, 0, kSize, kSize); },
+         32,
+         40,
+         {255, 255, 255},
+         {255, 255, 255}},
+    };
+    for (const SCase& c : cases) {
+        SetUp();
+        c.before();
+        const SHostGXCounts before = GXHostCounts();
+        // The first quad twice over (a run of two), then the second after the change.
+        quad(0, 0, 16, 16, 0.5f, white);
+        quad(0, 0, 16, 16, 0.5f, white);
+        c.between();
+        quad(c.x1, 16, c.x1 + 16, 32, 0.5f, white);
+        expectNear(pixel(8, 8), c.first, 0, c.what);
+        expectNear(pixel(c.secondX, 24), c.second, 0, c.what);
+        expectNear(pixel(c.secondX, 8), SRGB{0, 0, 0}, 0, c.what);
+        EXPECT_EQ(GXHostCounts().glDraws - before.glDraws, 2) << c.what;
+    }
+    GXHostSetFlatFills(fills);
 }
 
 TEST_F(GXSceneTest, ProgramsBuiltAheadLeaveTheDrawingProgramInUse) {

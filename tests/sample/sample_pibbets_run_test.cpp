@@ -1,0 +1,104 @@
+// The sample reef from power-on: a console whose profile has played every level before it, the
+// developer's computer player switched on in the debug menu, the map's underwater area and its
+// level list's Play. The computer plays the tower; the reef's creatures do the rest: two stand on
+// the middle platform's slots at the start and are knocked off by the boosted stacks the booster
+// platform above lets through; the player's own turns against the computer's lose shapes, and
+// after each a creature jumps onto the tower; raiders walk from the reef to the terminal and back,
+// the first empty-handed, the next with a shape it takes there and throws to the seabed; a
+// watcher sits by the rock all along. Then the results and the level list again.
+#include "tests/support/golden_picture.h"
+#include "tests/support/sample_road.h"
+#include "tests/support/sample_run.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kReefLevelFile = "SamplePibbets.lvl";
+
+// At power-on, before the splash: the debug menu's cross pad down to "UseAIPlayer", A switches
+// it on and B closes the menu.
+const char* const kComputerPlayerOn = "20 remote 0 press down\n"
+                                      "22 remote 0 release down\n"
+                                      "30 remote 0 press down\n"
+                                      "32 remote 0 release down\n"
+                                      "40 remote 0 press down\n"
+                                      "42 remote 0 release down\n"
+                                      "50 remote 0 press a\n"
+                                      "52 remote 0 release a\n"
+                                      "60 remote 0 press b\n"
+                                      "62 remote 0 release b\n";
+
+// The map opens on the underwater area, the profile's last level's; the reef's four prompts.
+const char* const kReefArea = "1500 remote 0 pointer 0.578 -0.308\n";
+const char* const kReefLastPrompt = "1880 remote 0 press a\n"
+                                    "1882 remote 0 release a\n";
+
+// While the first stack nears the booster platform, B every other frame turns the platform
+// against the computer's turns: its stacks land on slots of other shapes.
+constexpr int kTurnsFrom = 2150;
+constexpr int kTurnsTo = 2258;
+
+// The results' Levels.
+const char* const kResultsLevels = "4450 remote 0 pointer -0.6719 0.7125\n"
+                                   "4454 remote 0 press a\n"
+                                   "4456 remote 0 release a\n";
+
+constexpr int kReefFrames = 4600;
+constexpr int kReefFrameEvery = 50;
+constexpr int kReefPileFrame = 2450; // the creatures that jumped, piled on the booster's slot
+
+// Input lines must come in frame order: the road's lines, then the turns, then the results'.
+std::string reefInput() {
+    std::string turns;
+    for (int frame = kTurnsFrom; frame <= kTurnsTo; frame += 2) {
+        turns += std::to_string(frame) + " remote 0 press b\n" + std::to_string(frame + 1) + " remote 0 release b\n";
+    }
+    const std::string road = kSampleRoadToTheMap;
+    const size_t splash = road.find("\n150 ") + 1;
+    return road.substr(0, splash) + kComputerPlayerOn + road.substr(splash) + kReefArea + kSampleRoadIntoTheBossLevel +
+           kReefLastPrompt + turns + kResultsLevels;
+}
+
+TEST(SamplePibbetsRun, TheReefsCreaturesStandJumpRaidAndFallWhileTheComputerPlaysItFromPowerOn) {
+    const int reef = sampleDiscLevelIndex(kReefLevelFile);
+    ASSERT_EQ(reef, 12) << "the reef is the underwater area's first row";
+    const SSampleRun run = runSampleGameFromSave("reef", {{"Velbin", savedUpToLevel(reef)}}, reefInput(), kReefFrames,
+                                                 kReefFrameEvery, "--debug-menu=on");
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {"CGame::init {",
+                            "Main Menu Assets loaded ok!",
+                            "Loading package 'WII_EnvUnderwater.pkg'",
+                            "Kelvo: Loading program SamplePibbets.kelvo",
+                            "VelbinTower0: the computer player plays at skill 5",
+                            "Level Is Valid To Run!",
+                            "SamplePibbets: play starts",
+                            "SamplePibbets: a watcher sits down by the rock",
+                            "SamplePibbets: a raider leaves the reef",
+                            "PICKUP SPAWNED!",
+                            "SamplePibbets: a raider reaches the terminal",
+                            "SamplePibbets: a shape is lost",
+                            "SamplePibbets: the raider comes back empty-handed",
+                            "SamplePibbets: a creature is knocked off the tower",
+                            "SamplePibbets: a raider leaves the reef",
+                            "SamplePibbets: a raider reaches the terminal",
+                            "SamplePibbets: the raider takes a shape",
+                            "SamplePibbets: the tower is won",
+                            "SamplePibbets: the raider throws its shapes away",
+                            "Results row 'Score':",
+                            "CGameBase: unloadLevel(SamplePibbets)",
+                            "Main Menu Assets loaded ok!",
+                            "OSShutdownSystem: power off"});
+    expectNoFaultLines(run.log);
+    // The two starting creatures, knocked off by boosted stacks; the six shapes the turns lost.
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a creature is knocked off the tower"), 2u);
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a shape is lost"), 6u);
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a raider leaves the reef"), 2u);
+    EXPECT_EQ(expectTheWinsResults(run, reef), 6);
+    EXPECT_EQ(resultsRows(run.log, "Accuracy"), (std::vector<std::vector<int>>{{33}}));
+    expectLooksLikeGolden(frameImage(run, kReefPileFrame), "reef_creature_pile");
+}
+
+} // namespace

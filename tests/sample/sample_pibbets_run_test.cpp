@@ -2,10 +2,11 @@
 // developer's computer player switched on in the debug menu, the map's underwater area and its
 // level list's Play. The computer plays the tower; the reef's creatures do the rest: two stand on
 // the middle platform's slots at the start and are knocked off by the boosted stacks the booster
-// platform above lets through; the player's own turns against the computer's lose shapes, and
-// after each a creature jumps onto the tower; raiders walk from the reef to the terminal and back,
-// the first empty-handed, the next with a shape it takes there and throws to the seabed; a
-// watcher sits by the rock all along. Then the results and the level list again.
+// platform above lets through; the player's own turns against the computer's lose two shapes on
+// the booster platform, after which a creature jumps onto it, to be knocked off in its turn;
+// raiders walk from the reef to the terminal and back, the first empty-handed, the later ones
+// with shapes they take there and throw to the seabed; a watcher sits by the rock all along.
+// Then the results and the level list again.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -36,19 +37,19 @@ const char* const kReefArea = "1500 remote 0 pointer 0.578 -0.308\n";
 const char* const kReefLastPrompt = "1880 remote 0 press a\n"
                                     "1882 remote 0 release a\n";
 
-// While the first stack nears the booster platform, B every other frame turns the platform
-// against the computer's turns: its stacks land on slots of other shapes.
+// While the first stacks near the booster platform, B every other frame turns the platform
+// against the computer's turns: two of their shapes land on slots of another shape.
 constexpr int kTurnsFrom = 2150;
 constexpr int kTurnsTo = 2258;
 
 // The results' Levels.
-const char* const kResultsLevels = "4450 remote 0 pointer -0.6719 0.7125\n"
-                                   "4454 remote 0 press a\n"
-                                   "4456 remote 0 release a\n";
+const char* const kResultsLevels = "5400 remote 0 pointer -0.6719 0.7125\n"
+                                   "5404 remote 0 press a\n"
+                                   "5406 remote 0 release a\n";
 
-constexpr int kReefFrames = 4600;
+constexpr int kReefFrames = 5600;
 constexpr int kReefFrameEvery = 50;
-constexpr int kReefPileFrame = 2450; // the creatures that jumped, piled on the booster's slot
+constexpr int kReefTerminalFrame = 4700; // the terminal, the watcher on its rock, the seabed
 
 // Input lines must come in frame order: the road's lines, then the turns, then the results'.
 std::string reefInput() {
@@ -80,25 +81,29 @@ TEST(SamplePibbetsRun, TheReefsCreaturesStandJumpRaidAndFallWhileTheComputerPlay
                             "PICKUP SPAWNED!",
                             "SamplePibbets: a raider reaches the terminal",
                             "SamplePibbets: a shape is lost",
-                            "SamplePibbets: the raider comes back empty-handed",
                             "SamplePibbets: a creature is knocked off the tower",
+                            "SamplePibbets: the raider comes back empty-handed",
                             "SamplePibbets: a raider leaves the reef",
-                            "SamplePibbets: a raider reaches the terminal",
                             "SamplePibbets: the raider takes a shape",
-                            "SamplePibbets: the tower is won",
+                            "SamplePibbets: a creature is knocked off the tower",
                             "SamplePibbets: the raider throws its shapes away",
+                            "SamplePibbets: a raider leaves the reef",
+                            "SamplePibbets: the tower is won",
                             "Results row 'Score':",
+                            "SamplePibbets: the raider throws its shapes away",
                             "CGameBase: unloadLevel(SamplePibbets)",
                             "Main Menu Assets loaded ok!",
                             "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
-    // The two starting creatures, knocked off by boosted stacks; the six shapes the turns lost.
-    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a creature is knocked off the tower"), 2u);
-    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a shape is lost"), 6u);
-    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a raider leaves the reef"), 2u);
-    EXPECT_EQ(expectTheWinsResults(run, reef), 6);
-    EXPECT_EQ(resultsRows(run.log, "Accuracy"), (std::vector<std::vector<int>>{{33}}));
-    expectLooksLikeGolden(frameImage(run, kReefPileFrame), "reef_creature_pile");
+    // The two starting creatures and the one that jumped, each knocked off; the two shapes the
+    // turns lost; a raider at the start and one after each of the terminal's first two landings.
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a creature is knocked off the tower"), 3u);
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a shape is lost"), 2u);
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: a raider leaves the reef"), 3u);
+    EXPECT_EQ(logLinesOf(run.log, "SamplePibbets: the raider throws its shapes away"), 2u);
+    EXPECT_EQ(expectTheWinsResults(run, reef), 2);
+    EXPECT_EQ(resultsRows(run.log, "Accuracy"), (std::vector<std::vector<int>>{{66}}));
+    expectLooksLikeGolden(frameImage(run, kReefTerminalFrame), "reef_terminal");
 }
 
 } // namespace

@@ -176,6 +176,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
         {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
         {295, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
+        {296, {"LEVEL_SAMPLE_PIBBETS", "Sample Pibbet Reef"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
         {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
@@ -203,10 +204,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
     // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
-    // ice's; the practice towers of the underwater environment, then the sky course and the zeppelin in the whale's,
-    // which bring the vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the city's, before
-    // the prince) to the hammer's levels, each environment ending on a handheld row; the squid boss's tower alone in
-    // the spinning tower's environment (the one environment whose last level is no handheld level).
+    // ice's; the reef and the practice towers of the underwater environment, then the sky course and the zeppelin in
+    // the whale's, which bring the vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the
+    // city's, before the prince) to the hammer's levels, each environment ending on a handheld row; the squid boss's
+    // tower alone in the spinning tower's environment (the one environment whose last level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
@@ -219,7 +220,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SampleCoop.lvl", "LEVEL_SAMPLE_COOP", 0, 3, 0},
                                             {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
-    for (int k = 0; k < 6; ++k) {
+    rows.push_back({"SamplePibbets.lvl", "LEVEL_SAMPLE_PIBBETS", 0, 4, 0});
+    for (int k = 0; k < 5; ++k) {
         rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
     rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
@@ -516,6 +518,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"PlaneHit", "SkyBoom", 1.3f, 0},
         // the above-water environment's ambience
         {"AmbientAbovewater", "AmbientSea", 1.0f, 3},
+        // the underwater environment's, the same sea lower
+        {"AmbientUnderwater", "AmbientSea", 0.7f, 3},
         // the harbour's crates, glass, switches, fan, lift, hinges, beacon and barrel
         {"CrateImpact", "HarbourThud", 1.0f, 0},
         {"CrateScrape", "HarbourScrape", 1.0f, 0},
@@ -1237,13 +1241,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The sky course and the three sky bosses' levels: each its level text as it stands, its
-    // script, its set of one sky room (its rooms are its kind's test's concern), its four sprites
-    // and every language's dialog lines, none; the pieces of the three environments they stand
-    // in (the whale's, the one above the water and the city's); the bosses' skinned models with
-    // their skeletons and the tags of their animations, loaded by the check; the pictures of the
-    // bosses' panels, one colour each; the bosses' smoke and exhausts, quiet.
-    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince"}) {
+    // The sky course, the three sky bosses' levels and the reef: each its level text as it stands,
+    // its script, its set of one sky room (the reef's, a sea over a seabed) (its rooms are its kind's test's concern),
+    // its four sprites and every language's dialog lines, none; the pieces of the three environments they stand in (the
+    // whale's, the one above the water and the city's); the bosses' skinned models with their skeletons and the tags of
+    // their animations, loaded by the check; the pictures of the bosses' panels, one colour each; the bosses' smoke and
+    // exhausts, quiet.
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SamplePibbets"}) {
         const std::string name = level;
         expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
         std::string program;
@@ -1266,10 +1270,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
         }
     }
-    for (const char* model : {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody",
-                              "EnvWhaleShipwrecks", "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly",
-                              "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole", "EnvAbovewaterBg", "EnvCityPlat5",
-                              "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
+    for (const char* model :
+         {"EnvWhalePlat5", "EnvWhalePlatButterfly", "EnvWhaleDrillHole", "EnvWhaleBody", "EnvWhaleShipwrecks",
+          "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
+          "EnvAbovewaterBg", "EnvCityPlat5", "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker",
+          "EnvUnderwaterPlat5", "EnvUnderwaterPlatButterfly", "EnvUnderwaterDrillHole", "EnvUnderwaterScene"}) {
         const std::string path = std::string("models/") + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
@@ -1309,11 +1314,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The whale's and the city's drill and platform hit, the bosses' smoke and the jet's exhaust
-    // hold no modules yet: they draw nothing.
+    // The whale's, the city's and the underwater drill and platform hit, the bosses' smoke and the
+    // jet's exhaust hold no modules yet: they draw nothing.
     SEffectFileDesc quiet;
     quiet.defaultDuration = 0.5f;
-    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit"}) {
+    for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit",
+                               "EnvUnderwaterDrill", "EnvUnderwaterPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     SEffectFileDesc smoke;
@@ -1330,7 +1336,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
         {"package/WII_EnvWhale.pkg", 5},          {"package/WII_EnvAboveWater.pkg", 6},
         {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvCavern.pkg", 7},
-        {"package/WII_EnvCity.pkg", 5},           {"package/WII_EnvIce.pkg", 6}};
+        {"package/WII_EnvCity.pkg", 5},           {"package/WII_EnvIce.pkg", 6},
+        {"package/WII_EnvUnderwater.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -1395,7 +1402,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // cycle of eight shades, twice).
     std::vector<std::pair<std::string, uint32_t>> harbourSolid = {
         {"GlassPane", 0x78BEE6FFu},      {"default_refmap", 0x5A8CC8FFu},  {"reflect", 0x3C506EFFu},
-        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu}};
+        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu},
+        {"fx/Froth1", 0xDCF0FFC8u}};
     for (int frame = 0; frame < 16; ++frame) {
         char name[16];
         std::snprintf(name, sizeof(name), "water/water%02d", frame);

@@ -20,12 +20,13 @@
     .extern N throwS "bool VelbinPibbet::kelvoThrowShape{@VelbinPibbet}(@CWayPoint)"
     .extern N aliveP "bool VelbinPibbet::kelvoIsPibbetAlive{@VelbinPibbet}()"
     .extern N killP "void VelbinPibbet::kelvoKillPibbet{@VelbinPibbet}()"
-    .extern D spawn "VelbinPibbetSpawn ReefSpawn"
-    .extern D rock "VelbinPibbetSpawn RockSpawn"
-    .extern D throwAt "CWayPoint ReefThrow"
+    .extern N find "@CActor findActorByName(string)"
     .global knocked 4
     .global lost 4
     .global raiderOut 4
+    .global aReef 4
+    .global aRock 4
+    .global aThrow 4
     .string started "SamplePibbets: play starts"
     .string won "SamplePibbets: the tower is won"
     .string watching "SamplePibbets: a watcher sits down by the rock"
@@ -39,8 +40,22 @@
     .string walk "PibbetWalk"
     .string cheer "PibbetCheer"
     .string rest "PibbetIdle"
+    .string nReef "ReefSpawn"
+    .string nRock "RockSpawn"
+    .string nThrow "ReefThrow"
     .func main "void main()"
         cstr [48]
+        ; the reef's spawn points and where raiders throw, found before play starts
+        cstr [80]
+        movs [80], @nReef
+        call #find, zero, #76
+        mov @aReef, [76]
+        movs [80], @nRock
+        call #find, zero, #76
+        mov @aRock, [76]
+        movs [80], @nThrow
+        call #find, zero, #76
+        mov @aThrow, [76]
     frame:
         call #idle
     knocks:
@@ -66,7 +81,7 @@
         movs [16], @started
         call #print, zero, #16
         ; the watcher: no path, no raid, and it stays put for good
-        lea [36], @rock
+        mov [36], @aRock
         mov [40], #f:0.0
         cstr [44]
         movs [44], @rest
@@ -78,7 +93,7 @@
         call #print, zero, #16
         ; the first raider finds the terminal still empty
         mov @raiderOut, one
-        lea [36], @spawn
+        mov [36], @aReef
         mov [40], #f:6.0
         movs [44], @walk
         mov [48], #f:0.0
@@ -93,7 +108,7 @@
         jnei none, @raiderOut, zero
         mov @raiderOut, one
         ; a raider at walking pace, no pause before it sets off
-        lea [36], @spawn
+        mov [36], @aReef
         mov [40], #f:6.0
         cstr [44]
         movs [44], @walk
@@ -146,7 +161,7 @@
         call #aliveP, zero, #16
         jeqb told, [16], zero
         mov [28], [-4]
-        lea [32], @throwAt
+        mov [32], @aThrow
         call #throwS, zero, #24
         jeqb told, [24], zero
         movs [80], @threw

@@ -120,10 +120,16 @@
         cstr [16]
         movs [16], @leaves
         call #print, zero, #16
-        ; it hurries once it is out
+        ; it hurries once it is out, its stride eased into the quicker pace
         mov [24], [-4]
         mov [28], #f:14.0
         call #speedP, zero, #24
+        mov [32], [-4]
+        cstr [36]
+        movs [36], @walk
+        mov [40], #f:0.0
+        mov [44], #f:0.5
+        call #animP, zero, #32
         ret
     .func waypoint1 "void ReefSpawn_waypoint1(@VelbinPibbetSpawn,@VelbinPibbet)"
         cstr [80]

@@ -4,7 +4,7 @@
 # counters (build-coverage, unoptimised so that a line counts where it stands), its counters
 # cleared after the build (the disc tool's check runs the loaders while the disc is written),
 # then the runs, then gcovr (Debian's gcovr, installed here when missing; not part of CI).
-#   scripts/coverage.sh          the sample runs alone
+#   scripts/coverage.sh          the sample runs alone, side by side (VELBIN_COVERAGE_JOBS, 8)
 #   scripts/coverage.sh --all    every test program, once each (the unit tests' figure)
 #   scripts/coverage.sh --probe DIR
 #                                builds and runs, in DIR, a small program of the power-off path
@@ -104,7 +104,18 @@ if [ "$mode" = all ]; then
   VELBIN_WHOLE_ROUNDS=1 ctest --test-dir "$build" -R '^test_' -j "${VELBIN_COVERAGE_JOBS:-8}" \
     --output-on-failure >"$build/coverage_tests.log" 2>&1 || status=$?
 else
-  (cd "$build/tests" && DISPLAY= ./test_sample --gtest_brief=1) >"$build/coverage_tests.log" 2>&1 || status=$?
+  # One process a run, as many at a time as the jobs: one after the other at -O0 they take the
+  # better part of an hour, and the longest overran the runs' time limit on a loaded machine.
+  # The counters of processes that end together are merged into the same files under a lock.
+  # Unoptimised and side by side, a long run needs more than the runs' usual limit.
+  export VELBIN_RUN_SECONDS=3600
+  (cd "$build/tests" && DISPLAY= ./test_sample --gtest_list_tests |
+    awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' |
+    xargs -P "${VELBIN_COVERAGE_JOBS:-8}" -I{} sh -c \
+      'log="coverage_run_$(echo "$1" | tr / _).log"
+       DISPLAY= ./test_sample --gtest_brief=1 --gtest_filter="$1" >"$log" 2>&1 ||
+       { echo "[  FAILED  ] $1"; cat "$log"; exit 1; }' run {}) \
+    >"$build/coverage_tests.log" 2>&1 || status=$?
 fi
 if [ "$status" != 0 ]; then
   grep -E '^\[  FAILED  \]|tests? failed' "$build/coverage_tests.log" || tail -n 20 "$build/coverage_tests.log"

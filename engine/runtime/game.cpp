@@ -302,7 +302,23 @@ void CGame::runAutorunBatch() {
             updateAutorunLog("Level %s could not be loaded.\n", gLevelToLoad);
         }
     };
-    auto playable = [this]() {
+    // A level is brought up as the loading screen brings it: loaded, then made ready (its
+    // packages, set, script and actors), so that its game type can set itself up.
+    auto bringUp = [this, &refused]() {
+        String error;
+        if (!loadLevel(gLevelToLoad, error)) {
+            refused(error);
+            return false;
+        }
+        CStrList errors, warnings;
+        if (!getReady(errors, warnings)) {
+            updateAutorunLog("Unable to get ready for level '%s'\n", gLevelToLoad);
+            for (int i = 0; i < errors.count() && i < 3; ++i) {
+                updateAutorunLog("%s\n", errors.get(i));
+            }
+            unloadLevel();
+            return false;
+        }
         if (getCurrentGameTypeActor()) {
             return true;
         }
@@ -315,12 +331,7 @@ void CGame::runAutorunBatch() {
     for (;;) {
         int step = processAutorunFile();
         if (step == 2) {
-            String error;
-            if (!loadLevel(gLevelToLoad, error)) {
-                refused(error);
-                continue;
-            }
-            if (!playable()) {
+            if (!bringUp()) {
                 continue;
             }
             gameLoop(); // steps the commands each frame; leaves on a load, unload or exit
@@ -330,12 +341,7 @@ void CGame::runAutorunBatch() {
                     unloadLevel();
                     break;
                 }
-                String loadError;
-                if (!loadLevel(gLevelToLoad, loadError)) {
-                    refused(loadError);
-                    break;
-                }
-                if (!playable()) {
+                if (!bringUp()) {
                     break;
                 }
                 gameLoop();

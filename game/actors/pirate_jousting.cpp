@@ -8,6 +8,7 @@
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -63,11 +64,22 @@ void VelbinPirateShip::process(float dt) {
     if (!mIsReady) {
         return;
     }
+    const bool rowed = !(mForce == CVector(0.0f, 0.0f, 0.0f));
     mForce = mForce * (1.0f - mDrag);
     mVelocity = mVelocity + mForce * (dt / mMass);
     const CVector moved = pos + mVelocity * dt;
     setPos(&moved, nullptr);
     mForce = CVector(0.0f, 0.0f, 0.0f);
+    // Only a row changes the speed, so a row is the one moment worth a line in the log.
+    if (rowed) {
+        const float speed = getSpeedAlongHeading();
+        // Brought to rest reads 0.0, not a rounding's -0.0.
+        debugPrintf("%s: rowed to %.1f ft/s along its heading\n", getName(), std::fabs(speed) < 0.05f ? 0.0f : speed);
+    }
+}
+
+float VelbinPirateShip::getSpeedAlongHeading() const {
+    return mVelocity.dotProduct(getHeadingVector());
 }
 
 void VelbinPirateShip::addToDisplayList(CDisplayList& list) {

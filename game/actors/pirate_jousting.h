@@ -17,12 +17,14 @@ class VelbinPirateShip : public VelbinActor {
     // The actor's set-up; the environment's ship model (its model 22) cached.
     bool setup(String& error, CStrList& warnings) override;
     // The frame's rows, less the drag, change the velocity the ship then moves by; nothing else
-    // slows it.
+    // slows it. A frame with a row logs "<name>: rowed to <speed> ft/s along its heading".
     void process(float dt) override;
     void addToDisplayList(CDisplayList& list) override;
 
     // The way the ship rows: a quarter turn from the way the actor faces.
     CVector getHeadingVector() const;
+    // The velocity's share along that heading (negative when the ship goes astern).
+    float getSpeedAlongHeading() const;
     void rowForeward();
     void rowBackward();
 

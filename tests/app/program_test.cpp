@@ -161,17 +161,18 @@ TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscMissingNoFile) {
     }
 }
 
-// Autorun on the sample disc: a level that has no game-type actor set up (the batch loads the
-// level alone) is named in the log as such and skipped, and a level the game refuses without a
-// word is named too; the batch goes on to its exit through the power path instead of a fatal stop that
-// speaks of towers.
-TEST(ProgramAutorunTest, ALevelWithoutAGameTypeActorIsNamedAndSkipped) {
+// Autorun on the sample disc: a level of the table is brought up as the loading screen brings it
+// (loaded, then made ready: its packages, set, script and actors) and played in the game's own
+// loop, and a level the game refuses without a word is named; the batch goes on to its exit
+// through the power path instead of a fatal stop that speaks of towers.
+TEST(ProgramAutorunTest, ATableLevelIsMadeReadyAndPlayedAndOneThatDoesNotLoadIsNamed) {
     const std::filesystem::path dir = makeScratchDirectory("autorun_");
     const std::filesystem::path disc = dir / "disc";
     std::filesystem::copy(VELBIN_BINARY_DIR "/disc", disc, std::filesystem::copy_options::recursive);
-    std::ofstream(disc / "autorun.txt") << "loadLevel(levelname=SampleTower.lvl)\n"
-                                           "loadLevel(levelname=Nowhere.lvl)\n"
-                                           "exit()\n";
+    std::ofstream(disc / "autorun.txt") << "loadLevel(levelname=Nowhere.lvl)\n"
+                                           "loadLevel(levelname=SampleTower.lvl)\n"
+                                           "wait(time=1)\n"
+                                           "exitGame()\n";
     std::filesystem::create_directories(dir / "nand");
     const SRun run = runCommand("cd " + dir.string() +
                                 " && timeout 120 " VELBIN_BINARY_DIR
@@ -179,10 +180,11 @@ TEST(ProgramAutorunTest, ALevelWithoutAGameTypeActorIsNamedAndSkipped) {
                                 " --disc=" +
                                 disc.string() + " --nand=" + (dir / "nand").string());
     EXPECT_EQ(run.status, 0) << run.output;
-    expectInOrder(run.output, {"Loading level->SampleTower.lvl",
-                               "Level SampleTower.lvl cannot be played: it has no game-type actor set up",
-                               "Loading level->Nowhere.lvl", "Level Nowhere.lvl could not be loaded.",
-                               "OSShutdownSystem: power off"});
+    expectInOrder(run.output,
+                  {"Loading level->Nowhere.lvl", "Level Nowhere.lvl could not be loaded.",
+                   "Loading level->SampleTower.lvl", "VelbinTower0 successfully setup.", "CGame::gameLoop() {",
+                   "Processing command 'wait'", "} CGame::gameLoop()", "OSShutdownSystem: power off"});
+    EXPECT_EQ(run.output.find("cannot be played"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("No towers in level"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("FATAL"), std::string::npos) << run.output;
     std::filesystem::remove_all(dir);

@@ -2,8 +2,9 @@
 // profile has played up to the above-water minigame: the extra options (the settings with
 // the music slider dragged down, the controls, the credits and the handheld unlock screen, each
 // left by its Back), then the profile joined, the map on the above-water area, the joust
-// from its level list, the ship rowed forward and back, and the level left for the list through
-// the pause menu and its confirmation.
+// from its level list, the ship rowed forward and back, the joust restarted through the pause
+// menu and its confirmation (a joust has no win or loss of its own: the pause is its only way
+// out), the fresh ship rowed, and the level left for the list the same way.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_run.h"
 #include "tools/content/save_file_writer.h"
@@ -113,8 +114,9 @@ const char* const kMinigamePlay = R"(2884 remote 0 press a
 2924 remote 0 press a
 2926 remote 0 release a
 2980 remote 0 pointer 0 0
-# Up rows the ship forward twice, down once back; plus pauses, the pause platform's back item
-# (Levels) asks, and its Yes leaves for the level list.
+# Up rows the ship forward twice, down once back; plus pauses, the pause platform's restart
+# item asks, and its Yes loads the joust again. There up rows the fresh ship once; plus pauses
+# again, the back item (Levels) asks, and its Yes leaves for the level list.
 3080 remote 0 press up
 3082 remote 0 release up
 3110 remote 0 press up
@@ -123,25 +125,38 @@ const char* const kMinigamePlay = R"(2884 remote 0 press a
 3182 remote 0 release down
 3240 remote 0 press plus
 3242 remote 0 release plus
-3400 remote 0 pointer 0.0 0.085
+3400 remote 0 pointer 0.2625 0.174
 3404 remote 0 press a
 3406 remote 0 release a
 3540 remote 0 pointer 0.359 0.415
 3544 remote 0 press a
 3546 remote 0 release a
+3600 remote 0 pointer 0 0
+3740 remote 0 press up
+3742 remote 0 release up
+3800 remote 0 press plus
+3802 remote 0 release plus
+3960 remote 0 pointer 0.0 0.085
+3964 remote 0 press a
+3966 remote 0 release a
+4100 remote 0 pointer 0.359 0.415
+4104 remote 0 press a
+4106 remote 0 release a
 )";
 
-constexpr int kMinigameFrames = 3780;
+constexpr int kMinigameFrames = 4340;
 constexpr int kMinigameFrameEvery = 60;
 // The frames compared with golden pictures: the settings after the drag, the credits, the
-// handheld unlock screen, the joust before and after the ship rowed, the pause's confirmation
-// and the level list after it.
+// handheld unlock screen, the joust before and after the ship rowed, the restart's
+// confirmation, the restarted joust, the quit's confirmation and the level list after it.
 constexpr int kSettingsFrame = 1380;
 constexpr int kCreditsFrame = 1800;
 constexpr int kHandheldFrame = 2100;
 constexpr int kJoustStartFrame = 3060;
 constexpr int kJoustRowedFrame = 3180;
-constexpr int kQuitAskedFrame = 3480;
+constexpr int kRestartAskedFrame = 3480;
+constexpr int kJoustRestartedFrame = 3720;
+constexpr int kQuitAskedFrame = 4080;
 constexpr int kJoustListFrame = kMinigameFrames;
 
 std::string minigameSaveBytes(const SSampleRun& run) {
@@ -149,7 +164,7 @@ std::string minigameSaveBytes(const SSampleRun& run) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedAndLeftThroughThePause) {
+TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedRestartedAndLeftThroughThePause) {
     const int joust = sampleDiscLevelIndex(kPirateLevelFile);
     ASSERT_GE(joust, 0) << "the pirate joust is not in the sample disc's level table";
     const std::string save = playedUpToTheJoust(joust);
@@ -159,19 +174,32 @@ TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedAndLeftTh
     EXPECT_EQ(run.status, 0) << run.log;
     // The main menu is built again each time one of its screens comes back to it.
     const char* const title = "TEXTURE: Loading 'ui\\TitleScreenTitleEnglish.tga'";
+    const char* const setUp = "VelbinPirateJoustingGameType0 successfully setup.";
+    const char* const unload = "CGameBase: unloadLevel(SamplePirate)";
+    const std::string rowed = "VelbinPirateShip0: rowed to ";
     expectInOrder(run.log, {"CGame::init {", "Main Menu Assets loaded ok!", title, title, title,
                             "TEXTURE: Loading 'ui\\WiiSwapPrince.tga'", title,
                             // the joust's level: the minigames' game type has no package
                             "Game Type loaded ok!", "CPortalSet::load(SamplePirate)",
-                            "Kelvo: Loading program SamplePirate.kelvo",
-                            "VelbinPirateJoustingGameType0 successfully setup.", "CGameBase: unloadLevel(SamplePirate)",
-                            "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
+                            "Kelvo: Loading program SamplePirate.kelvo", setUp,
+                            // each press one row: forward, forward, back
+                            rowed + "9.5 ft/s", rowed + "19.0 ft/s", rowed + "9.5 ft/s",
+                            // the restart: the level unloaded and loaded again, its ship at rest
+                            unload, "CPortalSet::load(SamplePirate)", setUp, rowed + "9.5 ft/s",
+                            // Levels
+                            unload, "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
+    EXPECT_EQ(logLinesOf(run.log, rowed), 4u) << "a held button rowed more than once";
+    EXPECT_EQ(logLinesOf(run.log, unload), 2u);
     expectNoFaultLines(run.log);
     // Nothing asks for a save: the settings' Back keeps the volumes unsaved, the handheld gave
-    // no new unlock, and a minigame left through the pause records nothing.
+    // no new unlock, and the joust, which has no end of its own, records nothing when it is
+    // restarted or left through the pause.
     EXPECT_TRUE(minigameSaveBytes(run) == save) << "the save file changed";
+    // Nor does the joust reach a results screen: only a tower or a sky dive ends a level so.
+    EXPECT_EQ(logLinesOf(run.log, "Results row '"), 0u);
+    EXPECT_FALSE(savedLevel(run, joust).done);
     for (int frame : {kSettingsFrame, kCreditsFrame, kHandheldFrame, kJoustStartFrame, kJoustRowedFrame,
-                      kQuitAskedFrame, kJoustListFrame}) {
+                      kRestartAskedFrame, kJoustRestartedFrame, kQuitAskedFrame, kJoustListFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kSettingsFrame), "minigame_settings");
@@ -179,6 +207,9 @@ TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedAndLeftTh
     expectLooksLikeGolden(frameImage(run, kHandheldFrame), "minigame_handheld_unlock");
     expectLooksLikeGolden(frameImage(run, kJoustStartFrame), "minigame_joust");
     expectLooksLikeGolden(frameImage(run, kJoustRowedFrame), "minigame_joust_rowed");
+    expectLooksLikeGolden(frameImage(run, kRestartAskedFrame), "minigame_restart_asked");
+    // The restarted joust shows the ship back where the level places it, as the first start did.
+    expectLooksLikeGolden(frameImage(run, kJoustRestartedFrame), "minigame_joust");
     expectLooksLikeGolden(frameImage(run, kQuitAskedFrame), "minigame_quit_asked");
     expectLooksLikeGolden(frameImage(run, kJoustListFrame), "minigame_level_list");
 }

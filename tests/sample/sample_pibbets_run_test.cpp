@@ -19,19 +19,6 @@ namespace {
 
 const char* const kReefLevelFile = "SamplePibbets.lvl";
 
-// At power-on, before the splash: the debug menu's cross pad down to "UseAIPlayer", A switches
-// it on and B closes the menu.
-const char* const kComputerPlayerOn = "20 remote 0 press down\n"
-                                      "22 remote 0 release down\n"
-                                      "30 remote 0 press down\n"
-                                      "32 remote 0 release down\n"
-                                      "40 remote 0 press down\n"
-                                      "42 remote 0 release down\n"
-                                      "50 remote 0 press a\n"
-                                      "52 remote 0 release a\n"
-                                      "60 remote 0 press b\n"
-                                      "62 remote 0 release b\n";
-
 // The map opens on the underwater area, the profile's last level's; the reef's four prompts.
 const char* const kReefArea = "1500 remote 0 pointer 0.578 -0.308\n";
 const char* const kReefLastPrompt = "1880 remote 0 press a\n"
@@ -57,9 +44,7 @@ std::string reefInput() {
     for (int frame = kTurnsFrom; frame <= kTurnsTo; frame += 2) {
         turns += std::to_string(frame) + " remote 0 press b\n" + std::to_string(frame + 1) + " remote 0 release b\n";
     }
-    const std::string road = kSampleRoadToTheMap;
-    const size_t splash = road.find("\n150 ") + 1;
-    return road.substr(0, splash) + kComputerPlayerOn + road.substr(splash) + kReefArea + kSampleRoadIntoTheBossLevel +
+    return sampleRoadWithTheComputerPlayer(kSampleRoadToTheMap) + kReefArea + kSampleRoadIntoTheBossLevel +
            kReefLastPrompt + turns + kResultsLevels;
 }
 

@@ -3,6 +3,7 @@
 // engine-wide random generator's draws decide where each stack falls and over which slot, so a
 // change to what draws before play (or to the timings) shows here as a lost shape.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 
 #include <filesystem>
@@ -64,18 +65,6 @@ const char* const kTowerRoad = R"(# A remote with its Nunchuk; A skips the splas
 1762 remote 0 release a
 )";
 
-// Twice a stack falls toward a slot of the other shape: B turns the platform in play under it in
-// time, and both reach the terminal's slots of their shapes. The second completes the last kind
-// (frame 2590); the results' Levels button goes back to the level list.
-const char* const kTowerWin = R"(2104 remote 0 press b
-2108 remote 0 release b
-2536 remote 0 press b
-2540 remote 0 release b
-3000 remote 0 pointer -0.6719 0.7125
-3004 remote 0 press a
-3006 remote 0 release a
-)";
-
 // Nothing turns: the first stack is lost on the middle platform, which fills the lose meter, and
 // the second on the terminal, which loses the level (frame 2502). The results' Restart loads the
 // level again, whose prompts are dismissed as before. Once the count-in is over (plus is let
@@ -122,7 +111,7 @@ std::map<std::string, std::string> frameImages(const SSampleRun& run) {
 // frame images and the same sound, the front end, the profile, the level's loading and every
 // stack drawn from the random generator included.
 TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) {
-    const std::string input = towerInput(kTowerWin);
+    const std::string input = towerInput(kSampleTowerWin);
     const SSampleRun run = runSampleGame("tower_win", input, 3200, 250);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {// power-on and the front end

@@ -35,6 +35,28 @@ constexpr const char* kSampleRoadToTheTower = "0 remote 0 connect\n"
                                               "1624 remote 0 press a\n"
                                               "1626 remote 0 release a\n";
 
+// The sample tower's four prompts after the road's Play: each holds play until A dismisses it.
+constexpr const char* kSampleTowerPrompts = "1690 remote 0 pointer 0 0\n"
+                                            "1700 remote 0 press a\n"
+                                            "1702 remote 0 release a\n"
+                                            "1720 remote 0 press a\n"
+                                            "1722 remote 0 release a\n"
+                                            "1740 remote 0 press a\n"
+                                            "1742 remote 0 release a\n"
+                                            "1760 remote 0 press a\n"
+                                            "1762 remote 0 release a\n";
+
+// The sample tower won after its prompts: twice a stack falls toward a slot of the other shape
+// and B turns the platform in play under it in time; the second completes the last kind (frame
+// 2590), and the results' Levels button goes back to the level list.
+constexpr const char* kSampleTowerWin = "2104 remote 0 press b\n"
+                                        "2108 remote 0 release b\n"
+                                        "2536 remote 0 press b\n"
+                                        "2540 remote 0 release b\n"
+                                        "3000 remote 0 pointer -0.6719 0.7125\n"
+                                        "3004 remote 0 press a\n"
+                                        "3006 remote 0 release a\n";
+
 // The road of a console played before (its one profile saved, picture 1): power-on, the title,
 // the saved profile's sign carried to player 1's picture box, who is playing, the game mode and
 // the difficulty, to the map at about frame 1500, which opens on the page of the profile's last
@@ -108,4 +130,20 @@ inline std::string sampleRoadThroughSlot(const char* road, double x, double y) {
     std::string out = road;
     const size_t play = out.find("1620 ");
     return play == std::string::npos ? out + click : out.insert(play, click);
+}
+
+// The developer's computer player, switched on in the debug menu that a run asks for at power-on
+// ("--debug-menu=on"): the first remote's cross pad down to "UseAIPlayer", A switches it on and B
+// closes the menu, all before the splash's A at frame 150 (the splash waits meanwhile).
+constexpr const char* kSampleComputerPlayerOn = "20 remote 0 press down\n22 remote 0 release down\n"
+                                                "30 remote 0 press down\n32 remote 0 release down\n"
+                                                "40 remote 0 press down\n42 remote 0 release down\n"
+                                                "50 remote 0 press a\n52 remote 0 release a\n"
+                                                "60 remote 0 press b\n62 remote 0 release b\n";
+
+// A road from power-on (kSampleRoadToTheMap, kSampleRoadToTheTower) with the computer player
+// switched on before its splash's A.
+inline std::string sampleRoadWithTheComputerPlayer(const char* road) {
+    std::string out = road;
+    return out.insert(out.find("\n150 ") + 1, kSampleComputerPlayerOn);
 }

@@ -38,8 +38,13 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     const std::filesystem::path inputFile = run.dir / "input.txt";
     std::ofstream(inputFile, std::ios::binary) << input;
     // A run that never ends is stopped (status 124) rather than holding the test up for good; the
-    // sanitizer build runs the same frames several times slower.
-    const std::string command = "timeout 900 " VELBIN_BINARY_DIR "/app/" + program +
+    // sanitizer build runs the same frames several times slower. The coverage build's unoptimised
+    // runs side by side take longer still and set their own limit (VELBIN_RUN_SECONDS).
+    const char* limit = std::getenv("VELBIN_RUN_SECONDS");
+    const std::string seconds =
+        limit != nullptr && std::strspn(limit, "0123456789") == std::strlen(limit) && *limit != 0 ? std::string(limit)
+                                                                                                  : std::string("900");
+    const std::string command = "timeout " + seconds + " " VELBIN_BINARY_DIR "/app/" + program +
                                 " --disc=" VELBIN_BINARY_DIR "/disc --time=virtual --video=none --audio=none --nand=" +
                                 (run.dir / "nand").string() + " --input=" + inputFile.string() +
                                 " --frames=" + std::to_string(frames) + " --frame-images=" + run.frames.string() +

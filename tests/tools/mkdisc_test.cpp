@@ -9,6 +9,7 @@
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/movie_writer.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
@@ -182,6 +183,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
+        {2010, {"LEVEL_SAMPLE_GADGETS", "Sample Gadget Tower"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -200,16 +202,17 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
 
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
-    // The sample levels of the grass environment: a tower, a second row on the same level file, the
+    // The sample levels of the grass environment: a tower, the meadow (a tower whose start plays a movie), the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
     // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
-    // ice's; the reef and the practice towers of the underwater environment, then the sky course and the zeppelin in
-    // the whale's, which bring the vampire's level (the cavern's, after the robot's in the lava's) and the ape's (the
-    // city's, before the prince) to the hammer's levels, each environment ending on a handheld row; the squid boss's
-    // tower alone in the spinning tower's environment (the one environment whose last level is no handheld level).
+    // ice's; the reef and the practice towers of the underwater environment with the gadget tower second among them,
+    // then the sky course and the zeppelin in the whale's, which bring the vampire's level (the cavern's, after the
+    // robot's in the lava's) and the ape's (the city's, before the prince) to the hammer's levels, each environment
+    // ending on a handheld row; the squid boss's tower alone in the spinning tower's environment (the one environment
+    // whose last level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
-                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
+                                            {"SampleMeadow.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                             {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
@@ -222,7 +225,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
     rows.push_back({"SamplePibbets.lvl", "LEVEL_SAMPLE_PIBBETS", 0, 4, 0});
     for (int k = 0; k < 5; ++k) {
-        rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
+        rows.push_back(k == 0 ? SLevelTableRowSpec{"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0}
+                              : SLevelTableRowSpec{"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
     rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
                              {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
@@ -699,6 +703,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SampleTowerSA2",
                                "SampleTowerSA3",
                                "SampleTowerSA4",
+                               "SampleMeadowSA1",
+                               "SampleMeadowSA2",
+                               "SampleMeadowSA3",
+                               "SampleMeadowSA4",
                                "SampleTower",
                                "SampleSkySA1",
                                "SampleSkySA2",
@@ -1041,9 +1049,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program :
-             {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot", "SampleWorld",
-              "SampleYeti", "SampleVampire", "SampleApe", "SampleVillage", "SampleCoop", "SamplePirate"}) {
+        for (const char* program : {"global", "SampleTower", "SampleMeadow", "SampleRace", "SampleSky", "SampleSquid",
+                                    "SampleRobot", "SampleWorld", "SampleYeti", "SampleVampire", "SampleApe",
+                                    "SampleVillage", "SampleCoop", "SamplePirate"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -1055,6 +1063,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                               assemblyError))
         << assemblyError;
     expected["world/SampleTower.kelvo"] = tower;
+    // The meadow: its level text as it stands, its script, and the movie its start queues (90
+    // frames); the home menu's data files, which the menu reads none of, copied as they stand.
+    expected["world/SampleMeadow.lvl"] = readDiscFile(kSampleSources / "world" / "SampleMeadow.lvl");
+    std::string meadow;
+    ASSERT_TRUE(kelvoAssemble("SampleMeadow", readDiscFile(kSampleSources / "world" / "SampleMeadow.kelvo.asm"), meadow,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleMeadow.kelvo"] = meadow;
+    ASSERT_TRUE(written.count("video/meadow.thp"));
+    const std::string& movie = written.at("video/meadow.thp");
+    ASSERT_GT(movie.size(), size_t(kMovieFrameCountOffset + 4));
+    EXPECT_EQ(movie.substr(0, 4), "VTHP");
+    EXPECT_EQ(uint8_t(movie[kMovieFrameCountOffset]) | uint8_t(movie[kMovieFrameCountOffset + 1]) << 8, 90);
+    expected["video/meadow.thp"] = movie;
+    for (const char* file :
+         {"homeBtn.arc", "homeBtn_ENG.arc", "homeBtn_GER.arc", "homeBtn_FRA.arc", "homeBtn_SPA.arc", "homeBtn_ITA.arc",
+          "homeBtn_NED.arc", "SpeakerSe.arc", "home.csv", "config.txt", "homeBtnIcon.tpl", "HomeButtonSe.arc"}) {
+        const std::string path = std::string("HomeButton2/") + file;
+        expected[path] = readDiscFile(kSampleSources / path);
+    }
     std::string race;
     ASSERT_TRUE(kelvoAssemble("SampleRace", readDiscFile(kSampleSources / "world" / "SampleRace.kelvo.asm"), race,
                               assemblyError))
@@ -1241,13 +1269,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The sky course, the three sky bosses' levels and the reef: each its level text as it stands,
-    // its script, its set of one sky room (the reef's, a sea over a seabed) (its rooms are its kind's test's concern),
-    // its four sprites and every language's dialog lines, none; the pieces of the three environments they stand in (the
-    // whale's, the one above the water and the city's); the bosses' skinned models with their skeletons and the tags of
-    // their animations, loaded by the check; the pictures of the bosses' panels, one colour each; the bosses' smoke and
-    // exhausts, quiet.
-    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SamplePibbets"}) {
+    // The sky course and the three sky bosses' levels, the reef and the gadget tower: each its level
+    // text as it stands, its script, its set (its rooms are its kind's test's concern), its four
+    // sprites and every language's dialog lines, none; the pieces of the four environments they
+    // stand in (the whale's, the one above the water, the city's and the underwater one); the bosses' skinned models
+    // with their skeletons and the tags of their animations, loaded by the check; the pictures of the bosses' panels,
+    // one colour each; the bosses' smoke and exhausts, quiet.
+    for (const char* level :
+         {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SamplePibbets", "SampleGadgets"}) {
         const std::string name = level;
         expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
         std::string program;
@@ -1314,8 +1343,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The whale's, the city's and the underwater drill and platform hit, the bosses' smoke and the
-    // jet's exhaust hold no modules yet: they draw nothing.
+    // The underwater froth, one colour.
+    expected["art/fx/Froth1.tex"] = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xE1F5FFA0u; })});
+    // The whale's, the city's and the underwater drill and platform hit, the bosses' smoke and the jet's exhaust
+    // hold no modules yet: they draw nothing.
     SEffectFileDesc quiet;
     quiet.defaultDuration = 0.5f;
     for (const char* effect : {"EnvWhaleDrill", "EnvWhalePlatformHit", "EnvCityDrill", "EnvCityPlatformHit",
@@ -1337,7 +1368,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"package/WII_EnvWhale.pkg", 5},          {"package/WII_EnvAboveWater.pkg", 6},
         {"package/WII_EnvLava.pkg", 5},           {"package/WII_EnvCavern.pkg", 7},
         {"package/WII_EnvCity.pkg", 5},           {"package/WII_EnvIce.pkg", 6},
-        {"package/WII_EnvUnderwater.pkg", 6}};
+        {"package/WII_EnvUnderwater.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -1402,8 +1433,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // cycle of eight shades, twice).
     std::vector<std::pair<std::string, uint32_t>> harbourSolid = {
         {"GlassPane", 0x78BEE6FFu},      {"default_refmap", 0x5A8CC8FFu},  {"reflect", 0x3C506EFFu},
-        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu},
-        {"fx/Froth1", 0xDCF0FFC8u}};
+        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu}};
     for (int frame = 0; frame < 16; ++frame) {
         char name[16];
         std::snprintf(name, sizeof(name), "water/water%02d", frame);
@@ -1691,8 +1721,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-        // The co-op tower as written, on the sample tower's set cut short above.
+        // The co-op tower and the meadow as written, on the sample tower's set cut short above.
         {"world/SampleCoop.lvl", readDiscFile(disc / "world" / "SampleCoop.lvl"),
+         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
+        {"world/SampleMeadow.lvl", readDiscFile(disc / "world" / "SampleMeadow.lvl"),
          "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},
@@ -1706,7 +1738,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     // The material, the string map no language reads, the note, the model and the level.
     const int added = 5;
     expected +=
-        "velbin_mkdisc: 21 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 22 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

@@ -15,7 +15,7 @@ void putMovieWord(std::string& s, uint32_t v) {
 
 } // namespace
 
-std::string encodeSolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -30,14 +30,9 @@ std::string encodeSolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[size_t(3 * x)] = r;
-        row[size_t(3 * x + 1)] = g;
-        row[size_t(3 * x + 2)] = b;
-    }
     while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
+        // libjpeg reads the rows without writing them, whatever its prototype says.
+        JSAMPROW rows[1] = {const_cast<JSAMPLE*>(rgb.data() + size_t(info.next_scanline) * size_t(width) * 3)};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -47,11 +42,22 @@ std::string encodeSolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t
     return bytes;
 }
 
+std::string encodeSolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = r;
+        rgb[i + 1] = g;
+        rgb[i + 2] = b;
+    }
+    return encodeJpeg(width, height, rgb);
+}
+
 std::string writeMovie(const SMovieDesc& desc) {
     std::vector<std::string> pictures;
     uint32_t maxFrame = 0;
     for (const SMovieFrameDesc& f : desc.frames) {
-        pictures.push_back(encodeSolidJpeg(desc.width, desc.height, f.r, f.g, f.b));
+        pictures.push_back(f.rgb.empty() ? encodeSolidJpeg(desc.width, desc.height, f.r, f.g, f.b)
+                                         : encodeJpeg(desc.width, desc.height, f.rgb));
         uint32_t size = uint32_t(pictures.back().size() + f.sound.size() * 2);
         maxFrame = size > maxFrame ? size : maxFrame;
     }

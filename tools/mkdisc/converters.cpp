@@ -30,6 +30,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".lvl", nullptr, gatherLevel},
         {".qfb.json", convertEffect},
         {".wdf.json", convertWaterAnimation},
+        {".thp.json", convertMovie},
     };
     return kinds;
 }

@@ -107,3 +107,5 @@ std::vector<SDiscFile> convertEffect(const std::string& source, const std::strin
 // The level water's animation: a sea of swells beside the set whose water it moves.
 std::vector<SDiscFile> convertWaterAnimation(const std::string& source, const std::string& discPath,
                                              const std::string& text);
+// Movies: shots of a box sliding over a ground, each with its tone or silent.
+std::vector<SDiscFile> convertMovie(const std::string& source, const std::string& discPath, const std::string& text);

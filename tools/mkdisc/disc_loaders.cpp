@@ -36,13 +36,16 @@
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 #include "platform/os/os.h"
+#include "platform/thp/thp_player.h"
 #include "tools/content/save_file_writer.h"
 #include "tools/mkdisc/disc_check.h"
 #include "tools/mkdisc/level_text.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -569,6 +572,46 @@ std::string loadDialogLines(const std::string& path) {
     return database.load(program.c_str(), error) ? "" : refused(error);
 }
 
+// A movie is opened and every frame decoded by the movie player, as the game's movie back end
+// plays it.
+std::string loadMovie(const std::string& path) {
+    if (path.rfind("video/", 0) != 0) {
+        return "movies are read from video/";
+    }
+    THPSimpleInit();
+    std::string reason;
+    if (!THPSimpleOpen(path.c_str())) {
+        reason = "the movie player does not open it";
+    } else {
+        std::vector<uint8_t> buffer(THPSimpleCalcNeedMemory() + 32);
+        uint8_t* aligned = buffer.data() + (32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) % 32;
+        THPSimpleSetBuffer(aligned);
+        if (!THPSimplePreLoad(false)) {
+            reason = "the movie player does not start reading it";
+        }
+        for (uint32_t frame = 0; reason.empty() && frame < THPSimpleGetTotalFrame(); ++frame) {
+            if (THPSimpleDecode() != THP_DECODE_OK) {
+                reason = "its frame " + std::to_string(frame) + " does not decode";
+            }
+        }
+        THPSimpleLoadStop();
+        THPSimpleClose();
+    }
+    THPSimpleQuit();
+    return reason;
+}
+
+// The home menu's data files: the engine reads each whole when the menu opens; what they hold is
+// the platform menu's, which reads none of them.
+std::string loadHomeMenuFile(const std::string& path) {
+    CInStreamFile file;
+    if (!file.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it cannot be opened";
+    }
+    std::string bytes(size_t(std::max(file.length(), 0)), '\0');
+    return file.read(bytes.data(), int(bytes.size())) == int(bytes.size()) ? "" : "it cannot be read whole";
+}
+
 struct SLoader {
     // A whole path when it has no leading '.' or '/', else the end of a name; a '*' stands for
     // what lies between a start and an end.
@@ -607,6 +650,8 @@ const SLoader kLoaders[] = {
     {".qfb", loadEffect},
     {".wdf", loadWaterAnimation},
     {"world/*.txt", loadDialogLines},
+    {".thp", loadMovie},
+    {"HomeButton2/*", loadHomeMenuFile},
 };
 
 } // namespace

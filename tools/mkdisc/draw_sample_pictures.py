@@ -457,13 +457,29 @@ def pictures():
         title.shade(INK, circle(40 + k * 35, 32, 10))
     out["art/ui/TitleScreenTitle"] = title
     out["art/ui/UIWinCrown"] = crown(64, 32)
-    buttons = Canvas(128, 32)
-    for k, (letter, colour) in enumerate((("A", (70, 120, 220)), ("B", (220, 80, 70)),
-                                          ("1", (120, 120, 130)), ("1", (90, 90, 100)))):
-        sub = button_letter(32, letter, colour)
+    # The console font's button pictures, each in the rectangle of the atlas the ROM font reads
+    # it from (pixels of a 256 x 128 atlas; a flipped rectangle is drawn upright here).
+    buttons = Canvas(256, 128)
+    remote, grey, pad = (70, 120, 220), (120, 120, 130), (90, 170, 90)
+    for letter, colour, rect in (("^", grey, (226, 50, 253, 73)), (">", grey, (228, 81, 253, 107)),
+                                 ("A", remote, (0, 57, 37.5, 93.5)), ("B", (220, 80, 70), (38, 57, 72.5, 98.5)),
+                                 ("1", grey, (91, 38, 118.5, 65.5)), ("1", grey, (119, 38, 146.5, 65.5)),
+                                 ("+", grey, (72, 38, 90, 56)), ("-", grey, (51, 38, 70.5, 56.5)),
+                                 ("1", grey, (147, 38, 185.5, 65.5)), ("1", grey, (73, 66, 110.5, 101.5)),
+                                 ("A", grey, (149, 66, 186.5, 103.5)), ("B", grey, (111, 66, 148.5, 103.5)),
+                                 ("1", grey, (187, 38, 224.5, 75.5)), ("1", grey, (187, 76, 224.5, 113.5)),
+                                 ("1", grey, (81, 107, 131.5, 124.5)), ("1", grey, (133, 107, 183.5, 124.5)),
+                                 ("1", grey, (0, 95, 38.5, 122.5)), ("1", grey, (39, 99, 77.5, 126.5)),
+                                 ("A", pad, (0, 0, 37.5, 37.5)), ("B", (200, 60, 60), (38, 5, 65.5, 32.5)),
+                                 ("1", grey, (66, 0, 89.5, 37.5)), ("1", grey, (90, 0, 124.5, 23.5)),
+                                 ("1", (120, 80, 200), (0, 38, 50.5, 55.5)), ("1", grey, (125, 4, 177.5, 37.5)),
+                                 ("1", grey, (178, 4, 230.5, 37.5))):
+        left, top = int(rect[0]), int(rect[1])
+        size = int(min(rect[2] - rect[0], rect[3] - rect[1]))
+        sub = button_letter(size, letter, colour)
         for i, p in enumerate(sub.px):
             if p[3]:
-                buttons.put(k * 32 + i % 32, i // 32, tuple(p))
+                buttons.put(left + i % size, top + i // size, tuple(p))
     out["art/ui/controller_buttons"] = buttons
     out["art/ui/MessageWindow"] = panel(128, 64, (30, 40, 80), 220)
     for kind, colour in (("Boss", (200, 70, 70)), ("Skydive", (80, 170, 240)), ("WiiDSLevel", (150, 150, 160)),

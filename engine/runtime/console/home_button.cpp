@@ -106,6 +106,9 @@ void drawNoHomeIcon() {
     if (!CMini3D::isTextureInCache(&homeiconTexture)) {
         return;
     }
+    // The sprite draws with whatever stage 0 holds: without selecting the icon it would show the
+    // last picture drawn (the splash's) in the icon's place.
+    CMini3D::texture(&homeiconTexture, ETextureStage{0});
     unsigned colour = CMini3D::constantColorARGB;
     CMini3D::setARGB(0xFFFFFFFFu);
     CMini3D::drawSprite(kIconSource, kIconDest, 0);
@@ -182,6 +185,10 @@ void runHomeMenu() {
 
     bool quickClear = getQuickClear();
     setQuickClear(1);
+    // The menu's own copies clear as quick clearing would, to the farthest depth: the renderer's
+    // set-up (after a movie) leaves the nearest, and the menu's depth test would then hide
+    // every frame after the first.
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
     bool lockTo30Hz = gLockTo30Hz;
     gLockTo30Hz = false;
     disableControlPolling = true;

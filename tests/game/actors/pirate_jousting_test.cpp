@@ -15,6 +15,7 @@
 #include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,37 @@ TEST_F(PirateJoustingTest, ARowGivesTheShipSpeedAlongItsHeadingUntilAnOppositeRo
     s->rowBackward();
     s->process(kFrame);
     EXPECT_NEAR(s->mVelocity.length(), 0.0f, kJoustTolerance);
+}
+
+// Each frame with a row logs the speed it leaves along the heading; frames without one, or whose
+// rows cancel, log nothing.
+TEST_F(PirateJoustingTest, EachRowLogsTheSpeedItLeaves) {
+    VelbinPirateShip* s = ship(0.7f);
+    struct Row {
+        int rows; // +1 forward, -1 backward, 0 none, 2 both in one frame
+        const char* logged;
+    };
+    const Row rows[] = {
+        {+1, "VelbinPirateShip0: rowed to 9.5 ft/s along its heading\n"},
+        {0, ""},
+        {+1, "VelbinPirateShip0: rowed to 19.0 ft/s along its heading\n"},
+        {-1, "VelbinPirateShip0: rowed to 9.5 ft/s along its heading\n"},
+        {-1, "VelbinPirateShip0: rowed to 0.0 ft/s along its heading\n"},
+        {-1, "VelbinPirateShip0: rowed to -9.5 ft/s along its heading\n"},
+        {0, ""},
+        {2, ""}, // the two cancel: no change, nothing to tell
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        CReportCapture report;
+        if (rows[i].rows == +1 || rows[i].rows == 2) {
+            s->rowForeward();
+        }
+        if (rows[i].rows == -1 || rows[i].rows == 2) {
+            s->rowBackward();
+        }
+        s->process(kFrame);
+        EXPECT_EQ(report.text(), rows[i].logged) << "frame " << i;
+    }
 }
 
 TEST_F(PirateJoustingTest, TheGameTypeNeedsItsShip) {

@@ -14,23 +14,27 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/heap.h"
 #include "platform/ax/ax.h"
+#include "platform/gx/gx.h"
 #include "platform/hbm/hbm.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"
 #include "platform/pad/kpad.h"
 #include "platform/settings/settings.h"
 #include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/input_script_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +96,32 @@ TEST_F(HomeButtonTest, WhileProhibitedTheIconShowsForItsTwoPhasesAndAPressDoesNo
     EXPECT_FALSE(isDisplayingNoHomeIcon);
 }
 
+// The icon is drawn with its own texture, whatever the screen drew last with stage 0.
+TEST_F(HomeButtonTest, TheIconIsDrawnWithItsOwnTextureNotTheLastOneSelected) {
+    CTempDisc disc;
+    const auto plain = [](uint32_t rgba) {
+        return makeTexFile(3, {makeTestImage(8, 8, [rgba](int, int) { return rgba; })});
+    };
+    disc.add("art/ui/NoHome.tex", plain(0xFFFFFFFFu));
+    disc.add("art/splash.tex", plain(0xC8A028FFu));
+    disc.mount();
+    initTexture(8);
+    textureStruct splash = {0, "splash.tga"};
+    CMini3D::cacheTextureUngracefully(&splash);
+    CMini3D::texture(&splash, ETextureStage{0}); // the screen's last picture
+    ASSERT_EQ(currentSlot[0], splash.slot);
+
+    wiiProhibitHomeMenu();
+    gController[0].mType = 5;
+    gController[0].mLatched[6] = 1;
+    EXPECT_FALSE(wiiHandleHomeButton(false, true)); // starts the icon
+    EXPECT_FALSE(wiiHandleHomeButton(false, true)); // draws it
+    ASSERT_TRUE(CMini3D::isTextureInCache(&homeiconTexture));
+    EXPECT_EQ(currentSlot[0], homeiconTexture.slot) << "the icon's sprite would show the splash's texture";
+    isDisplayingNoHomeIcon = false;
+    killTexture();
+}
+
 TEST_F(HomeButtonTest, DiscAccessIsAllowedDuringTheCallAndRestoredAfter) {
     gShouldNotHitTheDisk = true;
     wiiProhibitHomeMenu();
@@ -124,6 +154,45 @@ void spoilAtRetrace(uint32_t) {
     CMini3D::setAlphaRef(99);
     CMini3D::setWindow(0.0f, 0.0f, 1.0f, 1.0f);
     CMini3D::polyFlag = 77;
+}
+
+// The menu's picture at each of its retraces, drawn and not yet copied: a point of its first
+// entry, where the cursor starts.
+std::vector<uint32_t> ourMenuPixels;
+void recordMenuPixel(uint32_t) {
+    if (disableControlPolling) {
+        uint8_t rgb[3];
+        GXHostReadEFB(rgb, GXHostEFBWidth() / 2, GXHostEFBHeight() / 4, 1, 1);
+        ourMenuPixels.push_back(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
+    }
+}
+
+// The menu draws with a depth test; its copies clear the depth as quick clearing does, whatever
+// clear the renderer's set-up left (a movie's end leaves the nearest depth, which would hide
+// every menu frame after the first).
+TEST_F(HomeButtonTest, EveryMenuFrameIsDrawnWhateverClearTheRendererLeft) {
+    std::string error;
+    ASSERT_TRUE(bringUpRendererForPictures(8, &error)) << error;
+    SPictureRendererState renderer;
+    renderer.save();
+    CInputScriptWriter script;
+    script.at(0).remote(0, "connect");
+    script.at(1).remote(0, "press home");
+    script.at(2).remote(0, "release home");
+    script.at(8).remote(0, "press b");
+    start(script);
+    frame();
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0); // as the renderer's set-up leaves it
+    setQuickClear(0);
+    ourMenuPixels.clear();
+    VISetPreRetraceCallback(recordMenuPixel);
+    EXPECT_TRUE(wiiHandleHomeButton(false, true));
+    VISetPreRetraceCallback(nullptr);
+    ASSERT_GE(ourMenuPixels.size(), 4u);
+    for (size_t i = 0; i < ourMenuPixels.size(); ++i) {
+        EXPECT_EQ(ourMenuPixels[i], 0xE0E0E0u) << "menu frame " << i << " does not show the entry under the cursor";
+    }
+    renderer.putBack();
 }
 
 TEST_F(HomeButtonTest, FromADialogItOpensWhileProhibitedAndBackRestoresTheGame) {

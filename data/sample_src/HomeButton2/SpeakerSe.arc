@@ -1,0 +1,1 @@
+Velbin home-button menu: remote speaker sounds. The platform's menu makes no sound and reads nothing here.

@@ -325,7 +325,11 @@ void VelbinPibbet::walk(float dt) {
 
 void VelbinPibbet::stopPibbet(float pauseTime) {
     if (pauseTime > 0.0f) {
-        mResumeWalkState = mWalkState;
+        // A pause over a pause keeps the walk the first one will resume: remembering "paused"
+        // would hold a timed pause for ever.
+        if (mWalkState != eWalkPaused) {
+            mResumeWalkState = mWalkState;
+        }
         mWalkState = eWalkPaused;
         mPauseTime = pauseTime;
     }

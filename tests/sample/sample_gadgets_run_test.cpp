@@ -23,13 +23,6 @@ namespace {
 const char* const kGadgetsLevelFile = "SampleGadgets.lvl";
 // The underwater area on the planet's page of the map, where the profile's icon stands.
 const char* const kMapUnderwaterArea = "1500 remote 0 pointer 0.578 -0.33\n";
-// The debug menu, open from power-on: the cross pad down to "UseAIPlayer", A switches it on and B
-// closes the menu.
-const char* const kComputerPlayerOn = "20 remote 0 press down\n22 remote 0 release down\n"
-                                      "30 remote 0 press down\n32 remote 0 release down\n"
-                                      "40 remote 0 press down\n42 remote 0 release down\n"
-                                      "50 remote 0 press a\n52 remote 0 release a\n"
-                                      "60 remote 0 press b\n62 remote 0 release b\n";
 // The pointer (the first player's net) waits a little above the platform in play from frame 2000,
 // where shapes knocked off their stacks fall through it; the results' Levels at frame 4004.
 const char* const kGadgetsPlay = "2000 remote 0 pointer 0 -0.3\n"
@@ -46,9 +39,7 @@ std::string gadgetsInput(int slot) {
     const SSkyPointer at = CSkyRunInput::levelListSlot(slot);
     std::string road = sampleRoadThroughSlot(kSampleRoadIntoTheVillage, at.x, at.y);
     road.replace(0, road.find('\n') + 1, kMapUnderwaterArea); // the village's area line
-    std::string map = kSampleRoadToTheMap;
-    map.insert(map.find("150 "), kComputerPlayerOn);
-    return map + road + kGadgetsPlay;
+    return sampleRoadWithTheComputerPlayer(kSampleRoadToTheMap) + road + kGadgetsPlay;
 }
 
 TEST(SampleGadgetsRun, TheComputerPlaysTheGadgetTowerFromPowerOnThroughEveryGadgetToItsWin) {

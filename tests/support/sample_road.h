@@ -131,3 +131,19 @@ inline std::string sampleRoadThroughSlot(const char* road, double x, double y) {
     const size_t play = out.find("1620 ");
     return play == std::string::npos ? out + click : out.insert(play, click);
 }
+
+// The developer's computer player, switched on in the debug menu that a run asks for at power-on
+// ("--debug-menu=on"): the first remote's cross pad down to "UseAIPlayer", A switches it on and B
+// closes the menu, all before the splash's A at frame 150 (the splash waits meanwhile).
+constexpr const char* kSampleComputerPlayerOn = "20 remote 0 press down\n22 remote 0 release down\n"
+                                                "30 remote 0 press down\n32 remote 0 release down\n"
+                                                "40 remote 0 press down\n42 remote 0 release down\n"
+                                                "50 remote 0 press a\n52 remote 0 release a\n"
+                                                "60 remote 0 press b\n62 remote 0 release b\n";
+
+// A road from power-on (kSampleRoadToTheMap, kSampleRoadToTheTower) with the computer player
+// switched on before its splash's A.
+inline std::string sampleRoadWithTheComputerPlayer(const char* road) {
+    std::string out = road;
+    return out.insert(out.find("\n150 ") + 1, kSampleComputerPlayerOn);
+}

@@ -85,7 +85,7 @@ TEST(MkdiscScriptsTest, ANameForBothDataAndAFunctionOrAnExternDoesNotAssemble) {
         SCOPED_TRACE(c.what);
         std::string program, error;
         EXPECT_FALSE(kelvoAssemble("t", c.source, program, error));
-        EXPECT_NE(error.find(std::string("name defined twice: ") + c.name), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("name ") + c.name + " already names "), std::string::npos) << error;
     }
     std::string program, error;
     EXPECT_TRUE(kelvoAssemble("t",
@@ -263,6 +263,11 @@ TEST(MkdiscKindsTest, AFaultyScriptMeshOrFontFailsWithOneLineAndLeavesNoDisc) {
          "world/a.kelvo.asm: line 2: expected a line that assembles (unknown label nowhere)"},
         {"world/a.kelvo.asm", "    .string s no quotes\n",
          "world/a.kelvo.asm: line 1: expected a line that assembles (bad .string)"},
+        // An operand would reach the function where the string was meant.
+        {"world/a.kelvo.asm", "    .string said \"hello\"\n    .func said \"void said()\"\n        ret\n",
+         "world/a.kelvo.asm: line 2: expected a line that assembles (name said already names a string)"},
+        {"world/a.kelvo.asm", "    .extern N idle \"void idle()\"\n    .global idle 4\n",
+         "world/a.kelvo.asm: line 2: expected a line that assembles (name idle already names an extern)"},
         {"scripts/a.kelvo.asm", "", "scripts/a.kelvo.asm: expected a script in world/, where the game reads them"},
         {"world/en-US/a.kelvo.asm", "",
          "world/en-US/a.kelvo.asm: expected a script in world/, where the game reads them"},

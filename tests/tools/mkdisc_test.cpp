@@ -177,6 +177,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {292, {"LEVEL_SAMPLE_PRINCE", "Sample Prince's Flight"}},
         {294, {"LEVEL_SAMPLE_AIRPLANE", "Sample Bomber"}},
         {295, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
+        {296, {"LEVEL_SAMPLE_PIBBETS", "Sample Pibbet Reef"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
         {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
@@ -207,11 +208,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
     // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
-    // ice's; the practice towers of the underwater environment with the gadget tower second among them and the
-    // butterfly tower third, then the sky course and the zeppelin in the whale's, which bring the vampire's level (the
-    // cavern's, after the robot's in the lava's) and the ape's (the city's, before the prince) to the hammer's levels,
-    // each environment ending on a handheld row; the squid boss's tower alone in the spinning tower's environment (the
-    // one environment whose last level is no handheld level).
+    // ice's; the reef and the practice towers of the underwater environment with the gadget tower second among them
+    // and the butterfly tower third, then the sky course and the zeppelin in the whale's, which bring the vampire's
+    // level (the cavern's, after the robot's in the lava's) and the ape's (the city's, before the prince) to the
+    // hammer's levels, each environment ending on a handheld row; the squid boss's tower alone in the spinning tower's
+    // environment (the one environment whose last level is no handheld level).
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                             {"SampleMeadow.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
@@ -227,8 +228,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (int k = 0; k < 6; ++k) {
         rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
-    // Three of the practice rows play towers of their own: the gadgets', the butterflies' and the
-    // scenery's.
+    // Four of the underwater rows play towers of their own: the reef's, the gadgets', the
+    // butterflies' and the scenery's.
+    rows[12] = {"SamplePibbets.lvl", "LEVEL_SAMPLE_PIBBETS", 0, 4, 0};
     rows[13] = {"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0};
     rows[14] = {"SampleRules.lvl", "LEVEL_SAMPLE_RULES", 0, 4, 0};
     rows[17] = {"SampleScenery.lvl", "LEVEL_SAMPLE_SCENERY", 0, 4, 0};
@@ -526,6 +528,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"PlaneHit", "SkyBoom", 1.3f, 0},
         // the above-water environment's ambience
         {"AmbientAbovewater", "AmbientSea", 1.0f, 3},
+        // the underwater environment's, the same sea lower
+        {"AmbientUnderwater", "AmbientSea", 0.7f, 3},
         // the harbour's crates, glass, switches, fan, lift, hinges, beacon and barrel
         {"CrateImpact", "HarbourThud", 1.0f, 0},
         {"CrateScrape", "HarbourScrape", 1.0f, 0},
@@ -1275,14 +1279,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The sky course and the three sky bosses' levels, the gadget and the butterfly towers: each its level text
-    // as it stands, its script, its set (its rooms are its kind's test's concern), its four
+    // The sky course and the three sky bosses' levels, the reef, the gadget and the butterfly towers: each its level
+    // text as it stands, its script, its set (its rooms are its kind's test's concern), its four
     // sprites and every language's dialog lines, none; the pieces of the four environments they
     // stand in (the whale's, the one above the water, the city's and the underwater one); the bosses' skinned models
     // with their skeletons and the tags of their animations, loaded by the check; the pictures of the bosses' panels,
     // one colour each; the bosses' smoke and exhausts, quiet.
-    for (const char* level :
-         {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SampleGadgets", "SampleRules"}) {
+    for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SamplePibbets",
+                              "SampleGadgets", "SampleRules"}) {
         const std::string name = level;
         expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
         std::string program;

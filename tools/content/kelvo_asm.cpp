@@ -242,8 +242,7 @@ class CAssembler {
     bool instruction(int line, const std::string& text);
     bool operand(int line, EKelvoOpcode opcode, int position, const std::string& text, SOperand& o);
     bool symbolOf(const std::string& alias, SSymbol* symbol) const;
-    // A string, a global, an extern or a function already holds the name.
-    bool nameTaken(const std::string& name) const;
+    bool claimName(int line, const std::string& name, const char* kind);
     std::string dataSymbol() const { return "__" + mName + "_data"; }
     std::string initSymbol() const { return "void __" + mName + "_init()"; }
 
@@ -259,6 +258,10 @@ class CAssembler {
     std::map<std::string, SSymbol> mExterns;
     std::map<std::string, std::string> mFunctions; // label -> exported symbol
     std::map<std::string, int> mLabels;
+    // What each string, global, extern and function name names: an operand looks a name up
+    // externs first, then functions, then data, so one name for two of them would silently
+    // reach the wrong one.
+    std::map<std::string, std::string> mNameKinds;
     std::vector<SInstruction> mCode;
     int mAddress = 0;
 };
@@ -277,16 +280,12 @@ bool CAssembler::symbolOf(const std::string& alias, SSymbol* symbol) const {
     return false;
 }
 
-bool CAssembler::nameTaken(const std::string& name) const {
-    if (mExterns.count(name) || mFunctions.count(name) || mDataOffsets.count(name)) {
-        return true;
+bool CAssembler::claimName(int line, const std::string& name, const char* kind) {
+    auto [it, fresh] = mNameKinds.emplace(name, kind);
+    if (!fresh) {
+        return fail(line, "name " + name + " already names " + it->second);
     }
-    for (const auto& g : mGlobalsPending) {
-        if (g.first == name) {
-            return true;
-        }
-    }
-    return false;
+    return true;
 }
 
 bool CAssembler::directive(int line, const std::string& text) {
@@ -306,10 +305,8 @@ bool CAssembler::directive(int line, const std::string& text) {
         if (name.empty() || !readQuoted(text, pos, &value)) {
             return fail(line, "bad .string");
         }
-        // An "@name" operand looks for a function or an extern before data: one name for both
-        // would quietly address the other.
-        if (nameTaken(name)) {
-            return fail(line, "name defined twice: " + name);
+        if (!claimName(line, name, "a string")) {
+            return false;
         }
         mDataOffsets[name] = int(mStrings.size()) * 4;
         mStrings.push_back(value);
@@ -321,8 +318,8 @@ bool CAssembler::directive(int line, const std::string& text) {
         if (name.empty() || !parseInt(readWord(text, pos), &size) || size <= 0) {
             return fail(line, "bad .global");
         }
-        if (nameTaken(name)) {
-            return fail(line, "name defined twice: " + name);
+        if (!claimName(line, name, "a global")) {
+            return false;
         }
         std::string decl;
         size_t save = pos;
@@ -343,8 +340,8 @@ bool CAssembler::directive(int line, const std::string& text) {
         if (kind.size() != 1 || alias.empty() || !readQuoted(text, pos, &symbol)) {
             return fail(line, "bad .extern");
         }
-        if (nameTaken(alias)) {
-            return fail(line, "name defined twice: " + alias);
+        if (!claimName(line, alias, "an extern")) {
+            return false;
         }
         mExterns[alias] = {char(std::toupper(kind[0])), symbol};
         return true;
@@ -366,8 +363,8 @@ bool CAssembler::directive(int line, const std::string& text) {
         if (mLabels.count(label)) {
             return fail(line, "label defined twice: " + label);
         }
-        if (nameTaken(label)) {
-            return fail(line, "name defined twice: " + label);
+        if (!claimName(line, label, "a function")) {
+            return false;
         }
         mLabels[label] = mAddress;
         mFunctions[label] = symbol;

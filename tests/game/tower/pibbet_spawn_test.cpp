@@ -179,6 +179,31 @@ TEST_F(PibbetSpawnTest, OnlyAPositivePauseStopsTheWalkAndForeverEndsOnlyByScript
     EXPECT_NEAR((creature->pos - still).length(), 0.0f, 1e-4f);
 }
 
+TEST_F(PibbetSpawnTest, ASecondPauseWhilePausedReplacesTheTimeAndStillWalksOnAfter) {
+    VelbinPibbetSpawn* spawn = spawnLevel({{"mPibbetWaypoint[0]", "Way1"}});
+    ASSERT_NE(spawn, nullptr);
+    VelbinPibbet* creature = spawn->spawnPibbet(kSpawnWalkSpeed, kTowerLoopAnimation, 0.0f);
+    ASSERT_NE(creature, nullptr);
+    frames(3);
+    creature->stopPibbet(1.0f);
+    creature->stopPibbet(0.5f); // as a waypoint script that pauses, then pauses again to steal
+    EXPECT_EQ(creature->mWalkState, VelbinPibbet::eWalkPaused);
+    EXPECT_FLOAT_EQ(creature->mPauseTime, 0.5f);
+    const CVector held = creature->pos;
+    frames(14);
+    EXPECT_EQ(creature->mWalkState, VelbinPibbet::eWalkPaused) << "half a second is not over";
+    frames(3);
+    EXPECT_EQ(creature->mWalkState, VelbinPibbet::eWalkForward) << "the walk the first pause held";
+    frames(3);
+    EXPECT_GT((creature->pos - held).length(), 0.5f);
+    // Held for ever, a timed pause on top still holds it for ever.
+    creature->stopPibbetForever();
+    creature->stopPibbet(0.5f);
+    frames(30);
+    EXPECT_EQ(creature->mWalkState, VelbinPibbet::eWalkPaused);
+    EXPECT_EQ(creature->mResumeWalkState, VelbinPibbet::eWalkPaused);
+}
+
 TEST_F(PibbetSpawnTest, WithoutAFirstWaypointTheCreatureStandsAtTheSpawnPointAndAnimates) {
     VelbinPibbetSpawn* spawn = spawnLevel({});
     ASSERT_NE(spawn, nullptr);

@@ -190,6 +190,38 @@ TEST(MkdiscPhysicsTest, ADefinitionSourceBecomesTheFileItsWriterWrites) {
     fs::remove_all(scratch);
 }
 
+// A hull names its collision mesh as it stands: geom type 6, the lid's eight-sided solid, with
+// the size that bounds it; type 5 (a model's suffixed parts) is never written.
+TEST(MkdiscPhysicsTest, AConvexPartIsTheHullOfItsCollisionMesh) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_physics_hull_");
+    std::map<std::string, std::string> sources = physBeside();
+    sources["physics/Knob.phys2b.json"] = R"({"models": ["Crate"], "properties": [{}],
+      "definitions": [{"name": "Knob", "logicalParts": [{"mass": 1, "size": [1, 0.5, 1]}],
+                       "collisionParts": [{"logicalPart": 0, "model": "Crate", "mesh": 1, "shape": "convex",
+                                           "size": [1, 0.5, 1], "at": [0, 0.75, 0]}]}]})";
+    ASSERT_TRUE(writeCheckedDisc(writeLoadableSources(scratch, sources), scratch));
+    const float knobAt[3] = {0.0f, 0.75f, 0.0f};
+    const float knobSize[3] = {1.0f, 0.5f, 1.0f};
+    SPhysicsFileDesc file;
+    file.models = {"Crate"};
+    file.properties = {SPhysicsPropertiesDesc()};
+    SPhysicsDefinitionDesc knob;
+    knob.name = "Knob";
+    SPhysicsLogicalPartDesc part;
+    part.mass = boxMass(1.0f, kOrigin, knobSize);
+    knob.logicalParts = {part};
+    SPhysicsCollisionPartDesc hull;
+    hull.type = 6;
+    hull.modelCollisionPart = 2;
+    std::copy(knobSize, knobSize + 3, hull.size);
+    std::copy(knobAt, knobAt + 3, hull.centre);
+    knob.collisionParts = {hull};
+    knob.mass = part.mass;
+    file.definitions = {knob};
+    EXPECT_EQ(readDiscFile(scratch / "disc" / "physics" / "Knob.phys2b"), writePhysicsFile(file));
+    fs::remove_all(scratch);
+}
+
 TEST(MkdiscPhysicsTest, AFaultyDefinitionFailsWithOneLineAndLeavesNoDisc) {
     const std::string part = R"("logicalParts": [{"mass": 1, "size": [1, 1, 1]}])";
     // A file of one definition "A" with `extra` keys, on the crate model.
@@ -220,9 +252,9 @@ TEST(MkdiscPhysicsTest, AFaultyDefinitionFailsWithOneLineAndLeavesNoDisc) {
         {at, shape(R"({"logicalPart": 0, "model": "Crate", "mesh": 0, "shape": "capsule", "size": [1, 1, 1.2]})"),
          key + "definitions[0].collisionParts[0].size: expected a capsule at least 0.95 ft across (x) and 0.475 ft "
                "longer (z) than across"},
-        {at, shape(R"({"logicalPart": 0, "model": "Crate", "mesh": 0, "shape": "convex", "size": [1, 1, 1]})"),
+        {at, shape(R"({"logicalPart": 0, "model": "Crate", "mesh": 0, "shape": "cone", "size": [1, 1, 1]})"),
          key + "definitions[0].collisionParts[0].shape: expected one of \"box\", \"sphere\", \"capsule\", "
-               "\"cylinder\""},
+               "\"cylinder\", \"convex\""},
         {at, one(R"(, "renderParts": [{"logicalPart": 0, "model": "Crate", "part": 1}])"),
          key + "definitions[0].renderParts[0].part: expected a whole number from 0 to 0"},
         {at,

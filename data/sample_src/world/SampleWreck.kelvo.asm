@@ -1,0 +1,113 @@
+; The wreck tower's own script. The tower plays by itself beside a wreck's deck whose cargo hangs
+; asleep above it: once play starts the script finds and wakes each piece, and a chest, barrels, rocks, a
+; buoy and a pipe come down onto the deck, its ramp, the sea floor and each other. The script
+; says in the log when play starts, when the cargo is let go, when the tower is won, and when the
+; chest breaks open and throws its lid.
+    .extern N idle "void idle()"
+    .extern N print "void debugPrint(String)"
+    .extern N find "@CActor findActorByName(string)"
+    .extern N wakeUp "void CPhysicsObjectBase::wakeUp{@CPhysicsObjectBase}()"
+    .extern N dmgNew "void SDamageInfo::constructor{@SDamageInfo}()"
+    .extern N hurt "void CActorBase::getHurt{@CActorBase}(@SDamageInfo)"
+    .string started "SampleWreck: play starts"
+    .string letGo "SampleWreck: the cargo is let go"
+    .string won "SampleWreck: the tower is won"
+    .string chunk "SampleWreck: the chest throws its lid"
+    .string broken "SampleWreck: the chest breaks"
+    .string nChest "Chest"
+    .string nBarrel "Barrel"
+    .string nRockA "RockA"
+    .string nRockB "RockB"
+    .string nBuoy "Buoy"
+    .string nPipe "Pipe"
+    .string nKeg "Keg"
+    .global playing 4
+    .global dmg 512
+    ; the cargo, in the order it is woken
+    .global cargo 28
+    .func main "void main()"
+    wait:
+        call #idle
+        jeqi wait, @playing, zero
+        cstr [20]
+        ; one find a frame: each is a search of the heap
+        movs [20], @nChest
+        call #find, zero, #16
+        mov @cargo, [16]
+        call #idle
+        movs [20], @nBarrel
+        call #find, zero, #16
+        mov @cargo+4, [16]
+        call #idle
+        movs [20], @nRockA
+        call #find, zero, #16
+        mov @cargo+8, [16]
+        call #idle
+        movs [20], @nRockB
+        call #find, zero, #16
+        mov @cargo+12, [16]
+        call #idle
+        movs [20], @nBuoy
+        call #find, zero, #16
+        mov @cargo+16, [16]
+        call #idle
+        movs [20], @nPipe
+        call #find, zero, #16
+        mov @cargo+20, [16]
+        call #idle
+        movs [20], @nKeg
+        call #find, zero, #16
+        mov @cargo+24, [16]
+        mov [100], @cargo
+        call #wakeUp, zero, #100
+        mov [100], @cargo+4
+        call #wakeUp, zero, #100
+        mov [100], @cargo+8
+        call #wakeUp, zero, #100
+        mov [100], @cargo+12
+        call #wakeUp, zero, #100
+        mov [100], @cargo+16
+        call #wakeUp, zero, #100
+        mov [100], @cargo+20
+        call #wakeUp, zero, #100
+        mov [100], @cargo+24
+        call #wakeUp, zero, #100
+        cstr [60]
+        movs [60], @letGo
+        call #print, zero, #60
+        ; a second later, while the chest falls, a blow breaks it open
+        mov [64], #60
+    fall:
+        call #idle
+        subi [64], [64], #1
+        jnei fall, [64], zero
+        lea [100], @dmg
+        call #dmgNew, zero, #100
+        mov @dmg+8, #f:3
+        mov [100], @cargo
+        lea [104], @dmg
+        call #hurt, zero, #100
+    over:
+        call #idle
+        jeqi over, zero, zero
+    .func playStarts "void SampleWreck_playStarts(@VelbinTower)"
+        mov @playing, one
+        cstr [16]
+        movs [16], @started
+        call #print, zero, #16
+        ret
+    .func levelWon "void SampleWreck_won(@VelbinTower)"
+        cstr [16]
+        movs [16], @won
+        call #print, zero, #16
+        ret
+    .func chestChunk "void Chest_chunkCreated(@CPhysicsObject,@CPhysicsObject)"
+        cstr [16]
+        movs [16], @chunk
+        call #print, zero, #16
+        ret
+    .func chestBreaks "void Chest_onBreak(@CPhysicsObject)"
+        cstr [16]
+        movs [16], @broken
+        call #print, zero, #16
+        ret

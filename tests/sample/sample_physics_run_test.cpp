@@ -35,10 +35,12 @@ TEST(SamplePhysicsRun, TheWrecksCargoComesDown) {
     std::filesystem::remove_all("/tmp/h8_frames");
     std::filesystem::copy(run.frames, "/tmp/h8_frames");
     EXPECT_EQ(run.status, 0) << run.log;
-    expectInOrder(run.log, {"Loading package 'WII_EnvUnderwater.pkg'", "CPortalSet::load(SampleWreck)",
-                            "Kelvo: Loading program SampleWreck.kelvo", "MODEL: Loading 'WreckChest'",
-                            "MODEL: Loading 'WreckRock'", "Level Is Valid To Run!", "SampleWreck: play starts",
-                            "SampleWreck: the cargo is let go", "OSShutdownSystem: power off"});
+    expectInOrder(run.log,
+                  {"Loading package 'WII_EnvUnderwater.pkg'", "CPortalSet::load(SampleWreck)",
+                   "Kelvo: Loading program SampleWreck.kelvo", "MODEL: Loading 'WreckChest'",
+                   "MODEL: Loading 'WreckRock'", "Level Is Valid To Run!", "SampleWreck: play starts",
+                   "SampleWreck: the cargo is let go", "SampleWreck: the chest throws its lid",
+                   "SampleWreck: the chest breaks", "SampleWreck: the chest is struck", "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
 }
 

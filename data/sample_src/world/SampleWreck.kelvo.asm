@@ -11,6 +11,7 @@
     .extern N hurt "void CActorBase::getHurt{@CActorBase}(@SDamageInfo)"
     .string started "SampleWreck: play starts"
     .string letGo "SampleWreck: the cargo is let go"
+    .string struck "SampleWreck: the chest is struck"
     .string won "SampleWreck: the tower is won"
     .string chunk "SampleWreck: the chest throws its lid"
     .string broken "SampleWreck: the chest breaks"
@@ -23,6 +24,7 @@
     .string nKeg "Keg"
     .global playing 4
     .global dmg 512
+    .global frames 4
     ; the cargo, in the order it is woken
     .global cargo 28
     .func main "void main()"
@@ -76,17 +78,19 @@
         movs [60], @letGo
         call #print, zero, #60
         ; a second later, while the chest falls, a blow breaks it open
-        mov [64], #60
+        mov @frames, #60
     fall:
         call #idle
-        subi [64], [64], #1
-        jnei fall, [64], zero
+        subi @frames, @frames, #1
+        jnei fall, @frames, zero
         lea [100], @dmg
         call #dmgNew, zero, #100
-        mov @dmg+8, #f:3
+        mov @dmg+8, #f:20
         mov [100], @cargo
         lea [104], @dmg
         call #hurt, zero, #100
+        movs [60], @struck
+        call #print, zero, #60
     over:
         call #idle
         jeqi over, zero, zero

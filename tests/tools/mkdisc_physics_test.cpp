@@ -64,6 +64,26 @@ const char* const kPhysCrate = R"({
   ]
 })";
 
+// A definition of 1 lb shaped as the crate's lid (its second collision mesh) by a geom of
+// `type`, as the writer's description.
+SPhysicsDefinitionDesc physLidDesc(const std::string& name, int type) {
+    const float lidAt[3] = {0.0f, 0.75f, 0.0f};
+    const float lidSize[3] = {1.0f, 0.5f, 1.0f};
+    SPhysicsDefinitionDesc lid;
+    lid.name = name;
+    SPhysicsLogicalPartDesc lidPart;
+    lidPart.mass = boxMass(1.0f, kOrigin, lidSize);
+    lid.logicalParts = {lidPart};
+    SPhysicsCollisionPartDesc lidShape;
+    lidShape.type = type;
+    lidShape.modelCollisionPart = 2; // after the crate's one part and its body
+    std::copy(lidSize, lidSize + 3, lidShape.size);
+    std::copy(lidAt, lidAt + 3, lidShape.centre);
+    lid.collisionParts = {lidShape};
+    lid.mass = lidPart.mass;
+    return lid;
+}
+
 // The same crate as the writer's description, written out field by field.
 SPhysicsFileDesc physCrateDesc() {
     SPhysicsFileDesc file;
@@ -79,17 +99,8 @@ SPhysicsFileDesc physCrateDesc() {
     const float lidAt[3] = {0.0f, 0.75f, 0.0f};
     const float lidSize[3] = {1.0f, 0.5f, 1.0f};
 
-    SPhysicsDefinitionDesc lid;
-    lid.name = "Lid";
-    SPhysicsLogicalPartDesc lidPart;
-    lidPart.mass = boxMass(1.0f, kOrigin, lidSize);
-    lid.logicalParts = {lidPart};
-    SPhysicsCollisionPartDesc lidShape;
-    lidShape.modelCollisionPart = 2; // after the crate's one part and its body
-    std::copy(lidSize, lidSize + 3, lidShape.size);
-    std::copy(lidAt, lidAt + 3, lidShape.centre);
-    lid.collisionParts = {lidShape};
-    lid.mass = lidPart.mass;
+    const SPhysicsDefinitionDesc lid = physLidDesc("Lid", 1);
+    const SPhysicsCollisionPartDesc& lidShape = lid.collisionParts[0];
 
     SPhysicsDefinitionDesc crate;
     crate.name = "Crate";
@@ -200,24 +211,10 @@ TEST(MkdiscPhysicsTest, AConvexPartIsTheHullOfItsCollisionMesh) {
                        "collisionParts": [{"logicalPart": 0, "model": "Crate", "mesh": 1, "shape": "convex",
                                            "size": [1, 0.5, 1], "at": [0, 0.75, 0]}]}]})";
     ASSERT_TRUE(writeCheckedDisc(writeLoadableSources(scratch, sources), scratch));
-    const float knobAt[3] = {0.0f, 0.75f, 0.0f};
-    const float knobSize[3] = {1.0f, 0.5f, 1.0f};
     SPhysicsFileDesc file;
     file.models = {"Crate"};
     file.properties = {SPhysicsPropertiesDesc()};
-    SPhysicsDefinitionDesc knob;
-    knob.name = "Knob";
-    SPhysicsLogicalPartDesc part;
-    part.mass = boxMass(1.0f, kOrigin, knobSize);
-    knob.logicalParts = {part};
-    SPhysicsCollisionPartDesc hull;
-    hull.type = 6;
-    hull.modelCollisionPart = 2;
-    std::copy(knobSize, knobSize + 3, hull.size);
-    std::copy(knobAt, knobAt + 3, hull.centre);
-    knob.collisionParts = {hull};
-    knob.mass = part.mass;
-    file.definitions = {knob};
+    file.definitions = {physLidDesc("Knob", 6)};
     EXPECT_EQ(readDiscFile(scratch / "disc" / "physics" / "Knob.phys2b"), writePhysicsFile(file));
     fs::remove_all(scratch);
 }

@@ -1,11 +1,12 @@
 ; The wreck tower's own script. The tower plays by itself beside a wreck's deck whose cargo hangs
 ; asleep above it: once play starts the script finds and wakes each piece, and a chest, barrels, rocks, a
 ; buoy and a pipe come down onto the deck, its ramp, the sea floor and each other. The script
-; says in the log when play starts, when the cargo is let go, when the tower is won, and when the
-; chest breaks open and throws its lid.
+; says in the log when play starts, when the cargo is let go, when the chest struck on its way down
+; breaks open and throws its lid, where each piece came to rest, and when the tower is won.
     .extern N idle "void idle()"
     .extern N print "void debugPrint(String)"
     .extern N find "@CActor findActorByName(string)"
+    .extern N getPos "Vector CActorBase::getPos{@CActorBase}()"
     .extern N wakeUp "void CPhysicsObjectBase::wakeUp{@CPhysicsObjectBase}()"
     .extern N dmgNew "void SDamageInfo::constructor{@SDamageInfo}()"
     .extern N hurt "void CActorBase::getHurt{@CActorBase}(@SDamageInfo)"
@@ -15,6 +16,19 @@
     .string won "SampleWreck: the tower is won"
     .string chunk "SampleWreck: the chest throws its lid"
     .string broken "SampleWreck: the chest breaks"
+    .string onBarrel "SampleWreck: the barrel rests on the deck"
+    .string offBarrel "SampleWreck: the barrel lies on the sea floor"
+    .string onRockA "SampleWreck: the first rock rests on the deck"
+    .string offRockA "SampleWreck: the first rock lies on the sea floor"
+    .string onRockB "SampleWreck: the second rock rests on the deck"
+    .string offRockB "SampleWreck: the second rock lies on the sea floor"
+    .string onBuoy "SampleWreck: the buoy rests on the deck"
+    .string offBuoy "SampleWreck: the buoy lies on the sea floor"
+    .string onPipe "SampleWreck: the pipe rests on the deck"
+    .string offPipe "SampleWreck: the pipe lies on the sea floor"
+    .string onKeg "SampleWreck: the keg rests on the deck"
+    .string offKeg "SampleWreck: the keg lies on the sea floor"
+    .string stacked "SampleWreck: the rocks lie one on the other"
     .string nChest "Chest"
     .string nBarrel "Barrel"
     .string nRockA "RockA"
@@ -90,6 +104,66 @@
         lea [104], @dmg
         call #hurt, zero, #100
         movs [60], @struck
+        call #print, zero, #60
+        ; five seconds on, where each piece came to rest: on the deck (or its ramp), or down on the
+        ; sea floor below it
+        mov [88], #f:-8
+        mov @frames, #300
+    settle:
+        call #idle
+        subi @frames, @frames, #1
+        jnei settle, @frames, zero
+        mov [28], @cargo+4
+        call #getPos, zero, #16
+        movs [60], @onBarrel
+        jltf saidBarrel, [88], [20]
+        movs [60], @offBarrel
+    saidBarrel:
+        call #print, zero, #60
+        mov [28], @cargo+8
+        call #getPos, zero, #16
+        movs [60], @onRockA
+        jltf saidRockA, [88], [20]
+        movs [60], @offRockA
+    saidRockA:
+        call #print, zero, #60
+        mov [28], @cargo+12
+        call #getPos, zero, #16
+        movs [60], @onRockB
+        jltf saidRockB, [88], [20]
+        movs [60], @offRockB
+    saidRockB:
+        call #print, zero, #60
+        mov [28], @cargo+16
+        call #getPos, zero, #16
+        movs [60], @onBuoy
+        jltf saidBuoy, [88], [20]
+        movs [60], @offBuoy
+    saidBuoy:
+        call #print, zero, #60
+        mov [28], @cargo+20
+        call #getPos, zero, #16
+        movs [60], @onPipe
+        jltf saidPipe, [88], [20]
+        movs [60], @offPipe
+    saidPipe:
+        call #print, zero, #60
+        mov [28], @cargo+24
+        call #getPos, zero, #16
+        movs [60], @onKeg
+        jltf saidKeg, [88], [20]
+        movs [60], @offKeg
+    saidKeg:
+        call #print, zero, #60
+        ; the second rock above the first
+        mov [28], @cargo+8
+        call #getPos, zero, #16
+        mov [80], [20]
+        mov [28], @cargo+12
+        call #getPos, zero, #16
+        subf [84], [20], [80]
+        jltf over, [84], #f:0.8
+        movs [60], @stacked
         call #print, zero, #60
     over:
         call #idle

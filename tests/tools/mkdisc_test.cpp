@@ -181,6 +181,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
+        {2040, {"LEVEL_SAMPLE_WRECK", "Sample Wreck Tower"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -222,6 +223,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (int k = 0; k < 6; ++k) {
         rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
     }
+    // The wreck tower's row among them.
+    rows[16] = {"SampleWreck.lvl", "LEVEL_SAMPLE_WRECK", 0, 4, 0};
     rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
                              {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
                              {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
@@ -1405,6 +1408,36 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const auto& [name, rgba] : harbourSolid) {
         const uint32_t colour = rgba;
         expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
+    }
+    // The wreck tower: its level and script, its set (whose mast is a breaker), the cargo's models
+    // and physics definitions (their bytes are their kinds' tests' concern), its sprites and its
+    // dialog lines: none yet.
+    expected["world/SampleWreck.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWreck.lvl");
+    std::string wreck;
+    ASSERT_TRUE(kelvoAssemble("SampleWreck", readDiscFile(kSampleSources / "world" / "SampleWreck.kelvo.asm"), wreck,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleWreck.kelvo"] = wreck;
+    ASSERT_TRUE(written.count("sets/SampleWreck.bst"));
+    EXPECT_EQ(written.at("sets/SampleWreck.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleWreck.bst"] = written.at("sets/SampleWreck.bst");
+    for (const char* cargo : {"WreckBarrel", "WreckBuoy", "WreckChest", "WreckCrate", "WreckPipe", "WreckRock"}) {
+        for (const std::string path :
+             {std::string("models/") + cargo + ".smb", std::string("physics/") + cargo + ".phys2b"}) {
+            ASSERT_TRUE(written.count(path)) << path;
+            expected[path] = written.at(path);
+        }
+    }
+    for (int sprite = 1; sprite <= 4; ++sprite) {
+        const std::string path = "data/SampleWreckSA" + std::to_string(sprite) + ".sa";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                 "ko", "cs", "hu", "pl", "ru", "ch"}) {
+        const std::string path = std::string("world/") + language + "/SampleWreck.txt";
+        expected[path] = readDiscFile(kSampleSources / path);
     }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";

@@ -978,23 +978,27 @@ bool CActorBase::convertCollisionToDamage(int, SCollisionNotify*) {
     return false;
 }
 
+bool callEventWithDamage(const CEventCommand& event, int argSize, const void* self, SDamageInfo& damage,
+                         String* error) {
+    const bool addressable = reinterpret_cast<uintptr_t>(&damage) <= 0xFFFFFFFFu;
+    SDamageInfo* record = addressable ? &damage : new SDamageInfo(damage);
+    unsigned char block[8];
+    storeWord(block, 0, addressToWord(self));
+    storeWord(block, 4, addressToWord(record));
+    const bool called = event.call(block, argSize < 8 ? argSize : 8, error);
+    if (!addressable) {
+        damage = *record;
+        delete record;
+    }
+    return called;
+}
+
 bool CActorBase::getHurt(SDamageInfo& damage) {
     if (createStatus == kCreateStatusEnabled && (damageFilterEvent.isBound() || *damageFilterEvent.getName())) {
-        // Scripts see the record through a 32-bit engine address: a record in memory above that
-        // (a caller's stack) goes to the filter as a copy in engine memory and comes back.
-        const bool addressable = reinterpret_cast<uintptr_t>(&damage) <= 0xFFFFFFFFu;
-        SDamageInfo* record = addressable ? &damage : new SDamageInfo(damage);
-        unsigned char block[kDamageFilterArgSize];
-        storeWord(block, 0, addressToWord(this));
-        storeWord(block, 4, addressToWord(record));
         String error;
-        if (!damageFilterEvent.call(block, kDamageFilterArgSize, &error)) {
+        if (!callEventWithDamage(damageFilterEvent, kDamageFilterArgSize, this, damage, &error)) {
             debugPrintf("WARNING: Call of event '%s' failed.  %s\n", damageFilterEvent.getName(),
                         static_cast<const char*>(error));
-        }
-        if (!addressable) {
-            damage = *record;
-            delete record;
         }
     }
     return true;

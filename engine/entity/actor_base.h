@@ -27,6 +27,7 @@ class CDeformableModelInstance;
 class COutStream;
 class CStrList;
 class SDamageInfo;
+class CEventCommand;
 struct SCollisionNotify;
 struct SDisplayListCallbackInfo;
 class CDisplayListNode;
@@ -333,6 +334,10 @@ CActor* createActorOfType(const char* className, char* errorText, int errorSize)
 CActor* createActorOfType(const char* className, CVector wPos);
 // Tells the game the actor goes, then deletes it; nothing for null.
 void deleteActor(CActor* actor);
+// Calls `event` with the words of `self` and `damage` ("@Owner owner, @SDamageInfo damage",
+// `argSize` bytes). Scripts see the record through a 32-bit engine address: a record in memory
+// above that (a caller's stack) goes to the event as a copy in engine memory and comes back.
+bool callEventWithDamage(const CEventCommand& event, int argSize, const void* self, SDamageInfo& damage, String* error);
 
 class ActorBaseGlobals {
   public:

@@ -518,7 +518,9 @@ bool CPhysicsObjectBase::convertCollisionToDamage(int count, SCollisionNotify* n
     for (int k = 0; k < count; ++k) {
         SCollisionNotify& note = notes[k];
         contactMode = 1;
-        if (!note.flag1) {
+        // Only a rigid-body contact's velocities are worth weighing; it also asks no response
+        // (the solver gave it), so the response flag would skip every one.
+        if (!note.velocitiesValid) {
             continue;
         }
         const CVector v = note.otherVelocity - note.myVelocity;

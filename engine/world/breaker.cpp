@@ -12,6 +12,7 @@
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/address_word.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
@@ -242,13 +243,10 @@ bool CBreaker::getHurt(SDamageInfo& d) {
     if (d.attackId == lastAttackId || broken || d.strength < properties.damageThreshold) {
         return false;
     }
-    struct {
-        CBreaker* breaker;
-        SDamageInfo* damage;
-    } hurtArgs{this, &d};
-    // The script sees the damage before it is applied.
+    // The script sees the damage before it is applied, as two 32-bit words: a host pointer pair
+    // would hand it the breaker's high half as the record.
     if (properties.onGetHurt.getName()[0]) {
-        properties.onGetHurt.call(&hurtArgs, properties.onGetHurt.getArgSize(), nullptr);
+        callEventWithDamage(properties.onGetHurt, properties.onGetHurt.getArgSize(), this, d, nullptr);
     }
     lastAttackId = d.attackId;
     currentDamage += d.strength;
@@ -270,8 +268,8 @@ bool CBreaker::getHurt(SDamageInfo& d) {
                 gPortalSet->createChunkFromBreaker(this, i, d);
             }
         }
-        CBreaker* self = this;
         if (properties.onBroken.getName()[0]) {
+            uint32_t self = addressToWord(this);
             properties.onBroken.call(&self, properties.onBroken.getArgSize(), nullptr);
         }
         const CVector centre = bounds.center();
@@ -502,7 +500,9 @@ void CBreaker_kelvo_getHurt_proxy(void* block) {
     if (!b) {
         return;
     }
-    SDamageInfo* d = kelvoArgPointer<SDamageInfo>(block, 4);
+    // The record is the script's own variable (scripts make damage records on their stack or in
+    // their globals), not an object a native handed out.
+    auto* d = static_cast<SDamageInfo*>(kelvoArgVariable(block, 4, int(sizeof(SDamageInfo))));
     if (!d) {
         KelvoVirtualMachine::nativeFunctionException("CBreaker::getHurt() called with NULL pointer",
                                                      eKelvoNativeException);

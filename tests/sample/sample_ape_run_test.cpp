@@ -95,14 +95,7 @@ TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammersTheSame
     // planes' flight, their crashes and the crashes' chains draw on the game's own generator).
     const SSampleRun again =
         runSampleGameFromSave("ape_again", {{"Velbin", savedUpToLevel(boss)}}, apeInput(), kApeFrames, kApeFrameEvery);
-    ASSERT_EQ(again.status, 0) << again.log;
-    EXPECT_TRUE(run.log == again.log) << "the logs differ";
-    const std::map<std::string, std::string> a = sampleFrameImages(run), b = sampleFrameImages(again);
-    EXPECT_EQ(a.size(), size_t(kApeFrames / kApeFrameEvery));
-    ASSERT_EQ(a.size(), b.size());
-    for (const auto& [name, bytes] : a) {
-        EXPECT_TRUE(b.count(name) && b.at(name) == bytes) << name << " differs";
-    }
+    expectPlayedAlike(run, again, size_t(kApeFrames / kApeFrameEvery));
 }
 
 } // namespace

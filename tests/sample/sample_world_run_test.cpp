@@ -73,14 +73,7 @@ TEST(SampleWorldRun, TheHarbourIsToured) {
 
     const SSampleRun again =
         runSampleGameFromSave("world_again", save, kSampleRoadToTheHarbour, kWorldFrames, kWorldFrameEvery);
-    ASSERT_EQ(again.status, 0) << again.log;
-    EXPECT_TRUE(run.log == again.log) << "the logs differ";
-    const std::map<std::string, std::string> a = sampleFrameImages(run), b = sampleFrameImages(again);
-    EXPECT_EQ(a.size(), size_t(kWorldFrames / kWorldFrameEvery));
-    ASSERT_EQ(a.size(), b.size());
-    for (const auto& [name, bytes] : a) {
-        EXPECT_TRUE(b.count(name) && b.at(name) == bytes) << name << " differs";
-    }
+    expectPlayedAlike(run, again, size_t(kWorldFrames / kWorldFrameEvery));
 }
 
 } // namespace

@@ -202,6 +202,17 @@ void expectNoMissingFile(const std::string& log) {
     }
 }
 
+void expectPlayedAlike(const SSampleRun& run, const SSampleRun& again, size_t frameImages) {
+    ASSERT_EQ(again.status, 0) << again.log;
+    EXPECT_TRUE(run.log == again.log) << "the logs differ";
+    const std::map<std::string, std::string> a = sampleFrameImages(run), b = sampleFrameImages(again);
+    EXPECT_EQ(a.size(), frameImages);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        EXPECT_TRUE(b.count(name) && b.at(name) == bytes) << name << " differs";
+    }
+}
+
 void expectNoFaultLines(const std::string& log) {
     expectNoMissingFile(log);
     // A full effect heap drops effects the play asks for: the sample content is sized to fit it.

@@ -89,6 +89,10 @@ void expectHeard(const SSampleRun& run, int first, int last, double hertz, const
 // Fails unless the lines appear in the log in this order.
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines);
 
+// Fails unless `again`, the same input played again, ended well, wrote the same log as `run`, and
+// wrote the same `frameImages` frame images, each with the same bytes.
+void expectPlayedAlike(const SSampleRun& run, const SSampleRun& again, size_t frameImages);
+
 // Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
 void expectNoMissingFile(const std::string& log);
 // Fails on each line that tells of a fault no sample run may meet: a missing file, a fatal stop,

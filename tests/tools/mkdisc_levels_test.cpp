@@ -4,6 +4,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/scene/skybox.h"
+#include "engine/world/breaker.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
@@ -23,8 +24,9 @@ namespace fs = std::filesystem;
 
 const char* const kLvRed = R"({"width": 4, "height": 4, "color": [255, 0, 0, 255]})";
 
-// Two rooms side by side along x joined by a portal; the west room holds a box twice.
-const char* const kLvSet = R"({
+// Two rooms side by side along x joined by a portal; the west room holds a box twice, the two a
+// breaker's whole piece and its crumbling one.
+const char* const kLvSet = R"json({
   "meshes": [{"name": "Crate", "shape": "box", "size": [2, 2, 2], "texture": "models/Red"}],
   "rooms": [
     {"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "sees": ["East"], "near": ["East"],
@@ -35,8 +37,14 @@ const char* const kLvSet = R"({
   "lights": [{"name": "Lamp", "kind": "omni", "at": [5, 10, 5], "size": [24, 30, 40], "fullTo": 4, "color": [255, 128, 1],
               "intensity": 1.5, "rooms": ["East", "West"]},
              {"name": "Sun", "kind": "directional", "at": [0, 5, 0], "angles": [0.5, 0, 0], "size": [30, 30, 40],
-              "rooms": ["east"]}]
-})";
+              "rooms": ["east"]}],
+  "breakers": [{"name": "Crates", "maxHitPoints": 10, "damageThreshold": 2, "weight": 30,
+                "onBroken": "void Crates_onBroken(@CBreaker)",
+                "pieces": [{"kind": "whole", "at": [2, 1, 2], "size": [2, 2, 2], "parts": [{"room": "West", "mesh": 0}]},
+                           {"kind": "damaged", "level": 1, "at": [2, 1, 2], "size": [2, 2, 2]},
+                           {"kind": "crumbling", "at": [7, 1, 7], "size": [2, 2, 2], "angles": [0, 1, 0],
+                            "parts": [{"room": "west", "mesh": 1}]}]}]
+})json";
 
 // A level on that set reading one section.
 const char* const kLvLevel = "version = 19\nset-filename = Two\n<actor-list>\n\tBox0 = VelbinTower\n</actor-list>\n"
@@ -130,6 +138,29 @@ TEST(MkdiscLevelsTest, ASetSourceLoadsWithItsRoomsPortalsAndMeshesAndLevelTextIs
     EXPECT_EQ(gPortalSet->mRooms[0]->mLightIndices[0], 0);
     ASSERT_EQ(gPortalSet->mRooms[1]->mNumLights, 2);
     EXPECT_EQ(gPortalSet->mRooms[1]->mLightIndices[1], 1);
+    // The breaker: its properties and event, its pieces (the damaged one at level 1 makes two
+    // damage levels) and their links to the west room's placed meshes, its box round them all.
+    ASSERT_EQ(gPortalSet->mNumBreakers, 1);
+    const CBreaker& crates = gPortalSet->mBreakers[0];
+    EXPECT_STREQ(crates.name, "Crates");
+    EXPECT_EQ(crates.properties.maxHitPoints, 10.0f);
+    EXPECT_EQ(crates.properties.damageThreshold, 2.0f);
+    EXPECT_EQ(crates.properties.weightInLbs, 30.0f);
+    EXPECT_STREQ(crates.properties.onBroken.getName(), "void Crates_onBroken(@CBreaker)");
+    ASSERT_EQ(crates.numLogicalParts, 3);
+    EXPECT_EQ(crates.logicalParts[0].kind, 1);
+    EXPECT_EQ(crates.logicalParts[1].kind, 2);
+    EXPECT_EQ(crates.logicalParts[1].level, 1);
+    EXPECT_EQ(crates.logicalParts[2].kind, 4);
+    EXPECT_EQ(crates.logicalParts[2].pos, CVector(7, 1, 7));
+    EXPECT_EQ(crates.logicalParts[2].orient.heading, 1.0f);
+    EXPECT_EQ(crates.damageLevelCount, 2);
+    ASSERT_EQ(crates.numPartLinks, 2);
+    EXPECT_EQ(crates.partLinks[1].logicalPart, 2);
+    EXPECT_EQ(crates.partLinks[1].room, 0);
+    EXPECT_EQ(crates.partLinks[1].partRef, 1);
+    EXPECT_EQ(crates.bounds.min, CVector(1, 0, 1));
+    EXPECT_EQ(crates.bounds.max, CVector(8, 2, 8));
     gPortalSet->unload();
     fs::remove_all(scratch);
 }
@@ -198,6 +229,11 @@ TEST(MkdiscLevelsTest, AFaultySetOrLevelFailsWithOneLineAndLeavesNoDisc) {
     const std::string east = R"({"name": "East", "min": [10, 0, 0], "max": [20, 6, 10]})";
     auto portal = [&](const std::string& p) { return rooms(west + ", " + east, R"(, "portals": [)" + p + "]"); };
     auto light = [&](const std::string& l) { return rooms(west, R"(, "lights": [{"name": "Lamp", )" + l + "}]"); };
+    // A breaker "B" over the one crate placed in the west room, and an empty east room.
+    const std::string placed =
+        R"({"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "meshes": [{"mesh": "Crate", "at": [2, 1, 2]}]}, )" +
+        east;
+    auto breaker = [&](const std::string& b) { return rooms(placed, R"(, "breakers": [{"name": "B", )" + b + "}]"); };
     const std::vector<SMkdiscFault> faults = {
         {"Two.bst.json", kLvSet, "Two.bst.json: expected a level set in sets/, where levels find them"},
         {set, rooms(""), key + "rooms: expected at least one room"},
@@ -253,6 +289,30 @@ TEST(MkdiscLevelsTest, AFaultySetOrLevelFailsWithOneLineAndLeavesNoDisc) {
          key + "sky.layers[0].opacity: expected an opacity from 0 to 1"},
         {set, rooms(west, R"(, "sky": {"layers": [{"kind": "cloud", "halfSize": [1]}]})"),
          key + "sky.layers[0].halfSize: expected [half width, half height]"},
+        {set, breaker(R"("pieces": [{"kind": "shard", "at": [2, 1, 2], "size": [1, 1, 1]}])"),
+         key + "breakers[0].pieces[0].kind: expected one of \"whole\", \"damaged\", \"remains\", \"crumbling\", "
+               "\"breakAway\", \"always\""},
+        {set, breaker(R"("pieces": [{"kind": "whole", "level": 1, "at": [2, 1, 2], "size": [1, 1, 1]}])"),
+         key + "breakers[0].pieces[0].level: expected no level: only a damaged piece shows at a damage level"},
+        {set, breaker(R"("pieces": [{"kind": "damaged", "at": [2, 1, 2], "size": [1, 1, 1]}])"),
+         key + "breakers[0].pieces[0].level: expected the damage level the piece shows at, but the key is missing"},
+        {set, breaker(R"("pieces": [{"kind": "whole", "at": [2, 1, 2], "size": [1, 0, 1]}])"),
+         key + "breakers[0].pieces[0].size: expected a box of positive sides"},
+        {set, breaker(R"("pieces": [{"kind": "whole", "at": [2, 1, 2], "size": [1, 1, 1],
+                                "parts": [{"room": "West", "mesh": 1}]}])"),
+         key + "breakers[0].pieces[0].parts[0].mesh: expected a whole number from 0 to 0"},
+        {set, breaker(R"("pieces": [{"kind": "whole", "at": [2, 1, 2], "size": [1, 1, 1],
+                                "parts": [{"room": "East", "mesh": 0}]}])"),
+         key + "breakers[0].pieces[0].parts[0].mesh: expected a mesh placed in room East, but none is"},
+        {set, breaker(R"("pieces": [])"), key + "breakers[0].pieces: expected at least one piece"},
+        {set, breaker(R"("maxHitPoints": 0, "pieces": [{"kind": "whole", "at": [2, 1, 2], "size": [1, 1, 1]}])"),
+         key + "breakers[0].maxHitPoints: expected hit points above 0"},
+        {set,
+         rooms(placed,
+               R"(, "breakers": [{"name": "B", "pieces": [{"kind": "whole", "at": [0, 0, 0], "size": [1, 1, 1]}]},
+                                       {"name": "b", "pieces": [{"kind": "whole", "at": [0, 0, 0], "size": [1, 1, 1]}]}])"),
+         key + "breakers[1].name: expected a name no other breaker has (without regard to case), but breakers[0] has "
+               "it"},
         // Level text: the line the engine's reader stops at.
         {level, "version = 19\nset-filename = Two\n<actors>\n\tnothing here\n</actors>\n",
          level + ": line 4: expected a property (Failed to read value for tag \"nothing\". End of file)"},

@@ -64,6 +64,26 @@ const char* const kPhysCrate = R"({
   ]
 })";
 
+// A definition of 1 lb shaped as the crate's lid (its second collision mesh) by a geom of
+// `type`, as the writer's description.
+SPhysicsDefinitionDesc physLidDesc(const std::string& name, int type) {
+    const float lidAt[3] = {0.0f, 0.75f, 0.0f};
+    const float lidSize[3] = {1.0f, 0.5f, 1.0f};
+    SPhysicsDefinitionDesc lid;
+    lid.name = name;
+    SPhysicsLogicalPartDesc lidPart;
+    lidPart.mass = boxMass(1.0f, kOrigin, lidSize);
+    lid.logicalParts = {lidPart};
+    SPhysicsCollisionPartDesc lidShape;
+    lidShape.type = type;
+    lidShape.modelCollisionPart = 2; // after the crate's one part and its body
+    std::copy(lidSize, lidSize + 3, lidShape.size);
+    std::copy(lidAt, lidAt + 3, lidShape.centre);
+    lid.collisionParts = {lidShape};
+    lid.mass = lidPart.mass;
+    return lid;
+}
+
 // The same crate as the writer's description, written out field by field.
 SPhysicsFileDesc physCrateDesc() {
     SPhysicsFileDesc file;
@@ -79,17 +99,8 @@ SPhysicsFileDesc physCrateDesc() {
     const float lidAt[3] = {0.0f, 0.75f, 0.0f};
     const float lidSize[3] = {1.0f, 0.5f, 1.0f};
 
-    SPhysicsDefinitionDesc lid;
-    lid.name = "Lid";
-    SPhysicsLogicalPartDesc lidPart;
-    lidPart.mass = boxMass(1.0f, kOrigin, lidSize);
-    lid.logicalParts = {lidPart};
-    SPhysicsCollisionPartDesc lidShape;
-    lidShape.modelCollisionPart = 2; // after the crate's one part and its body
-    std::copy(lidSize, lidSize + 3, lidShape.size);
-    std::copy(lidAt, lidAt + 3, lidShape.centre);
-    lid.collisionParts = {lidShape};
-    lid.mass = lidPart.mass;
+    const SPhysicsDefinitionDesc lid = physLidDesc("Lid", 1);
+    const SPhysicsCollisionPartDesc& lidShape = lid.collisionParts[0];
 
     SPhysicsDefinitionDesc crate;
     crate.name = "Crate";
@@ -190,6 +201,24 @@ TEST(MkdiscPhysicsTest, ADefinitionSourceBecomesTheFileItsWriterWrites) {
     fs::remove_all(scratch);
 }
 
+// A hull names its collision mesh as it stands: geom type 6, the lid's eight-sided solid, with
+// the size that bounds it; type 5 (a model's suffixed parts) is never written.
+TEST(MkdiscPhysicsTest, AConvexPartIsTheHullOfItsCollisionMesh) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_physics_hull_");
+    std::map<std::string, std::string> sources = physBeside();
+    sources["physics/Knob.phys2b.json"] = R"({"models": ["Crate"], "properties": [{}],
+      "definitions": [{"name": "Knob", "logicalParts": [{"mass": 1, "size": [1, 0.5, 1]}],
+                       "collisionParts": [{"logicalPart": 0, "model": "Crate", "mesh": 1, "shape": "convex",
+                                           "size": [1, 0.5, 1], "at": [0, 0.75, 0]}]}]})";
+    ASSERT_TRUE(writeCheckedDisc(writeLoadableSources(scratch, sources), scratch));
+    SPhysicsFileDesc file;
+    file.models = {"Crate"};
+    file.properties = {SPhysicsPropertiesDesc()};
+    file.definitions = {physLidDesc("Knob", 6)};
+    EXPECT_EQ(readDiscFile(scratch / "disc" / "physics" / "Knob.phys2b"), writePhysicsFile(file));
+    fs::remove_all(scratch);
+}
+
 TEST(MkdiscPhysicsTest, AFaultyDefinitionFailsWithOneLineAndLeavesNoDisc) {
     const std::string part = R"("logicalParts": [{"mass": 1, "size": [1, 1, 1]}])";
     // A file of one definition "A" with `extra` keys, on the crate model.
@@ -220,9 +249,9 @@ TEST(MkdiscPhysicsTest, AFaultyDefinitionFailsWithOneLineAndLeavesNoDisc) {
         {at, shape(R"({"logicalPart": 0, "model": "Crate", "mesh": 0, "shape": "capsule", "size": [1, 1, 1.2]})"),
          key + "definitions[0].collisionParts[0].size: expected a capsule at least 0.95 ft across (x) and 0.475 ft "
                "longer (z) than across"},
-        {at, shape(R"({"logicalPart": 0, "model": "Crate", "mesh": 0, "shape": "convex", "size": [1, 1, 1]})"),
+        {at, shape(R"({"logicalPart": 0, "model": "Crate", "mesh": 0, "shape": "cone", "size": [1, 1, 1]})"),
          key + "definitions[0].collisionParts[0].shape: expected one of \"box\", \"sphere\", \"capsule\", "
-               "\"cylinder\""},
+               "\"cylinder\", \"convex\""},
         {at, one(R"(, "renderParts": [{"logicalPart": 0, "model": "Crate", "part": 1}])"),
          key + "definitions[0].renderParts[0].part: expected a whole number from 0 to 0"},
         {at,

@@ -24,6 +24,18 @@
 //                "holes": [{"from": [4, 4], "to": [5, 6]}],
 //                "parts": [{"name": "Meadow"}, {"name": "Bridge", "from": [0, 8], "to": [11, 8]}]}
 // Every shared edge's clearance, per terrain mask, is measured against the walls of the mesh.
+// A breaker groups meshes placed in rooms into pieces that take damage together: the whole piece
+// shows while undamaged, "damaged" pieces each at their damage level, "remains" once broken,
+// "crumbling" pieces fly off as debris (as the damage grows, or at the break when there is a
+// whole piece), "breakAway" pieces may fly off at the break, "always" pieces always show. Its
+// script events are the level script's functions by their prototypes:
+//    "breakers": [{"name": "Mast", "maxHitPoints": 30, "damageThreshold": 2, "weight": 40,
+//                  "onGetHurt": "void Mast_onGetHurt(@CBreaker,@SDamageInfo)",
+//                  "onBroken": "void Mast_onBroken(@CBreaker)",
+//                  "pieces": [{"kind": "whole", "at": [0, 5, 0], "size": [1, 10, 1],
+//                              "parts": [{"room": "Deck", "mesh": 2}]}]}]
+// A part names the n-th mesh placed in the room (its "meshes" list, from 0); a piece's "at" and
+// "size" are the box its debris flies as, "angles" [pitch, heading, bank] turn it.
 // "kind" is "spot", "omni" or "directional"; "angles" [pitch, heading, bank] aim a spot or a
 // directional light, whose "size" [x, y, z] is the box it fills from "at" forward; an omni light
 // reaches half its box's smallest side. Within "fullTo" feet it shines at full strength, then
@@ -49,6 +61,7 @@
 #include <algorithm>
 #include <cmath>
 #include <strings.h>
+#include <tuple>
 
 namespace {
 
@@ -63,6 +76,13 @@ constexpr size_t kSetMostHullCorners = 11;
 constexpr size_t kSetMostLights = 2000;
 constexpr size_t kSetMostLightsInRoom = 128;
 constexpr size_t kSetLongestLightName = 31;
+// A breaker's name fills 32 bytes, its events' and cues' names their padded strings; the loader
+// takes at most 4096 pieces.
+constexpr size_t kSetLongestBreakerName = 31;
+constexpr size_t kSetLongestBreakerEvent = 255;
+constexpr size_t kSetLongestBreakerCue = 63;
+constexpr size_t kSetMostBreakerPieces = 4096;
+constexpr size_t kSetMostBreakers = 512;
 // The navigation mesh's grid: its clearances are measured edge by edge against every wall, which
 // a few thousand cells keep within a second.
 constexpr int kSetNavMostCells = 64;
@@ -294,6 +314,83 @@ void addSolidTriangles(SSetRoom& room, const std::vector<SModelFace>& faces, con
 }
 
 // The cell (column, row) of a navigation mesh description's "from" or "to".
+// One breaker of the set, its parts in the rooms already built.
+SSetBreaker setBreakerOf(const CJsonValue& value, const std::vector<SSetRoom>& rooms) {
+    value.allowOnly({"name", "maxHitPoints", "damageThreshold", "weight", "onGetHurt", "onBroken", "breakSound",
+                     "breakEffect", "crumbleSound", "pieces"});
+    SSetBreaker b;
+    b.name = value.at("name", "the breaker's name").text(kSetLongestBreakerName);
+    b.maxHitPoints = value.numberOr("maxHitPoints", b.maxHitPoints);
+    if (!(b.maxHitPoints > 0.0f)) {
+        value.at("maxHitPoints", "").fail("hit points above 0");
+    }
+    b.damageThreshold = value.numberOr("damageThreshold", b.damageThreshold);
+    b.weightInLbs = value.numberOr("weight", b.weightInLbs);
+    for (auto [key, field, longest] :
+         {std::tuple<const char*, std::string*, size_t>{"onGetHurt", &b.onGetHurt, kSetLongestBreakerEvent},
+          {"onBroken", &b.onBroken, kSetLongestBreakerEvent},
+          {"breakSound", &b.breakSound, kSetLongestBreakerCue},
+          {"breakEffect", &b.breakEffect, kSetLongestBreakerCue},
+          {"crumbleSound", &b.crumbleSound, kSetLongestBreakerCue}}) {
+        if (value.has(key)) {
+            *field = value.at(key, "").text(longest);
+        }
+    }
+    const CJsonValue pieces = value.at("pieces", "the breaker's pieces");
+    bool any = false;
+    for (const CJsonValue& piece : pieces.items(kSetMostBreakerPieces)) {
+        piece.allowOnly({"kind", "level", "at", "size", "angles", "parts"});
+        SSetBreakerPiece built;
+        built.kind = piece.at("kind", "the piece's kind")
+                         .choice({"whole", "damaged", "remains", "crumbling", "breakAway", "always"}) +
+                     1;
+        if (piece.has("level")) {
+            if (built.kind != 2) {
+                piece.at("level", "").fail("no level: only a damaged piece shows at a damage level");
+            }
+            built.level = piece.at("level", "").integer(0, 99);
+        } else if (built.kind == 2) {
+            piece.at("level", "the damage level the piece shows at");
+        }
+        built.pos = setPointOf(piece.at("at", "the piece's middle"), "the piece's middle [x, y, z]");
+        built.size = setPointOf(piece.at("size", "the piece's box"), "the piece's box [x, y, z]");
+        if (!(built.size.x > 0.0f && built.size.y > 0.0f && built.size.z > 0.0f)) {
+            piece.at("size", "").fail("a box of positive sides");
+        }
+        if (piece.has("angles")) {
+            built.orient = setPointOf(piece.at("angles", ""), "the piece's [pitch, heading, bank] in radians");
+        }
+        const CBoundingBox3D box(built.pos - built.size * 0.5f, built.pos + built.size * 0.5f);
+        if (any) {
+            b.bounds.add(box);
+        } else {
+            b.bounds = box;
+            any = true;
+        }
+        const int index = int(b.pieces.size());
+        b.pieces.push_back(built);
+        if (!piece.has("parts")) {
+            continue;
+        }
+        for (const CJsonValue& part : piece.at("parts", "").items(kSetMostMeshes)) {
+            part.allowOnly({"room", "mesh"});
+            SSetBreakerLink link;
+            link.piece = index;
+            link.room = setRoomIndex(part.at("room", "the room the part is placed in"), rooms);
+            const size_t placed = rooms[size_t(link.room)].renderParts.size();
+            if (placed == 0) {
+                part.at("mesh", "").fail("a mesh placed in room " + rooms[size_t(link.room)].name + ", but none is");
+            }
+            link.partRef = part.at("mesh", "the number of a mesh placed in the room").integer(0, int(placed) - 1);
+            b.links.push_back(link);
+        }
+    }
+    if (!any) {
+        pieces.fail("at least one piece");
+    }
+    return b;
+}
+
 std::array<int, 2> setNavCellOf(const CJsonValue& value, int columns, int rows) {
     const std::vector<CJsonValue> at = value.items(2);
     if (at.size() != 2) {
@@ -401,7 +498,7 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight", "navMesh", "sky"});
+    root.allowOnly({"meshes", "rooms", "portals", "lights", "waterHeight", "navMesh", "sky", "breakers"});
     SLevelSetDesc set;
     if (root.has("sky")) {
         set.sky = skyOf(root.at("sky", ""));
@@ -562,6 +659,20 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     }
     if (root.has("navMesh")) {
         set.navMesh = setNavMeshOf(root.at("navMesh", ""));
+    }
+    if (root.has("breakers")) {
+        for (const CJsonValue& breaker : root.at("breakers", "").items(kSetMostBreakers)) {
+            SSetBreaker built = setBreakerOf(breaker, set.rooms);
+            // Scripts find breakers by name: the first of two would hide the other.
+            for (size_t i = 0; i < set.breakers.size(); ++i) {
+                if (strcasecmp(set.breakers[i].name.c_str(), built.name.c_str()) == 0) {
+                    breaker.at("name", "")
+                        .fail("a name no other breaker has (without regard to case), but breakers[" +
+                              std::to_string(i) + "] has it");
+                }
+            }
+            set.breakers.push_back(std::move(built));
+        }
     }
     return {{discPath, writeLevelSet(set)}};
 }

@@ -13,7 +13,8 @@
 // the object the file names; a component that "spawns" a definition when it breaks off names one
 // listed after its own, as the loader reads the file's blocks last to first. "gibSets" are lists
 // of {"model", "part"}; components name them, properties records and each other by number.
-// Collision parts are boxes, spheres, capsules or cylinders, unturned.
+// Collision parts are boxes, spheres, capsules, cylinders or convex hulls, unturned; a hull is the
+// named collision mesh itself (its "size" only bounds it), which must be convex.
 #include "tools/content/physics_def_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -155,9 +156,10 @@ SPhysicsCollisionPartDesc physCollisionPart(const CJsonValue& value, const std::
     }
     // Collision meshes are the model's nodes after its parts.
     c.modelCollisionPart = model.parts + mesh.integer(0, model.collisionMeshes - 1);
-    // Geom types 1 to 4; the sides of each as the physics builds it.
-    const int shape = value.at("shape", "the shape's kind").choice({"box", "sphere", "capsule", "cylinder"});
-    c.type = shape + 1;
+    // Geom types 1 to 4 and the hull, 6 (5 is a model's suffixed parts, which a definition never
+    // names); the sides of each as the physics builds it.
+    const int shape = value.at("shape", "the shape's kind").choice({"box", "sphere", "capsule", "cylinder", "convex"});
+    c.type = shape == 4 ? 6 : shape + 1;
     const CJsonValue size = value.at("size", "the shape's extents [x, y, z]");
     physPoint(size, "the shape's extents [x, y, z]", c.size);
     for (float s : c.size) {

@@ -482,10 +482,16 @@ TEST_F(PhysicsObjectTest, CollisionsBecomeSoundsAndDamage) {
     EXPECT_FALSE(o->convertCollisionToDamage(1, &fast));
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(impact), 1);
     EXPECT_EQ(o->hitPoints, 30.0f);
-    // A contact whose flag is clear is skipped entirely.
-    fast.flag1 = false;
+    // A contact whose rigid-contact flag is clear is skipped entirely.
+    fast.velocitiesValid = false;
     o->convertCollisionToDamage(1, &fast);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(impact), 1);
+    // The rigid-body producer clears the response flag (the solver responded): its contacts are
+    // still weighed, and a hard one sounds.
+    SCollisionNotify rigid = note(CVector(0, -50.0f, 0));
+    rigid.flag1 = false;
+    EXPECT_FALSE(o->convertCollisionToDamage(1, &rigid));
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(impact), 2);
 }
 
 TEST_F(PhysicsObjectTest, HardCollisionsAboveTheThresholdDamage) {
@@ -500,6 +506,8 @@ TEST_F(PhysicsObjectTest, HardCollisionsAboveTheThresholdDamage) {
     n.myVelocity = CVector(0, 0, 0);
     n.otherVelocity = CVector(0, -1000, 0);
     n.invEffectiveMass = 0.0f;
+    // As the rigid-body producer reports it: the response flag clear, the solver having responded.
+    n.flag1 = false;
     EXPECT_TRUE(o->convertCollisionToDamage(1, &n));
     EXPECT_LT(o->hitPoints, 30.0f);
 }

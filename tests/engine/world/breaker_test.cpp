@@ -4,12 +4,14 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/flarion_pool.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/memory/address_word.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/breaker.h"
 #include "engine/world/debris_chunks.h"
@@ -25,7 +27,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace {
@@ -174,6 +178,48 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
     SDamageInfo tiny = hit(0.01f);
     ASSERT_TRUE(b.getHurt(tiny)); // still 6 stay
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.crumbleSound), 2);
+}
+
+// The events record the words they were handed, and the strength the record held.
+uint32_t theHurtWords[2];
+float theHurtStrength = 0.0f;
+uint32_t theBrokenWord = 0;
+void recordHurt(void* block) {
+    std::memcpy(theHurtWords, block, sizeof(theHurtWords));
+    theHurtStrength = wordToPointer<SDamageInfo>(theHurtWords[1])->strength;
+}
+void recordBroken(void* block) {
+    std::memcpy(&theBrokenWord, block, sizeof(theBrokenWord));
+}
+
+// The script's events get the breaker and the damage as 32-bit words: the record itself when it
+// lies in engine memory, a copy of one on the caller's stack (here the test's).
+TEST_F(BreakerTest, ItsEventsGetTheBreakerAndTheDamageAsWords) {
+    KelvoVirtualMachine::init();
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "void mastHurt(@CBreaker b, @SDamageInfo d)", recordHurt);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "void mastBroken(@CBreaker b)", recordBroken);
+    std::unique_ptr<CBreaker> b(new CBreaker);
+    b->properties.onGetHurt.setData("void mastHurt(@CBreaker,@SDamageInfo)");
+    b->properties.onBroken.setData("void mastBroken(@CBreaker)");
+    String error;
+    ASSERT_TRUE(b->properties.onGetHurt.setup(error)) << static_cast<const char*>(error);
+    ASSERT_TRUE(b->properties.onBroken.setup(error)) << static_cast<const char*>(error);
+    pieces(*b, {1, 3});
+    std::unique_ptr<SDamageInfo> inEngine(new SDamageInfo);
+    inEngine->reset();
+    inEngine->strength = 40.0f;
+    ASSERT_TRUE(b->getHurt(*inEngine));
+    EXPECT_EQ(theHurtWords[0], addressToWord(b.get()));
+    EXPECT_EQ(theHurtWords[1], addressToWord(inEngine.get()));
+    EXPECT_EQ(theHurtStrength, 40.0f);
+    SDamageInfo onStack = hit(70.0f);
+    theHurtWords[1] = 0;
+    ASSERT_TRUE(b->getHurt(onStack));
+    EXPECT_NE(theHurtWords[1], 0u);
+    EXPECT_EQ(theHurtStrength, 70.0f);
+    EXPECT_TRUE(b->broken);
+    EXPECT_EQ(theBrokenWord, addressToWord(b.get()));
+    KelvoVirtualMachine::kill();
 }
 
 TEST_F(BreakerTest, MemoryUsageCountsPiecesAndTotalAlsoLinks) {

@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/envactors/wind.h"
+#include "engine/scene/scene_classes.h"
 #include "engine/scene/skybox.h"
 #include "engine/world/breaker.h"
 #include "engine/world/portal_set.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 
 namespace {
@@ -225,6 +227,31 @@ TEST_F(WorldScript, GlobalLookupsAndSwitches) {
     EXPECT_FLOAT_EQ(gPortalSet->mFogBegin, 10);
     EXPECT_FLOAT_EQ(gPortalSet->mFogEnd, 300);
     EXPECT_FLOAT_EQ(gPortalSet->mFogMax, 0.25f);
+}
+
+// A script hurts a breaker with a damage record of its own, in its stack or globals: the record
+// is read where the script keeps it; a null record raises the native's message and hurts nothing.
+TEST_F(WorldScript, ABreakerIsHurtWithTheScriptsOwnDamageRecord) {
+    CBreaker::initClass();
+    CBreaker* breaker = new CBreaker;
+    SDamageInfo* record = new (mBlock + 64) SDamageInfo;
+    record->reset();
+    record->strength = 10.0f;
+    const char* const hurt = "void CBreaker::kelvo_getHurt{@CBreaker}(@SDamageInfo)";
+    kelvoSetPointer(mBlock, 0, breaker);
+    kelvoSetPointer(mBlock, 4, record);
+    call(hurt);
+    EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0)
+        << static_cast<const char*>(KelvoVirtualMachine::nativeFunctionExceptionMessage);
+    EXPECT_FLOAT_EQ(breaker->currentDamage, 10.0f);
+    kelvoSetPointer(mBlock, 0, breaker);
+    kelvoSetPointer(mBlock, 4, static_cast<const void*>(nullptr));
+    call(hurt);
+    EXPECT_STREQ(static_cast<const char*>(KelvoVirtualMachine::nativeFunctionExceptionMessage),
+                 "CBreaker::getHurt() called with NULL pointer");
+    EXPECT_FLOAT_EQ(breaker->currentDamage, 10.0f);
+    record->~SDamageInfo();
+    delete breaker;
 }
 
 TEST_F(WorldScript, SkyBoxAnglesInDegreesAndTheGlobalWindSteering) {

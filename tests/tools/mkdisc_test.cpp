@@ -1486,171 +1486,172 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     for (const char* ficus : {"skeletal/props/plant_ficus.jug", "skeletal/props/plant_ficus.sbs"}) {
         expected[ficus] = readDiscFile(kSampleSources / ficus);
-        // The wreck tower: its level and script, its set (whose mast is a breaker), the cargo's models
-        // and physics definitions (their bytes are their kinds' tests' concern), its sprites and its
-        // dialog lines: none yet.
-        expected["world/SampleWreck.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWreck.lvl");
-        std::string wreck;
-        ASSERT_TRUE(kelvoAssemble("SampleWreck", readDiscFile(kSampleSources / "world" / "SampleWreck.kelvo.asm"),
-                                  wreck, assemblyError))
-            << assemblyError;
-        expected["world/SampleWreck.kelvo"] = wreck;
-        ASSERT_TRUE(written.count("sets/SampleWreck.bst"));
-        EXPECT_EQ(written.at("sets/SampleWreck.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-        expected["sets/SampleWreck.bst"] = written.at("sets/SampleWreck.bst");
-        for (const char* cargo : {"WreckBarrel", "WreckBuoy", "WreckChest", "WreckCrate", "WreckPipe", "WreckRock"}) {
-            for (const std::string path :
-                 {std::string("models/") + cargo + ".smb", std::string("physics/") + cargo + ".phys2b"}) {
-                ASSERT_TRUE(written.count(path)) << path;
-                expected[path] = written.at(path);
-            }
-        }
-        for (int sprite = 1; sprite <= 4; ++sprite) {
-            const std::string path = "data/SampleWreckSA" + std::to_string(sprite) + ".sa";
+    }
+    // The wreck tower: its level and script, its set (whose mast is a breaker), the cargo's models
+    // and physics definitions (their bytes are their kinds' tests' concern), its sprites and its
+    // dialog lines: none yet.
+    expected["world/SampleWreck.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWreck.lvl");
+    std::string wreck;
+    ASSERT_TRUE(kelvoAssemble("SampleWreck", readDiscFile(kSampleSources / "world" / "SampleWreck.kelvo.asm"), wreck,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleWreck.kelvo"] = wreck;
+    ASSERT_TRUE(written.count("sets/SampleWreck.bst"));
+    EXPECT_EQ(written.at("sets/SampleWreck.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleWreck.bst"] = written.at("sets/SampleWreck.bst");
+    for (const char* cargo : {"WreckBarrel", "WreckBuoy", "WreckChest", "WreckCrate", "WreckPipe", "WreckRock"}) {
+        for (const std::string path :
+             {std::string("models/") + cargo + ".smb", std::string("physics/") + cargo + ".phys2b"}) {
             ASSERT_TRUE(written.count(path)) << path;
-            EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
             expected[path] = written.at(path);
         }
-        for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
-                                     "ko", "cs", "hu", "pl", "ru", "ch"}) {
-            const std::string path = std::string("world/") + language + "/SampleWreck.txt";
-            expected[path] = readDiscFile(kSampleSources / path);
-        }
-        EXPECT_EQ(written, expected);
-        EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
-        // The build's own disc is this one.
-        EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), written);
-        // Nothing of the writing is left beside the disc.
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2);
-        fs::remove_all(scratch);
     }
+    for (int sprite = 1; sprite <= 4; ++sprite) {
+        const std::string path = "data/SampleWreckSA" + std::to_string(sprite) + ".sa";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                 "ko", "cs", "hu", "pl", "ru", "ch"}) {
+        const std::string path = std::string("world/") + language + "/SampleWreck.txt";
+        expected[path] = readDiscFile(kSampleSources / path);
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
+    // The build's own disc is this one.
+    EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), written);
+    // Nothing of the writing is left beside the disc.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2);
+    fs::remove_all(scratch);
+}
 
-    TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
-        const std::vector<SMkdiscFault> faults = {
-            {"data/levelprops.dat.json", R"({"levels": [{"name": "A", "gameType": "tower", "environment": "grass"}]})",
-             "data/levelprops.dat.json: key levels[0].file: expected the level's file name, but the key is missing"},
-            {"data/levelprops.dat.json", "{\n  \"levels\": [\n    {\"file\" \"a.lvl\"}\n  ]\n}\n",
-             "data/levelprops.dat.json: line 3: expected well-formed JSON"},
-            {"data/levelprops.dat.json",
-             R"({"levels": [{"file": "a.lvl", "name": "A", "gameType": "racing", "environment": "grass"}]})",
-             "data/levelprops.dat.json: key levels[0].gameType: expected one of \"tower\", \"skydiving\", "
-             "\"minigame\""},
-            {"data/levelprops.dat.json",
-             R"({"levels": [{"file": "a_level_file_name_that_is_longer_than_its_field.lvl", "name": "A",
+TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
+    const std::vector<SMkdiscFault> faults = {
+        {"data/levelprops.dat.json", R"({"levels": [{"name": "A", "gameType": "tower", "environment": "grass"}]})",
+         "data/levelprops.dat.json: key levels[0].file: expected the level's file name, but the key is missing"},
+        {"data/levelprops.dat.json", "{\n  \"levels\": [\n    {\"file\" \"a.lvl\"}\n  ]\n}\n",
+         "data/levelprops.dat.json: line 3: expected well-formed JSON"},
+        {"data/levelprops.dat.json",
+         R"({"levels": [{"file": "a.lvl", "name": "A", "gameType": "racing", "environment": "grass"}]})",
+         "data/levelprops.dat.json: key levels[0].gameType: expected one of \"tower\", \"skydiving\", "
+         "\"minigame\""},
+        {"data/levelprops.dat.json",
+         R"({"levels": [{"file": "a_level_file_name_that_is_longer_than_its_field.lvl", "name": "A",
                          "gameType": "tower", "environment": "grass"}]})",
-             "data/levelprops.dat.json: key levels[0].file: expected a text of at most 47 printable ASCII characters"},
-            {"data/levelprops.dat.json", R"({"levels": {}})",
-             "data/levelprops.dat.json: key levels: expected a list in brackets, not object"},
-            {"materials/wall.mtb.json", R"({"transparancy": 1})",
-             "materials/wall.mtb.json: key transparancy: expected one of the keys diffuse, specular, bump, tenth, "
-             "transparency, clampMode, flags, maxSpecularPower, embossTexelOffset, uvChannels, dependencies"},
-            {"materials/wall.mtb.json", R"({"diffuse": ["a", "b", "c", "d"]})",
-             "materials/wall.mtb.json: key diffuse: expected at most 3 entries"},
-            {"materials/wall.mtb.json", R"({"flags": 1.5})",
-             "materials/wall.mtb.json: key flags: expected a whole number from -2147483648 to 2147483647"},
-            {"data/ui/Small.fnt.json", R"({"pageSize": 64})",
-             "data/ui/Small.fnt.json: expected a page large enough for 191 glyphs at this scale"},
-            {"data/ui/Odd.fnt.json", R"({"characters": [[100, 90]]})",
-             "data/ui/Odd.fnt.json: expected ascending ranges of character codes apart from each other, from 32 to "
-             "255"},
-            {"ui/Roman.fnt.json", "{}",
-             "ui/Roman.fnt.json: expected a font under data/ (its page goes to the same "
-             "place under art/)"},
-            {"art/a.tex.json", R"({"width": 12, "height": 8, "color": [1, 2, 3, 4]})",
-             "art/a.tex.json: key width: expected a power of two from 4 to 1024"},
-            {"art/a.tex.json", R"({"width": 8, "height": 8, "color": [1, 2, 3]})",
-             "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
-            {"data/table.json", "{}",
-             std::string("data/table.json: expected a name ending in one of ") + kMkdiscKindSuffixes},
-            {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
-             "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
-             "missing"},
-            {"data/strings.lsm.json", R"({"strings": [{"id": 1, "name": "A", "en-US": "a"},
+         "data/levelprops.dat.json: key levels[0].file: expected a text of at most 47 printable ASCII characters"},
+        {"data/levelprops.dat.json", R"({"levels": {}})",
+         "data/levelprops.dat.json: key levels: expected a list in brackets, not object"},
+        {"materials/wall.mtb.json", R"({"transparancy": 1})",
+         "materials/wall.mtb.json: key transparancy: expected one of the keys diffuse, specular, bump, tenth, "
+         "transparency, clampMode, flags, maxSpecularPower, embossTexelOffset, uvChannels, dependencies"},
+        {"materials/wall.mtb.json", R"({"diffuse": ["a", "b", "c", "d"]})",
+         "materials/wall.mtb.json: key diffuse: expected at most 3 entries"},
+        {"materials/wall.mtb.json", R"({"flags": 1.5})",
+         "materials/wall.mtb.json: key flags: expected a whole number from -2147483648 to 2147483647"},
+        {"data/ui/Small.fnt.json", R"({"pageSize": 64})",
+         "data/ui/Small.fnt.json: expected a page large enough for 191 glyphs at this scale"},
+        {"data/ui/Odd.fnt.json", R"({"characters": [[100, 90]]})",
+         "data/ui/Odd.fnt.json: expected ascending ranges of character codes apart from each other, from 32 to "
+         "255"},
+        {"ui/Roman.fnt.json", "{}",
+         "ui/Roman.fnt.json: expected a font under data/ (its page goes to the same "
+         "place under art/)"},
+        {"art/a.tex.json", R"({"width": 12, "height": 8, "color": [1, 2, 3, 4]})",
+         "art/a.tex.json: key width: expected a power of two from 4 to 1024"},
+        {"art/a.tex.json", R"({"width": 8, "height": 8, "color": [1, 2, 3]})",
+         "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
+        {"data/table.json", "{}",
+         std::string("data/table.json: expected a name ending in one of ") + kMkdiscKindSuffixes},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
+         "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
+         "missing"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 1, "name": "A", "en-US": "a"},
                                                   {"id": 1, "name": "B", "en-US": "b"}]})",
-             "data/strings.lsm.json: key strings[1].id: expected an id above the one before it, 1"},
-            {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a", "xx": "b"}]})",
-             "data/strings.lsm.json: key strings[0].xx: expected id, name or a language code of the console (en-US, "
-             "de, "
-             "ja, ...)"},
-            {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a"},
+         "data/strings.lsm.json: key strings[1].id: expected an id above the one before it, 1"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a", "xx": "b"}]})",
+         "data/strings.lsm.json: key strings[0].xx: expected id, name or a language code of the console (en-US, "
+         "de, "
+         "ja, ...)"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a"},
                                                   {"id": 4, "name": "A", "en-US": "b"}]})",
-             "data/strings.lsm.json: key strings[1].name: expected a name no other string has, but strings[0] has it"},
-            {"data/strings.lsm.json",
-             "{\"strings\": [{\"id\": 0, \"name\": \"A\", \"de\": \"5 \u20AC\", \"en-US\": \"a\"}]}",
-             "data/strings.lsm.json: key strings[0].de: expected a text of at most 2047 characters from U+0020 to "
-             "U+007E "
-             "and U+00A0 to U+00FF, line feeds and returns"},
-            {"data/strings.lsm.json", "{\"strings\": [{\"id\": 0, \"name\": \"A\", \"en-US\": \"tab\\there\"}]}",
-             "data/strings.lsm.json: key strings[0].en-US: expected a text of at most 2047 characters from U+0020 to "
-             "U+007E and U+00A0 to U+00FF, line feeds and returns"},
-            {"data/strings.lsm.json", R"({"strings": []})",
-             "data/strings.lsm.json: key strings: expected at least one string"},
-            {"ui/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a"}]})",
-             "ui/strings.lsm.json: expected the string table at data/strings.lsm.json, where the game reads its "
-             "strings"},
-            {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "channel": "Voices"}]})",
-             "sound/VelbinWii.snb.json: key cues[0].channel: expected the name of one of the channels Effects, Dialog, "
-             "Music, Ambience"},
-            {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "Click"}, {"name": "CLICK"}]})",
-             "sound/VelbinWii.snb.json: key cues[1].name: expected a name no other cue has (without regard to case), "
-             "but "
-             "\"Click\" comes before"},
-            {"sound/VelbinWii.snb.json",
-             R"({"priorities": [{"name": "1"}, {"name": "2"}, {"name": "3"}, {"name": "4"}, {"name": "5"},
+         "data/strings.lsm.json: key strings[1].name: expected a name no other string has, but strings[0] has it"},
+        {"data/strings.lsm.json",
+         "{\"strings\": [{\"id\": 0, \"name\": \"A\", \"de\": \"5 \u20AC\", \"en-US\": \"a\"}]}",
+         "data/strings.lsm.json: key strings[0].de: expected a text of at most 2047 characters from U+0020 to "
+         "U+007E "
+         "and U+00A0 to U+00FF, line feeds and returns"},
+        {"data/strings.lsm.json", "{\"strings\": [{\"id\": 0, \"name\": \"A\", \"en-US\": \"tab\\there\"}]}",
+         "data/strings.lsm.json: key strings[0].en-US: expected a text of at most 2047 characters from U+0020 to "
+         "U+007E and U+00A0 to U+00FF, line feeds and returns"},
+        {"data/strings.lsm.json", R"({"strings": []})",
+         "data/strings.lsm.json: key strings: expected at least one string"},
+        {"ui/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a"}]})",
+         "ui/strings.lsm.json: expected the string table at data/strings.lsm.json, where the game reads its "
+         "strings"},
+        {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "channel": "Voices"}]})",
+         "sound/VelbinWii.snb.json: key cues[0].channel: expected the name of one of the channels Effects, Dialog, "
+         "Music, Ambience"},
+        {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "Click"}, {"name": "CLICK"}]})",
+         "sound/VelbinWii.snb.json: key cues[1].name: expected a name no other cue has (without regard to case), "
+         "but "
+         "\"Click\" comes before"},
+        {"sound/VelbinWii.snb.json",
+         R"({"priorities": [{"name": "1"}, {"name": "2"}, {"name": "3"}, {"name": "4"}, {"name": "5"},
                             {"name": "6"}, {"name": "7"}, {"name": "8"}, {"name": "9"}]})",
-             "sound/VelbinWii.snb.json: key priorities: expected at most 8 entries"},
-            {"sound/VelbinWii.snb.json",
-             R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "s", "cache": "ram"}]}]}]})",
-             "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].cache: expected one of \"static\", "
-             "\"stream\", "
-             "\"demand\""},
-            {"sound/VelbinWii.snb.json",
-             R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "fx\\Click.wav"}]}]}]})",
-             "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].name: expected the name of a sample another "
-             "source makes (sound/fx/Click.smp)"},
-            {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "speakerVolumes": [1, 1]}]})",
-             "sound/VelbinWii.snb.json: key cues[0].speakerVolumes: expected eight speaker volumes"},
-        };
-        expectEachFaultFails(faults, {{"staging.yes", ""}, {"data/levelprops.dat.json", R"({"levels": []})"}});
-    }
+         "sound/VelbinWii.snb.json: key priorities: expected at most 8 entries"},
+        {"sound/VelbinWii.snb.json",
+         R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "s", "cache": "ram"}]}]}]})",
+         "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].cache: expected one of \"static\", "
+         "\"stream\", "
+         "\"demand\""},
+        {"sound/VelbinWii.snb.json",
+         R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "fx\\Click.wav"}]}]}]})",
+         "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].name: expected the name of a sample another "
+         "source makes (sound/fx/Click.smp)"},
+        {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "speakerVolumes": [1, 1]}]})",
+         "sound/VelbinWii.snb.json: key cues[0].speakerVolumes: expected eight speaker volumes"},
+    };
+    expectEachFaultFails(faults, {{"staging.yes", ""}, {"data/levelprops.dat.json", R"({"levels": []})"}});
+}
 
-    // A disc is replaced whole or not at all: a fault leaves the old one as it was, a good writing
-    // drops the files no source makes any more.
-    TEST(MkdiscTest, AnOldDiscIsReplacedWholeOrKept) {
-        const fs::path scratch = makeScratchDirectory("mkdisc_old_");
-        const fs::path disc = scratch / "disc";
-        writeSourceFile(disc / "stale.txt", "old");
-        writeSourceFile(scratch / "src" / "notes.txt", "copied as it stands\n");
-        writeSourceFile(scratch / "src" / "data" / "levelprops.dat.json", "{\"levels\": [}");
-        SCommandRun run = runMkdisc((scratch / "src").string() + " " + disc.string());
-        EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_EQ(discTreeOf(disc), (std::map<std::string, std::string>{{"stale.txt", "old"}}));
+// A disc is replaced whole or not at all: a fault leaves the old one as it was, a good writing
+// drops the files no source makes any more.
+TEST(MkdiscTest, AnOldDiscIsReplacedWholeOrKept) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_old_");
+    const fs::path disc = scratch / "disc";
+    writeSourceFile(disc / "stale.txt", "old");
+    writeSourceFile(scratch / "src" / "notes.txt", "copied as it stands\n");
+    writeSourceFile(scratch / "src" / "data" / "levelprops.dat.json", "{\"levels\": [}");
+    SCommandRun run = runMkdisc((scratch / "src").string() + " " + disc.string());
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(discTreeOf(disc), (std::map<std::string, std::string>{{"stale.txt", "old"}}));
 
-        writeSourceFile(scratch / "src" / "data" / "levelprops.dat.json",
-                        R"({"levels": [{"file": "t.lvl", "name": "T", "gameType": "skydiving", "environment": "lava",
+    writeSourceFile(scratch / "src" / "data" / "levelprops.dat.json",
+                    R"({"levels": [{"file": "t.lvl", "name": "T", "gameType": "skydiving", "environment": "lava",
                               "lmpr": true}]})");
-        run = runMkdisc((scratch / "src").string() + " " + disc.string());
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(discTreeOf(disc), (std::map<std::string, std::string>{
-                                        {"notes.txt", "copied as it stands\n"},
-                                        {"data/levelprops.dat", makeLevelTable({{"t.lvl", "T", 1, 6, 1}})}}));
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2) << "sources and disc";
-        fs::remove_all(scratch);
-    }
+    run = runMkdisc((scratch / "src").string() + " " + disc.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(discTreeOf(disc),
+              (std::map<std::string, std::string>{{"notes.txt", "copied as it stands\n"},
+                                                  {"data/levelprops.dat", makeLevelTable({{"t.lvl", "T", 1, 6, 1}})}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2) << "sources and disc";
+    fs::remove_all(scratch);
+}
 
-    // The string table: ids the table skips are empty strings, a language a string leaves out has
-    // it empty, texts go from UTF-8 to one byte a character, and the four languages with numbered
-    // files get the first of them. The sound definitions: cues name their channel and priority,
-    // and keys left out keep the file's defaults.
-    TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
-        const fs::path scratch = makeScratchDirectory("mkdisc_kinds_");
-        writeSourceFile(scratch / "src" / "data" / "strings.lsm.json",
-                        "{\"strings\": [\n"
-                        "  {\"id\": 0, \"name\": \"CUP\", \"en-US\": \"Caf\u00e9\\r\\nau lait\", \"de\": \"Kaffee\", "
-                        "\"ja\": \"k\"},\n"
-                        "  {\"id\": 2, \"name\": \"\", \"en-US\": \"after a gap\", \"fr-FR\": \"\u00e0 pr\u00e8s\"}\n"
-                        "]}\n");
-        writeSourceFile(scratch / "src" / "sound" / "Game.snb.json", R"({
+// The string table: ids the table skips are empty strings, a language a string leaves out has
+// it empty, texts go from UTF-8 to one byte a character, and the four languages with numbered
+// files get the first of them. The sound definitions: cues name their channel and priority,
+// and keys left out keep the file's defaults.
+TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_kinds_");
+    writeSourceFile(scratch / "src" / "data" / "strings.lsm.json",
+                    "{\"strings\": [\n"
+                    "  {\"id\": 0, \"name\": \"CUP\", \"en-US\": \"Caf\u00e9\\r\\nau lait\", \"de\": \"Kaffee\", "
+                    "\"ja\": \"k\"},\n"
+                    "  {\"id\": 2, \"name\": \"\", \"en-US\": \"after a gap\", \"fr-FR\": \"\u00e0 pr\u00e8s\"}\n"
+                    "]}\n");
+    writeSourceFile(scratch / "src" / "sound" / "Game.snb.json", R"({
         "channels": [{"name": "Music", "id": 7, "mixVolume": 0.5}, {"name": "Voices", "defaultVolume": 0.25}],
         "priorityFadeTime": 2,
         "priorities": [{"name": "Low"}, {"name": "High", "rank": 3, "duck": 0.75}],
@@ -1662,186 +1663,186 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                        "crossfade": true, "crossfadeTime": 1.5}]},
           {"name": "Bell"}
         ]})");
-        // The samples the cue plays, by the engine's names for them.
-        writeSourceFile(scratch / "src" / "sound" / "zap1.smp.json", R"({"frequency": 100, "seconds": 0.01})");
-        writeSourceFile(scratch / "src" / "sound" / "fx" / "zap2.smp.json", R"({"frequency": 200, "seconds": 0.01})");
-        const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
-        ASSERT_EQ(run.status, 0) << run.output;
+    // The samples the cue plays, by the engine's names for them.
+    writeSourceFile(scratch / "src" / "sound" / "zap1.smp.json", R"({"frequency": 100, "seconds": 0.01})");
+    writeSourceFile(scratch / "src" / "sound" / "fx" / "zap2.smp.json", R"({"frequency": 200, "seconds": 0.01})");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
+    ASSERT_EQ(run.status, 0) << run.output;
 
-        std::map<std::string, std::string> expected;
-        for (const auto& language : kLanguageFiles) {
-            const std::string name = language.first;
-            STestStringMap map;
-            map.strings = {{"CUP", ""}, {"", ""}, {"", ""}};
-            if (name == "EnglishUnitedStates(en-us)") {
-                map.strings[0].text = "Caf\xE9\r\nau lait";
-                map.strings[2].text = "after a gap";
-            } else if (name == "German(de)") {
-                map.strings[0].text = "Kaffee";
-            } else if (name == "Japanese(ja)") {
-                map.strings[0].text = "k";
-            } else if (name == "FrenchFrance(fr-fr)") {
-                map.strings[2].text = "\xE0 pr\xE8s";
-            }
-            expected[lsmPathOf(language)] = makeLsmFile(map);
+    std::map<std::string, std::string> expected;
+    for (const auto& language : kLanguageFiles) {
+        const std::string name = language.first;
+        STestStringMap map;
+        map.strings = {{"CUP", ""}, {"", ""}, {"", ""}};
+        if (name == "EnglishUnitedStates(en-us)") {
+            map.strings[0].text = "Caf\xE9\r\nau lait";
+            map.strings[2].text = "after a gap";
+        } else if (name == "German(de)") {
+            map.strings[0].text = "Kaffee";
+        } else if (name == "Japanese(ja)") {
+            map.strings[0].text = "k";
+        } else if (name == "FrenchFrance(fr-fr)") {
+            map.strings[2].text = "\xE0 pr\xE8s";
         }
-        SSoundDefinitionDesc sound;
-        sound.channels = {{7, "Music", 0.5f, 1.0f}, {1, "Voices", 1.0f, 0.25f}};
-        sound.priorityFadeTime = 2.0f;
-        sound.priorities = {{0, "Low", 0.0f}, {3, "High", 0.75f}};
-        SSoundCueDesc zap;
-        zap.name = "zap";
-        zap.channel = 1;
-        zap.priority = 1;
-        zap.limit = 4;
-        zap.spatial = true;
-        zap.volume = 0.5f;
-        zap.randomVolume = 0.1f;
-        zap.pitch = 2.0f;
-        zap.randomPitch = 0.2f;
-        zap.fadeIn = 1.0f;
-        zap.fadeOut = 3.0f;
-        zap.stopWhenSilent = false;
-        zap.minDist = 5.0f;
-        zap.maxDist = 50.0f;
-        for (int i = 0; i < 8; ++i) {
-            zap.speakerVolumes[i] = float(i + 1);
-        }
-        SSoundNodeDesc group = soundOfSamples({"zap1", "fx\\zap2.wav"});
-        group.children[1].loop = true;
-        group.children[1].cacheControl = 2;
-        group.crossfade = true;
-        group.crossfadeTime = 1.5f;
-        zap.sounds = {group};
-        SSoundCueDesc bell;
-        bell.name = "Bell";
-        sound.cues = {zap, bell}; // the writer puts Bell first, as lookups need
-        expected["sound/Game.snb"] = soundDefinitionBytes(sound);
-        expected["sound/zap1.smp"] = sampleFileBytes(sineTone(100.0, 0.5 * 32767.0, 320));
-        expected["sound/fx/zap2.smp"] = sampleFileBytes(sineTone(200.0, 0.5 * 32767.0, 320));
-        EXPECT_EQ(discTreeOf(scratch / "disc"), expected);
-        fs::remove_all(scratch);
+        expected[lsmPathOf(language)] = makeLsmFile(map);
     }
-
-    TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
-        const fs::path disc = VELBIN_BINARY_DIR "/disc";
-        const SCommandRun run = runMkdisc("--check " + disc.string());
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(discTreeOf(disc).size()) + " files in " +
-                                  disc.string() + " load\n");
+    SSoundDefinitionDesc sound;
+    sound.channels = {{7, "Music", 0.5f, 1.0f}, {1, "Voices", 1.0f, 0.25f}};
+    sound.priorityFadeTime = 2.0f;
+    sound.priorities = {{0, "Low", 0.0f}, {3, "High", 0.75f}};
+    SSoundCueDesc zap;
+    zap.name = "zap";
+    zap.channel = 1;
+    zap.priority = 1;
+    zap.limit = 4;
+    zap.spatial = true;
+    zap.volume = 0.5f;
+    zap.randomVolume = 0.1f;
+    zap.pitch = 2.0f;
+    zap.randomPitch = 0.2f;
+    zap.fadeIn = 1.0f;
+    zap.fadeOut = 3.0f;
+    zap.stopWhenSilent = false;
+    zap.minDist = 5.0f;
+    zap.maxDist = 50.0f;
+    for (int i = 0; i < 8; ++i) {
+        zap.speakerVolumes[i] = float(i + 1);
     }
+    SSoundNodeDesc group = soundOfSamples({"zap1", "fx\\zap2.wav"});
+    group.children[1].loop = true;
+    group.children[1].cacheControl = 2;
+    group.crossfade = true;
+    group.crossfadeTime = 1.5f;
+    zap.sounds = {group};
+    SSoundCueDesc bell;
+    bell.name = "Bell";
+    sound.cues = {zap, bell}; // the writer puts Bell first, as lookups need
+    expected["sound/Game.snb"] = soundDefinitionBytes(sound);
+    expected["sound/zap1.smp"] = sampleFileBytes(sineTone(100.0, 0.5 * 32767.0, 320));
+    expected["sound/fx/zap2.smp"] = sampleFileBytes(sineTone(200.0, 0.5 * 32767.0, 320));
+    EXPECT_EQ(discTreeOf(scratch / "disc"), expected);
+    fs::remove_all(scratch);
+}
 
-    // Files the program cannot read, each named with the reason its loader gives; the files beside
-    // them still load.
-    TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
-        const fs::path scratch = makeScratchDirectory("mkdisc_check_");
-        const fs::path disc = scratch / "disc";
-        ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + disc.string()).status, 0);
-        const int files = int(discTreeOf(disc).size());
-        STestStringMap german;
-        german.strings = {{"ONE", ""}, {"TWO", ""}};
-        SSoundDefinitionDesc laterSound;
-        laterSound.version = 12;
-        STestSprite missingTexture;
-        STestClip clip;
-        clip.textures = {"fx\\NoSuchGlow"};
-        missingTexture.clips = {clip};
-        STestSprite laterSprite;
-        laterSprite.version = 48;
-        CPackageWriter cutTexture;
-        cutTexture.addChunk("1tex", "ui\\Cut.tga", readDiscFile(disc / "art" / "white.tex").substr(0, 40));
-        cutTexture.addEnd();
-        // A model whose texture no source makes.
-        std::string unknownTexture = readDiscFile(disc / "models" / "ShapeStarA.smb");
-        const size_t textureAt = unknownTexture.find("models\\Yellow");
-        ASSERT_NE(textureAt, std::string::npos);
-        unknownTexture[textureAt + 12] = 'n';
-        // Physics definitions that name a model no source makes, and a collision mesh past the
-        // model's; a skinned model posed by a skeleton no source makes.
-        SPhysicsFileDesc noBody = singleShapeFile("NoSuchBody", 1, kUnit, 1.0f);
-        SPhysicsFileDesc pastMeshes = singleShapeFile("PhysShapeBody", 1, kUnit, 1.0f);
-        pastMeshes.definitions[0].collisionParts[0].modelCollisionPart = 2;
-        SSkinnedModelDesc noSkeleton;
-        noSkeleton.skeleton = "NoSuchSkeleton";
-        noSkeleton.boneCount = 1;
-        noSkeleton.parts = {{"Body", 0, {-1, -1, -1, 1, 1, 1}}};
-        struct SCase {
-            std::string path;
-            std::string bytes;
-            const char* reason;
-        };
-        const SCase cases[] = {
-            {"art/white.tex", readDiscFile(disc / "art" / "white.tex").substr(0, 40),
-             "TEXTURE: Optimized version of 'white.tex' - file is legacy or corrupt"},
-            {"data/Bats.sa", makeSpriteFile(missingTexture), "its texture fx\\NoSuchGlow is not on the disc"},
-            {"data/German(de).lsm", makeLsmFile(german), "Validating German(de).lsm failed!"},
-            {"data/Klingon.lsm", makeLsmFile(german), "no language reads a string map of this name"},
-            {"data/Snowing.sa", makeSpriteFile(laterSprite), "the loader refused it"},
-            {"data/levelprops.dat", makeLevelTable({{"t01.lvl", "NO_SUCH_KEY", 0, 0, 0}}),
-             "t01.lvl failed finding string ID NO_SUCH_KEY or the LevelProps.dat is corrupt"},
-            // Not a stock material: with one of those cut short, nothing that draws would load.
-            {"materials/Cut.mtb", readDiscFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
-             "the loader refused it"},
-            {"models/EnvMenuBg.smb", readDiscFile(disc / "models" / "EnvMenuBg.smb").substr(0, 200),
-             "CModel::loadHeader - 'EnvMenuBg.smb': Bad part count 2 (limit 0)"},
-            {"models/Extra.smb", unknownTexture, "'models\\Yellon': Error loading file"},
-            {"notes.txt", "a note\n", "no loader of the program reads a file of this kind"},
-            {"package/WII_Global.pkg", cutTexture.bytes(),
-             "its texture ui\\Cut.tga does not load: TEXTURE: Optimized version of 'ui\\Cut.tga' - file is legacy or "
-             "corrupt"},
-            {"package/WII_MainMenu.pkg", std::string(128, 'x'), "File is corrupt - magic value mismatch in chunk head"},
-            {"physics/Platform.phys2b", writePhysicsFile(pastMeshes), "Invalid collision part handle 2 for part"},
-            {"physics/ShapeStarStatic.phys2b", writePhysicsFile(noBody), "Can't open file models\\NoSuchBody.smb"},
-            {"sets/SampleTower.bst", readDiscFile(disc / "sets" / "SampleTower.bst").substr(0, 60),
-             "Error loading set SampleTower. Unexpected end of file"},
-            {"skeletal/Waver.bfm", writeSkinnedModelFile(noSkeleton),
-             "Can't cache skeleton NoSuchSkeleton.  Can't open 'skeletal\\NoSuchSkeleton.skb'"},
-            {"skeletal/props/plant_ficus.jug", "// cloth\n17\n// bones\n200\n// records\n",
-             "CClothSim::load - 200 simulated bones is more than 150"},
-            {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
-             "fatal stop: Wrong sound binary version 12, should be 11"},
-            {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
-             "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-            // The co-op tower and the meadow as written, on the sample tower's set cut short above.
-            {"world/SampleCoop.lvl", readDiscFile(disc / "world" / "SampleCoop.lvl"),
-             "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
-            {"world/SampleMeadow.lvl", readDiscFile(disc / "world" / "SampleMeadow.lvl"),
-             "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
-            {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
-             "line 4: expected the end of block <actors> before the end of the file"},
-            {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
-        };
-        std::string expected;
-        for (const SCase& c : cases) {
-            writeSourceFile(disc / c.path, c.bytes);
-            expected += "velbin_mkdisc: does not load: " + c.path + ": " + c.reason + "\n";
-        }
-        // The material, the string map no language reads, the note, the model and the level.
-        const int added = 5;
-        expected +=
-            "velbin_mkdisc: 23 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
-        const SCommandRun run = runMkdisc("--check " + disc.string());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, expected);
-        fs::remove_all(scratch);
+TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
+    const fs::path disc = VELBIN_BINARY_DIR "/disc";
+    const SCommandRun run = runMkdisc("--check " + disc.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(discTreeOf(disc).size()) + " files in " +
+                              disc.string() + " load\n");
+}
+
+// Files the program cannot read, each named with the reason its loader gives; the files beside
+// them still load.
+TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_check_");
+    const fs::path disc = scratch / "disc";
+    ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + disc.string()).status, 0);
+    const int files = int(discTreeOf(disc).size());
+    STestStringMap german;
+    german.strings = {{"ONE", ""}, {"TWO", ""}};
+    SSoundDefinitionDesc laterSound;
+    laterSound.version = 12;
+    STestSprite missingTexture;
+    STestClip clip;
+    clip.textures = {"fx\\NoSuchGlow"};
+    missingTexture.clips = {clip};
+    STestSprite laterSprite;
+    laterSprite.version = 48;
+    CPackageWriter cutTexture;
+    cutTexture.addChunk("1tex", "ui\\Cut.tga", readDiscFile(disc / "art" / "white.tex").substr(0, 40));
+    cutTexture.addEnd();
+    // A model whose texture no source makes.
+    std::string unknownTexture = readDiscFile(disc / "models" / "ShapeStarA.smb");
+    const size_t textureAt = unknownTexture.find("models\\Yellow");
+    ASSERT_NE(textureAt, std::string::npos);
+    unknownTexture[textureAt + 12] = 'n';
+    // Physics definitions that name a model no source makes, and a collision mesh past the
+    // model's; a skinned model posed by a skeleton no source makes.
+    SPhysicsFileDesc noBody = singleShapeFile("NoSuchBody", 1, kUnit, 1.0f);
+    SPhysicsFileDesc pastMeshes = singleShapeFile("PhysShapeBody", 1, kUnit, 1.0f);
+    pastMeshes.definitions[0].collisionParts[0].modelCollisionPart = 2;
+    SSkinnedModelDesc noSkeleton;
+    noSkeleton.skeleton = "NoSuchSkeleton";
+    noSkeleton.boneCount = 1;
+    noSkeleton.parts = {{"Body", 0, {-1, -1, -1, 1, 1, 1}}};
+    struct SCase {
+        std::string path;
+        std::string bytes;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"art/white.tex", readDiscFile(disc / "art" / "white.tex").substr(0, 40),
+         "TEXTURE: Optimized version of 'white.tex' - file is legacy or corrupt"},
+        {"data/Bats.sa", makeSpriteFile(missingTexture), "its texture fx\\NoSuchGlow is not on the disc"},
+        {"data/German(de).lsm", makeLsmFile(german), "Validating German(de).lsm failed!"},
+        {"data/Klingon.lsm", makeLsmFile(german), "no language reads a string map of this name"},
+        {"data/Snowing.sa", makeSpriteFile(laterSprite), "the loader refused it"},
+        {"data/levelprops.dat", makeLevelTable({{"t01.lvl", "NO_SUCH_KEY", 0, 0, 0}}),
+         "t01.lvl failed finding string ID NO_SUCH_KEY or the LevelProps.dat is corrupt"},
+        // Not a stock material: with one of those cut short, nothing that draws would load.
+        {"materials/Cut.mtb", readDiscFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
+         "the loader refused it"},
+        {"models/EnvMenuBg.smb", readDiscFile(disc / "models" / "EnvMenuBg.smb").substr(0, 200),
+         "CModel::loadHeader - 'EnvMenuBg.smb': Bad part count 2 (limit 0)"},
+        {"models/Extra.smb", unknownTexture, "'models\\Yellon': Error loading file"},
+        {"notes.txt", "a note\n", "no loader of the program reads a file of this kind"},
+        {"package/WII_Global.pkg", cutTexture.bytes(),
+         "its texture ui\\Cut.tga does not load: TEXTURE: Optimized version of 'ui\\Cut.tga' - file is legacy or "
+         "corrupt"},
+        {"package/WII_MainMenu.pkg", std::string(128, 'x'), "File is corrupt - magic value mismatch in chunk head"},
+        {"physics/Platform.phys2b", writePhysicsFile(pastMeshes), "Invalid collision part handle 2 for part"},
+        {"physics/ShapeStarStatic.phys2b", writePhysicsFile(noBody), "Can't open file models\\NoSuchBody.smb"},
+        {"sets/SampleTower.bst", readDiscFile(disc / "sets" / "SampleTower.bst").substr(0, 60),
+         "Error loading set SampleTower. Unexpected end of file"},
+        {"skeletal/Waver.bfm", writeSkinnedModelFile(noSkeleton),
+         "Can't cache skeleton NoSuchSkeleton.  Can't open 'skeletal\\NoSuchSkeleton.skb'"},
+        {"skeletal/props/plant_ficus.jug", "// cloth\n17\n// bones\n200\n// records\n",
+         "CClothSim::load - 200 simulated bones is more than 150"},
+        {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
+         "fatal stop: Wrong sound binary version 12, should be 11"},
+        {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
+         "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
+        // The co-op tower and the meadow as written, on the sample tower's set cut short above.
+        {"world/SampleCoop.lvl", readDiscFile(disc / "world" / "SampleCoop.lvl"),
+         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
+        {"world/SampleMeadow.lvl", readDiscFile(disc / "world" / "SampleMeadow.lvl"),
+         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
+        {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
+         "line 4: expected the end of block <actors> before the end of the file"},
+        {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
+    };
+    std::string expected;
+    for (const SCase& c : cases) {
+        writeSourceFile(disc / c.path, c.bytes);
+        expected += "velbin_mkdisc: does not load: " + c.path + ": " + c.reason + "\n";
     }
+    // The material, the string map no language reads, the note, the model and the level.
+    const int added = 5;
+    expected +=
+        "velbin_mkdisc: 23 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+    const SCommandRun run = runMkdisc("--check " + disc.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, expected);
+    fs::remove_all(scratch);
+}
 
-    TEST(MkdiscTest, WrongArgumentsExitWithStatusTwo) {
-        for (const char* arguments : {"", "only_one", "a b c", "-x b", "--check", "--check a b"}) {
-            SCOPED_TRACE(arguments);
-            const SCommandRun run = runMkdisc(arguments);
-            EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.output.find("usage: velbin_mkdisc"), std::string::npos) << run.output;
-        }
-        const fs::path scratch = makeScratchDirectory("mkdisc_args_");
-        const SCommandRun run = runMkdisc((scratch / "absent").string() + " " + (scratch / "disc").string());
+TEST(MkdiscTest, WrongArgumentsExitWithStatusTwo) {
+    for (const char* arguments : {"", "only_one", "a b c", "-x b", "--check", "--check a b"}) {
+        SCOPED_TRACE(arguments);
+        const SCommandRun run = runMkdisc(arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a folder of sources\n");
-        EXPECT_FALSE(fs::exists(scratch / "disc"));
-        const SCommandRun check = runMkdisc("--check " + (scratch / "absent").string());
-        EXPECT_EQ(check.status, 2);
-        EXPECT_EQ(check.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a disc folder\n");
-        fs::remove_all(scratch);
+        EXPECT_NE(run.output.find("usage: velbin_mkdisc"), std::string::npos) << run.output;
     }
+    const fs::path scratch = makeScratchDirectory("mkdisc_args_");
+    const SCommandRun run = runMkdisc((scratch / "absent").string() + " " + (scratch / "disc").string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a folder of sources\n");
+    EXPECT_FALSE(fs::exists(scratch / "disc"));
+    const SCommandRun check = runMkdisc("--check " + (scratch / "absent").string());
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a disc folder\n");
+    fs::remove_all(scratch);
+}
 
 } // namespace

@@ -198,7 +198,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + second.string()).status, 0);
 
     std::map<std::string, std::string> expected;
-    expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
@@ -325,7 +324,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const SSampleTone& tone : tones) {
         SSoundCueDesc desc;
         desc.name = tone.cue;
-        desc.sounds = {soundOfSamples({tone.cue})};
+        desc.sounds = {soundOfSamples({tone.cue}, false, std::string(tone.cue) == "ResultsScreenChime" ? 2 : 0)};
         sound.cues.push_back(desc);
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
@@ -398,8 +397,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
-        expected[std::string("sound/") + tone.cue + ".smp"] =
-            sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+        // A level's music streams: its layers B and C have samples of their own, each its stream.
+        for (const char* layer : {"", "B", "C"}) {
+            if (*layer && !std::string(tone.cue).starts_with("Music")) {
+                continue;
+            }
+            expected[std::string("sound/") + tone.cue + layer + ".smp"] =
+                sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+        }
     }
     struct SLevelCue {
         const char* cue;
@@ -442,23 +447,23 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"PibbetSound4", "TowerRumble", 3.6f, 0},
         {"PrinceVoice", "TowerRumble", 1.4f, 0},
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
-        {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
-        {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"MusicBadlandsB", "MusicBadlandsB", 1.25f, 2},
+        {"MusicBadlandsC", "MusicBadlandsC", 1.5f, 2},
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
-        {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
-        {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"MusicSkyfallB", "MusicSkyfallB", 1.2f, 2},
+        {"MusicSkyfallC", "MusicSkyfallC", 1.5f, 2},
         {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
-        {"MusicCloudhopB", "MusicCloudhop", 1.2f, 2},
-        {"MusicCloudhopC", "MusicCloudhop", 1.5f, 2},
+        {"MusicCloudhopB", "MusicCloudhopB", 1.2f, 2},
+        {"MusicCloudhopC", "MusicCloudhopC", 1.5f, 2},
         {"MusicAirshipA", "MusicAirship", 1.0f, 2},
-        {"MusicAirshipB", "MusicAirship", 1.2f, 2},
-        {"MusicAirshipC", "MusicAirship", 1.5f, 2},
+        {"MusicAirshipB", "MusicAirshipB", 1.2f, 2},
+        {"MusicAirshipC", "MusicAirshipC", 1.5f, 2},
         {"MusicBomberA", "MusicBomber", 1.0f, 2},
-        {"MusicBomberB", "MusicBomber", 1.2f, 2},
-        {"MusicBomberC", "MusicBomber", 1.5f, 2},
+        {"MusicBomberB", "MusicBomberB", 1.2f, 2},
+        {"MusicBomberC", "MusicBomberC", 1.5f, 2},
         {"MusicPrinceA", "MusicPrince", 1.0f, 2},
-        {"MusicPrinceB", "MusicPrince", 1.2f, 2},
-        {"MusicPrinceC", "MusicPrince", 1.5f, 2},
+        {"MusicPrinceB", "MusicPrinceB", 1.2f, 2},
+        {"MusicPrinceC", "MusicPrinceC", 1.5f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -559,7 +564,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         desc.name = cue.cue;
         desc.pitch = cue.pitch;
         desc.channel = cue.channel;
-        desc.sounds = {soundOfSamples({cue.sample})};
+        // Level music streams from the disc; the tower's chime is loaded when it first plays.
+        const int cacheControl = std::string(cue.cue).starts_with("Music") ? 1
+                                 : std::string(cue.sample) == "TowerChime" ? 2
+                                                                           : 0;
+        desc.sounds = {soundOfSamples({cue.sample}, false, cacheControl)};
         desc.sounds[0].children[0].loop =
             cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
                                     return std::string(n) == cue.cue;
@@ -675,7 +684,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         kelvoAssemble("global", readDiscFile(kSampleSources / "world" / "global.kelvo.asm"), global, assemblyError))
         << assemblyError;
     expected["world/global.kelvo"] = global;
-    const std::map<std::string, std::string> written = discTreeOf(first);
+    // The disc as the game finds it: the archives' members compared with what they unpack to.
+    const std::map<std::string, std::string> written = discFilesOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite : {"Bats",
                                "Bubbles",
@@ -1407,9 +1417,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
     }
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
+    EXPECT_EQ(discTreeOf(second), discTreeOf(first)) << "a second writing differs";
     // The build's own disc is this one.
-    EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), written);
+    EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), discTreeOf(first));
     // Nothing of the writing is left beside the disc.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2);
     fs::remove_all(scratch);
@@ -1610,8 +1620,14 @@ TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
     const fs::path disc = VELBIN_BINARY_DIR "/disc";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(discTreeOf(disc).size()) + " files in " +
-                              disc.string() + " load\n");
+    // Every file and archive of the disc, and every archive's members.
+    const std::map<std::string, std::string> loose = discTreeOf(disc);
+    const size_t archives = size_t(std::count_if(loose.begin(), loose.end(), [](const auto& file) {
+        return file.first.find('/') == std::string::npos && file.first.ends_with(".POD");
+    }));
+    const size_t checked = discFilesOf(disc).size() + archives;
+    EXPECT_GT(archives, 0u);
+    EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(checked) + " files in " + disc.string() + " load\n");
 }
 
 // Files the program cannot read, each named with the reason its loader gives; the files beside
@@ -1619,7 +1635,13 @@ TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
 TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     const fs::path scratch = makeScratchDirectory("mkdisc_check_");
     const fs::path disc = scratch / "disc";
-    ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + disc.string()).status, 0);
+    // The sample sources without their archives: every file loose, where a damaged copy is what
+    // the check loads (an archive's member would be found first).
+    const fs::path sources = scratch / "src";
+    fs::copy(kSampleSources, sources, fs::copy_options::recursive);
+    fs::remove(sources / "archives.json");
+    writeSourceFile(sources / "staging.yes", "");
+    ASSERT_EQ(runMkdisc(sources.string() + " " + disc.string()).status, 0);
     const int files = int(discTreeOf(disc).size());
     STestStringMap german;
     german.strings = {{"ONE", ""}, {"TWO", ""}};

@@ -2,6 +2,8 @@
 // bytes, the same twice over, and the build's own disc), and each kind of fault in a source
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
 // Its check loads a written disc through the program's loaders and names each file that fails.
+#include "engine/files/archive/pod_archive.h"
+#include "tests/support/pod_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"
 #include "tools/content/effect_writer.h"
@@ -1505,6 +1507,87 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
          "sound/VelbinWii.snb.json: key cues[0].speakerVolumes: expected eight speaker volumes"},
     };
     expectEachFaultFails(faults, {{"staging.yes", ""}, {"data/levelprops.dat.json", R"({"levels": []})"}});
+}
+
+// The archives' source: each archive takes the files it names (a folder, or a start and an end
+// around a '*'), the first that names a file has it, its members compressed unless that would
+// not make them smaller; the rest stays loose, and a set's archive names the next.
+TEST(MkdiscTest, ArchivesTakeTheFilesTheyNameAndTheRestStaysLoose) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_archives_");
+    const std::string packable(300, 'p');
+    writeSourceFile(scratch / "src" / "notes" / "long.txt", packable);
+    writeSourceFile(scratch / "src" / "notes" / "short.txt", "s");
+    writeSourceFile(scratch / "src" / "other" / "c.txt", packable);
+    writeSourceFile(scratch / "src" / "other" / "keep.bin", "k");
+    writeSourceFile(scratch / "src" / "archives.json", R"({"archives": [
+        {"name": "A.POD", "version": 400, "compression": "lzw", "files": ["notes/", "other/*.txt"]},
+        {"name": "B.POD", "version": 500, "compression": "huffman", "files": ["other/c.txt*"], "next": "C.POD"},
+        {"name": "C.POD", "version": 500, "compression": "none", "files": ["empty/"]}]})");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::map<std::string, std::string> disc = discTreeOf(scratch / "disc");
+    std::vector<std::string> names;
+    for (const auto& [path, bytes] : disc) {
+        names.push_back(path);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.POD", "B.POD", "C.POD", "other/keep.bin"}));
+    const struct {
+        const char* name;
+        int version;
+        const char* next;
+        std::vector<std::pair<std::string, int>> members; // name, compression
+    } archives[] = {
+        {"A.POD", 400, "", {{"notes\\long.txt", 1}, {"notes\\short.txt", 0}, {"other\\c.txt", 1}}},
+        {"B.POD", 500, "C.POD", {}},
+        {"C.POD", 500, "", {}},
+    };
+    for (const auto& a : archives) {
+        SCOPED_TRACE(a.name);
+        CPodFile pod;
+        char error[kPodErrorSize];
+        ASSERT_TRUE(mountPodBytes(disc.at(a.name), false, pod, error)) << error;
+        EXPECT_EQ(pod.mVersion, a.version);
+        EXPECT_STREQ(pod.mNextPodName, a.next);
+        ASSERT_EQ(pod.mEntryCount, int(a.members.size()));
+        for (size_t i = 0; i < a.members.size(); ++i) {
+            EXPECT_EQ(pod.mEntries[i].name, a.members[i].first);
+            EXPECT_EQ(pod.mEntries[i].compression, a.members[i].second) << a.members[i].first;
+        }
+    }
+    // What the game reads of them: every member unpacks to its source.
+    const std::map<std::string, std::string> files = discFilesOf(scratch / "disc");
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"notes/long.txt", packable},
+                                                         {"notes/short.txt", "s"},
+                                                         {"other/c.txt", packable},
+                                                         {"other/keep.bin", "k"}}));
+    fs::remove_all(scratch);
+
+    auto archivesSource = [](const std::string& archive) { return R"({"archives": [)" + archive + "]}"; };
+    const std::vector<SMkdiscFault> faults = {
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 400, "compression": "zip", "files": []})"),
+         "archives.json: key archives[0].compression: expected one of \"none\", \"lzw\", \"rle\", \"dbc\", "
+         "\"huffman\", \"fibonacci\", \"rle16\", \"rle32\", \"rle-bwt-mtf-rle-huffman\", \"bwt-mtf-lzw\", "
+         "\"rle-bwt-mtf-rle-fibonacci\""},
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 300, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[0].compression: expected none: a version 300 archive stores its members"},
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 450, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[0].version: expected 300, 400 or 500"},
+        {"archives.json",
+         archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": [], "next": "B.POD"})"),
+         "archives.json: key archives[0].next: expected no next archive: only a version 500 archive names one"},
+        {"archives.json",
+         archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": ["notes"]})"),
+         "archives.json: key archives[0].files[0]: expected a folder ending in '/' or a path with one '*'"},
+        {"archives.json", archivesSource(R"({"name": "x/A.POD", "version": 400, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[0].name: expected a file name of the disc's root ending in .POD"},
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": []},
+                           {"name": "A.POD", "version": 400, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[1].name: expected a name no other archive has"},
+        {"archives.json",
+         archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": [], "x": 1})"),
+         "archives.json: key archives[0].x: expected one of the keys name, version, compression, files, next"},
+    };
+    expectEachFaultFails(faults, {{"staging.yes", ""}});
 }
 
 // A disc is replaced whole or not at all: a fault leaves the old one as it was, a good writing

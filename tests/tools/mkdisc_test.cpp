@@ -687,7 +687,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         << assemblyError;
     expected["world/global.kelvo"] = global;
     // The disc as the game finds it: the archives' members compared with what they unpack to.
-    const std::map<std::string, std::string> written = discFilesOf(first);
+    std::map<std::string, std::string> written = discFilesOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite : {"Bats",
                                "Bubbles",
@@ -1419,6 +1419,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
     }
     EXPECT_EQ(written, expected);
+    // The whole disc's bytes held at once are many: the comparisons above give theirs back first.
+    written.clear();
+    expected.clear();
     EXPECT_EQ(discTreeOf(second), discTreeOf(first)) << "a second writing differs";
     // The build's own disc is this one.
     EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), discTreeOf(first));

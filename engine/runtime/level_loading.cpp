@@ -533,7 +533,8 @@ void CGameBase::loadLevelPackages() {
             getPackageName(base, package);
             break;
         }
-        loadPackage(package);
+        // Each of the four is optional: a level goes on without the ones its disc lacks.
+        loadOptionalPackage(package);
     }
 }
 

@@ -3,6 +3,9 @@
 // copy; each damage must give the engine's own message and then the level list again (a second
 // Play tries once more), the fatal screen, or the level from what the disc has besides, never a
 // crash or a hang.
+#include "engine/files/archive/pod_archive.h"
+#include "tests/support/compressed_writer.h"
+#include "tests/support/pod_writer.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_disc.h"
@@ -60,6 +63,61 @@ void cutLevelInATag(const fs::path& path) {
     FAIL() << "no property line past the middle of " << path;
 }
 
+// A file of the disc copy damaged where it lies: loose, or a member of one of the disc's
+// archives, which is written again with the damaged bytes stored (or without the member when the
+// damage removed it). The damage works on the member's unpacked bytes as a loose file.
+void damageDiscFile(const fs::path& disc, const std::string& file, const std::function<void(const fs::path&)>& damage) {
+    const fs::path loose = disc / file;
+    if (fs::is_regular_file(loose)) {
+        damage(loose);
+        return;
+    }
+    std::string logical = file;
+    std::replace(logical.begin(), logical.end(), '/', '\\');
+    for (const fs::directory_entry& archive : fs::directory_iterator(disc)) {
+        if (archive.path().extension() != ".POD") {
+            continue;
+        }
+        const std::string bytes = readFile(archive.path());
+        CPodFile pod;
+        char error[kPodErrorSize];
+        ASSERT_TRUE(mountPodBytes(bytes, false, pod, error)) << archive.path() << ": " << error;
+        if (pod.find(logical.c_str()) < 0) {
+            continue;
+        }
+        std::vector<SPodWriterEntry> members;
+        for (int i = 0; i < pod.mEntryCount; ++i) {
+            const fileEntryStruct& e = pod.mEntries[i];
+            SPodWriterEntry member{e.name, bytes.substr(size_t(e.dataOffset), size_t(e.size)), e.compression,
+                                   e.unpackedSize};
+            if (member.name == logical) {
+                ByteVector unpacked(member.data.begin(), member.data.end());
+                if (e.compression != eCompressionNone) {
+                    ASSERT_TRUE(decompressWithType(e.compression, ByteVector(unpacked), unpacked)) << file;
+                    unpacked.resize(size_t(e.unpackedSize));
+                }
+                fs::create_directories(loose.parent_path());
+                writeFile(loose, std::string(unpacked.begin(), unpacked.end()));
+                damage(loose);
+                if (!fs::exists(loose)) {
+                    continue; // removed from the archive
+                }
+                member = {logical, readFile(loose), eCompressionNone, -1};
+                fs::remove(loose);
+            }
+            members.push_back(member);
+        }
+        SPodWriterOptions options;
+        options.version = pod.mVersion;
+        options.priority = pod.mPriority;
+        options.nextPod = pod.mNextPodName;
+        options.text0 = pod.mText0;
+        writeFile(archive.path(), writePod(members, options));
+        return;
+    }
+    FAIL() << "the sample disc has no " << file;
+}
+
 enum EEnding {
     eBackToTheLevelList, // the message twice: the level list came back and its Play tried again
     eFatalScreen,        // the fatal screen's report and a non-zero status
@@ -68,7 +126,7 @@ enum EEnding {
 
 struct SDamageCase {
     const char* name;
-    const char* file; // on the disc
+    const char* file; // on the disc, loose or in an archive
     std::function<void(const fs::path&)> damage;
     const char* once;                  // a line before the first try's messages only, or null
     std::vector<std::string> messages; // in this order, on every try
@@ -93,8 +151,7 @@ TEST_P(SampleDamagedDisc, GivesTheEnginesMessageAndNeverCrashes) {
     const SDamageCase& c = GetParam();
     const fs::path disc = fs::path(makeScratchDirectory("damaged_disc_")) / "disc";
     fs::copy(sampleDiscDirectory(), disc, fs::copy_options::recursive);
-    ASSERT_TRUE(fs::is_regular_file(disc / c.file)) << "the sample disc has no " << c.file;
-    ASSERT_NO_FATAL_FAILURE(c.damage(disc / c.file));
+    ASSERT_NO_FATAL_FAILURE(damageDiscFile(disc, c.file, c.damage));
 
     const SSampleRun run = runSampleGame(std::string("damaged_") + c.name, kRoadToTheTowerTwice, kRoadFrames,
                                          kRoadFrames, "--disc=" + disc.string());

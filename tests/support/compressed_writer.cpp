@@ -1,38 +1,12 @@
 // Compressed fixture writers and generated sample data.
 #include "tests/support/compressed_writer.h"
 
+#include "tools/content/codec_run.h"
+
 #include <cstring>
 #include <string>
 
 namespace {
-// Runs a codec's memory core over all of data, growing the output as it fills.
-bool runCodec(CCodec* codec, const ByteVector& data, ByteVector& out) {
-    out.assign(4096, 0);
-    size_t used = 0;
-    SCodecSpan io{data.data(), data.data() + data.size(), nullptr, nullptr, 0, 0};
-    bool ending = false;
-    for (;;) {
-        if (out.size() - used < 4096)
-            out.resize(out.size() * 2);
-        io.out = out.data() + used;
-        io.outEnd = out.data() + out.size();
-        unsigned char* before = io.out;
-        int r = ending ? codec->endSpan(io) : codec->convertSpan(io);
-        used += static_cast<size_t>(io.out - before);
-        if (r == kCodecFailed) {
-            out.resize(used);
-            return false;
-        }
-        if (r == kCodecDone) {
-            if (ending)
-                break;
-            ending = true;
-        }
-    }
-    out.resize(used);
-    return true;
-}
-
 struct SRng {
     uint32_t s;
     uint32_t next() {
@@ -45,7 +19,7 @@ struct SRng {
 ByteVector runCodecWhole(CCodec& codec, const ByteVector& data) {
     codec.start();
     ByteVector out;
-    runCodec(&codec, data, out);
+    runCodecOver(codec, data.data(), data.size(), out);
     return out;
 }
 
@@ -59,7 +33,7 @@ ByteVector compressWithType(ECompressionType type, const ByteVector& data) {
 bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVector& out) {
     CCodec* codec = getCompressor(type, false);
     codec->start();
-    bool ok = runCodec(codec, packed, out);
+    bool ok = runCodecOver(*codec, packed.data(), packed.size(), out);
     releaseCodec(codec);
     return ok;
 }

@@ -1,8 +1,12 @@
 // The disc tool's tests' shared steps (see mkdisc_checks.h).
 #include "tests/tools/mkdisc_checks.h"
 
+#include "engine/files/archive/pod_archive.h"
+#include "tests/support/compressed_writer.h"
+#include "tests/support/pod_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -76,8 +80,40 @@ std::map<std::string, std::string> discTreeOf(const fs::path& root) {
     return files;
 }
 
-void addDiscFiles(CTempDisc& disc, const fs::path& root) {
+std::map<std::string, std::string> discFilesOf(const fs::path& root) {
+    std::map<std::string, std::string> files;
     for (const auto& [path, bytes] : discTreeOf(root)) {
+        if (path.find('/') != std::string::npos || !path.ends_with(".POD")) {
+            files[path] = bytes;
+            continue;
+        }
+        CPodFile pod;
+        char error[kPodErrorSize];
+        if (!mountPodBytes(bytes, false, pod, error)) {
+            ADD_FAILURE() << path << " does not mount: " << error;
+            continue;
+        }
+        for (int i = 0; i < pod.mEntryCount; ++i) {
+            const fileEntryStruct& e = pod.mEntries[i];
+            std::string member = e.name;
+            std::replace(member.begin(), member.end(), '\\', '/');
+            const std::string stored = bytes.substr(size_t(e.dataOffset), size_t(e.size));
+            if (e.compression == eCompressionNone) {
+                files[member] = stored;
+                continue;
+            }
+            ByteVector unpacked;
+            EXPECT_TRUE(decompressWithType(e.compression, ByteVector(stored.begin(), stored.end()), unpacked))
+                << member;
+            unpacked.resize(size_t(e.unpackedSize));
+            files[member] = std::string(unpacked.begin(), unpacked.end());
+        }
+    }
+    return files;
+}
+
+void addDiscFiles(CTempDisc& disc, const fs::path& root) {
+    for (const auto& [path, bytes] : discFilesOf(root)) {
         disc.add(path, bytes);
     }
 }

@@ -19,7 +19,11 @@ void writeSourceFile(const std::filesystem::path& path, const std::string& bytes
 std::string readDiscFile(const std::filesystem::path& path);
 // Every file below the folder: path ('/' between folders) to bytes.
 std::map<std::string, std::string> discTreeOf(const std::filesystem::path& root);
-// Every file of a written disc added to `disc` (which the caller mounts).
+// Every file of a written disc as the game finds it: the loose files, and in place of each
+// archive (a ".POD" at the root) its members, unpacked, by their paths.
+std::map<std::string, std::string> discFilesOf(const std::filesystem::path& root);
+// Every file of a written disc (its archives' members as loose files) added to `disc` (which
+// the caller mounts).
 void addDiscFiles(CTempDisc& disc, const std::filesystem::path& root);
 
 // A PNG of the image in libpng's format `format` (PNG_FORMAT_RGBA, PNG_FORMAT_GRAY, ...), from

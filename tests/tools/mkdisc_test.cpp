@@ -2,6 +2,8 @@
 // bytes, the same twice over, and the build's own disc), and each kind of fault in a source
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
 // Its check loads a written disc through the program's loaders and names each file that fails.
+#include "engine/files/archive/pod_archive.h"
+#include "tests/support/pod_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"
 #include "tools/content/effect_writer.h"
@@ -204,7 +206,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + second.string()).status, 0);
 
     std::map<std::string, std::string> expected;
-    expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, the meadow (a tower whose start plays a movie), the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
     // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
@@ -339,7 +340,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const SSampleTone& tone : tones) {
         SSoundCueDesc desc;
         desc.name = tone.cue;
-        desc.sounds = {soundOfSamples({tone.cue})};
+        desc.sounds = {soundOfSamples({tone.cue}, false, std::string(tone.cue) == "ResultsScreenChime" ? 2 : 0)};
         sound.cues.push_back(desc);
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
@@ -412,8 +413,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
-        expected[std::string("sound/") + tone.cue + ".smp"] =
-            sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+        // A level's music streams: its layers B and C have samples of their own, each its stream.
+        for (const char* layer : {"", "B", "C"}) {
+            if (*layer && !std::string(tone.cue).starts_with("Music")) {
+                continue;
+            }
+            expected[std::string("sound/") + tone.cue + layer + ".smp"] =
+                sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+        }
     }
     struct SLevelCue {
         const char* cue;
@@ -456,23 +463,23 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"PibbetSound4", "TowerRumble", 3.6f, 0},
         {"PrinceVoice", "TowerRumble", 1.4f, 0},
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
-        {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
-        {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"MusicBadlandsB", "MusicBadlandsB", 1.25f, 2},
+        {"MusicBadlandsC", "MusicBadlandsC", 1.5f, 2},
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
-        {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
-        {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"MusicSkyfallB", "MusicSkyfallB", 1.2f, 2},
+        {"MusicSkyfallC", "MusicSkyfallC", 1.5f, 2},
         {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
-        {"MusicCloudhopB", "MusicCloudhop", 1.2f, 2},
-        {"MusicCloudhopC", "MusicCloudhop", 1.5f, 2},
+        {"MusicCloudhopB", "MusicCloudhopB", 1.2f, 2},
+        {"MusicCloudhopC", "MusicCloudhopC", 1.5f, 2},
         {"MusicAirshipA", "MusicAirship", 1.0f, 2},
-        {"MusicAirshipB", "MusicAirship", 1.2f, 2},
-        {"MusicAirshipC", "MusicAirship", 1.5f, 2},
+        {"MusicAirshipB", "MusicAirshipB", 1.2f, 2},
+        {"MusicAirshipC", "MusicAirshipC", 1.5f, 2},
         {"MusicBomberA", "MusicBomber", 1.0f, 2},
-        {"MusicBomberB", "MusicBomber", 1.2f, 2},
-        {"MusicBomberC", "MusicBomber", 1.5f, 2},
+        {"MusicBomberB", "MusicBomberB", 1.2f, 2},
+        {"MusicBomberC", "MusicBomberC", 1.5f, 2},
         {"MusicPrinceA", "MusicPrince", 1.0f, 2},
-        {"MusicPrinceB", "MusicPrince", 1.2f, 2},
-        {"MusicPrinceC", "MusicPrince", 1.5f, 2},
+        {"MusicPrinceB", "MusicPrinceB", 1.2f, 2},
+        {"MusicPrinceC", "MusicPrinceC", 1.5f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -575,7 +582,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         desc.name = cue.cue;
         desc.pitch = cue.pitch;
         desc.channel = cue.channel;
-        desc.sounds = {soundOfSamples({cue.sample})};
+        // Level music streams from the disc; the tower's chime is loaded when it first plays.
+        const int cacheControl = std::string(cue.cue).starts_with("Music") ? 1
+                                 : std::string(cue.sample) == "TowerChime" ? 2
+                                                                           : 0;
+        desc.sounds = {soundOfSamples({cue.sample}, false, cacheControl)};
         desc.sounds[0].children[0].loop =
             cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
                                     return std::string(n) == cue.cue;
@@ -694,7 +705,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         kelvoAssemble("global", readDiscFile(kSampleSources / "world" / "global.kelvo.asm"), global, assemblyError))
         << assemblyError;
     expected["world/global.kelvo"] = global;
-    const std::map<std::string, std::string> written = discTreeOf(first);
+    // The disc as the game finds it: the archives' members compared with what they unpack to.
+    std::map<std::string, std::string> written = discFilesOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite : {"Bats",
                                "Bubbles",
@@ -1518,9 +1530,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[path] = readDiscFile(kSampleSources / path);
     }
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
+    // The whole disc's bytes held at once are many: the comparisons above give theirs back first.
+    written.clear();
+    expected.clear();
+    EXPECT_EQ(discTreeOf(second), discTreeOf(first)) << "a second writing differs";
     // The build's own disc is this one.
-    EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), written);
+    EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), discTreeOf(first));
     // Nothing of the writing is left beside the disc.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2);
     fs::remove_all(scratch);
@@ -1613,6 +1628,87 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
          "sound/VelbinWii.snb.json: key cues[0].speakerVolumes: expected eight speaker volumes"},
     };
     expectEachFaultFails(faults, {{"staging.yes", ""}, {"data/levelprops.dat.json", R"({"levels": []})"}});
+}
+
+// The archives' source: each archive takes the files it names (a folder, or a start and an end
+// around a '*'), the first that names a file has it, its members compressed unless that would
+// not make them smaller; the rest stays loose, and a set's archive names the next.
+TEST(MkdiscTest, ArchivesTakeTheFilesTheyNameAndTheRestStaysLoose) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_archives_");
+    const std::string packable(300, 'p');
+    writeSourceFile(scratch / "src" / "notes" / "long.txt", packable);
+    writeSourceFile(scratch / "src" / "notes" / "short.txt", "s");
+    writeSourceFile(scratch / "src" / "other" / "c.txt", packable);
+    writeSourceFile(scratch / "src" / "other" / "keep.bin", "k");
+    writeSourceFile(scratch / "src" / "archives.json", R"({"archives": [
+        {"name": "A.POD", "version": 400, "compression": "lzw", "files": ["notes/", "other/*.txt"]},
+        {"name": "B.POD", "version": 500, "compression": "huffman", "files": ["other/c.txt*"], "next": "C.POD"},
+        {"name": "C.POD", "version": 500, "compression": "none", "files": ["empty/"]}]})");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::map<std::string, std::string> disc = discTreeOf(scratch / "disc");
+    std::vector<std::string> names;
+    for (const auto& [path, bytes] : disc) {
+        names.push_back(path);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.POD", "B.POD", "C.POD", "other/keep.bin"}));
+    const struct {
+        const char* name;
+        int version;
+        const char* next;
+        std::vector<std::pair<std::string, int>> members; // name, compression
+    } archives[] = {
+        {"A.POD", 400, "", {{"notes\\long.txt", 1}, {"notes\\short.txt", 0}, {"other\\c.txt", 1}}},
+        {"B.POD", 500, "C.POD", {}},
+        {"C.POD", 500, "", {}},
+    };
+    for (const auto& a : archives) {
+        SCOPED_TRACE(a.name);
+        CPodFile pod;
+        char error[kPodErrorSize];
+        ASSERT_TRUE(mountPodBytes(disc.at(a.name), false, pod, error)) << error;
+        EXPECT_EQ(pod.mVersion, a.version);
+        EXPECT_STREQ(pod.mNextPodName, a.next);
+        ASSERT_EQ(pod.mEntryCount, int(a.members.size()));
+        for (size_t i = 0; i < a.members.size(); ++i) {
+            EXPECT_EQ(pod.mEntries[i].name, a.members[i].first);
+            EXPECT_EQ(pod.mEntries[i].compression, a.members[i].second) << a.members[i].first;
+        }
+    }
+    // What the game reads of them: every member unpacks to its source.
+    const std::map<std::string, std::string> files = discFilesOf(scratch / "disc");
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"notes/long.txt", packable},
+                                                         {"notes/short.txt", "s"},
+                                                         {"other/c.txt", packable},
+                                                         {"other/keep.bin", "k"}}));
+    fs::remove_all(scratch);
+
+    auto archivesSource = [](const std::string& archive) { return R"({"archives": [)" + archive + "]}"; };
+    const std::vector<SMkdiscFault> faults = {
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 400, "compression": "zip", "files": []})"),
+         "archives.json: key archives[0].compression: expected one of \"none\", \"lzw\", \"rle\", \"dbc\", "
+         "\"huffman\", \"fibonacci\", \"rle16\", \"rle32\", \"rle-bwt-mtf-rle-huffman\", \"bwt-mtf-lzw\", "
+         "\"rle-bwt-mtf-rle-fibonacci\""},
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 300, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[0].compression: expected none: a version 300 archive stores its members"},
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 450, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[0].version: expected 300, 400 or 500"},
+        {"archives.json",
+         archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": [], "next": "B.POD"})"),
+         "archives.json: key archives[0].next: expected no next archive: only a version 500 archive names one"},
+        {"archives.json",
+         archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": ["notes"]})"),
+         "archives.json: key archives[0].files[0]: expected a folder ending in '/' or a path with one '*'"},
+        {"archives.json", archivesSource(R"({"name": "x/A.POD", "version": 400, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[0].name: expected a file name of the disc's root ending in .POD"},
+        {"archives.json", archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": []},
+                           {"name": "A.POD", "version": 400, "compression": "lzw", "files": []})"),
+         "archives.json: key archives[1].name: expected a name no other archive has"},
+        {"archives.json",
+         archivesSource(R"({"name": "A.POD", "version": 400, "compression": "lzw", "files": [], "x": 1})"),
+         "archives.json: key archives[0].x: expected one of the keys name, version, compression, files, next"},
+    };
+    expectEachFaultFails(faults, {{"staging.yes", ""}});
 }
 
 // A disc is replaced whole or not at all: a fault leaves the old one as it was, a good writing
@@ -1728,8 +1824,14 @@ TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
     const fs::path disc = VELBIN_BINARY_DIR "/disc";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(discTreeOf(disc).size()) + " files in " +
-                              disc.string() + " load\n");
+    // Every file and archive of the disc, and every archive's members.
+    const std::map<std::string, std::string> loose = discTreeOf(disc);
+    const size_t archives = size_t(std::count_if(loose.begin(), loose.end(), [](const auto& file) {
+        return file.first.find('/') == std::string::npos && file.first.ends_with(".POD");
+    }));
+    const size_t checked = discFilesOf(disc).size() + archives;
+    EXPECT_GT(archives, 0u);
+    EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(checked) + " files in " + disc.string() + " load\n");
 }
 
 // Files the program cannot read, each named with the reason its loader gives; the files beside
@@ -1737,7 +1839,13 @@ TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
 TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     const fs::path scratch = makeScratchDirectory("mkdisc_check_");
     const fs::path disc = scratch / "disc";
-    ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + disc.string()).status, 0);
+    // The sample sources without their archives: every file loose, where a damaged copy is what
+    // the check loads (an archive's member would be found first).
+    const fs::path sources = scratch / "src";
+    fs::copy(kSampleSources, sources, fs::copy_options::recursive);
+    fs::remove(sources / "archives.json");
+    writeSourceFile(sources / "staging.yes", "");
+    ASSERT_EQ(runMkdisc(sources.string() + " " + disc.string()).status, 0);
     const int files = int(discTreeOf(disc).size());
     STestStringMap german;
     german.strings = {{"ONE", ""}, {"TWO", ""}};

@@ -2,6 +2,7 @@
 #include "tools/mkdisc/disc_build.h"
 
 #include "tools/mkdisc/converters.h"
+#include "tools/mkdisc/disc_archives.h"
 #include "tools/mkdisc/source_error.h"
 
 #include <algorithm>
@@ -112,7 +113,12 @@ SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outD
             }
         };
         std::vector<std::pair<std::string, const SSourceKind*>> gathering;
+        std::string archives; // the archives' source, read once every file is made
         for (const std::string& source : listSources(sourceDir)) {
+            if (source == kDiscArchivesSource) {
+                archives = readFile(fs::path(sourceDir) / source, source);
+                continue;
+            }
             const SSourceKind* kind = kindOf(source);
             if (kind && kind->gather) {
                 gathering.emplace_back(source, kind);
@@ -130,6 +136,9 @@ SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outD
         for (const auto& [source, kind] : gathering) {
             add(source,
                 kind->gather(source, discPathOf(source), readFile(fs::path(sourceDir) / source, source), files));
+        }
+        if (!archives.empty()) {
+            packDiscArchives(kDiscArchivesSource, archives, files);
         }
         fs::create_directories(parent);
         fs::remove_all(temp);

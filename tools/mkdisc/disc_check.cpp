@@ -2,6 +2,7 @@
 #include "tools/mkdisc/disc_check.h"
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/archive/pod_archive.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "platform/settings/settings.h"
@@ -126,9 +127,20 @@ SDiscCheckResult checkDisc(const std::string& discDir) {
         result.error = discDir + ": expected a disc folder that can be read (" + e.code().message() + ")";
         return result;
     }
-    // The drive's scan and the file system, once for every child.
+    // The drive's scan and the file system, once for every child: a disc without the staging
+    // marker mounts its archives here, and their members are checked as the game finds them.
     DVDInit();
     initFileSystem();
+    for (int i = 0; gUsePods && i < gPod->getPodCount(); ++i) {
+        const CPodFile* pod = gPod->getPod(i);
+        for (int k = 0; k < pod->mEntryCount; ++k) {
+            if (pod->mEntries[k].name) {
+                std::string member = pod->mEntries[k].name;
+                std::replace(member.begin(), member.end(), '\\', '/');
+                files.push_back(member);
+            }
+        }
+    }
     for (const std::string& path : files) {
         ++result.files;
         const std::string reason = checkInChild(path);

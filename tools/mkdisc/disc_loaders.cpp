@@ -14,6 +14,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
+#include "engine/files/archive/pod_archive.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -546,6 +547,20 @@ std::string markerFile(const std::string&) {
     return "";
 }
 
+// An archive is read as the game's start-up mounts one: its header and directory, each member
+// inside the archive (its members are then checked one by one under their own names).
+std::string loadArchive(const std::string& path) {
+    if (path.find('/') != std::string::npos) {
+        return "archives are mounted from the disc's root";
+    }
+    CPodFile pod;
+    char error[kPodErrorSize] = {};
+    if (pod.mount(path.c_str(), error)) {
+        return "";
+    }
+    return error[0] ? std::string(error) : "the archive does not mount";
+}
+
 // An effect is read as the effect cache reads one, whole, its module tree checked.
 std::string loadEffect(const std::string& path) {
     if (path.rfind("fx/", 0) != 0) {
@@ -658,6 +673,7 @@ const SLoader kLoaders[] = {
     {"/msglist.txt", loadMessageTable},
     {"banner.tga", loadBannerPicture},
     {"icon.tga", loadBannerPicture},
+    {".POD", loadArchive},
     {"staging.yes", markerFile},
     {"skipmip.yes", markerFile},
     {".qfb", loadEffect},

@@ -1,6 +1,7 @@
 // Packages (see package.h).
 #include "engine/files/archive/package.h"
 
+#include "engine/files/archive/file_info.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
@@ -128,13 +129,19 @@ bool loadPackage(CInStream& stream, char* error) {
     }
 }
 
-bool loadPackage(const char* fileName, char* error) {
+namespace {
+
+// `optional`: a package the disc may well not have, looked up as a probe first so that its
+// absence is not reported as content the disc lacks.
+bool loadNamedPackage(const char* fileName, char* error, bool optional) {
     error[0] = 0;
     profileBegin(profileTag_PACKAGE_loadPackage);
     debugPrintf("Loading package '%s' {\n", fileName);
     debugPrintIndent(1);
+    SFileInfo probe;
+    probe.setName(kPackageDir, fileName);
     CInStreamFile file;
-    if (!file.open(kPackageDir, fileName, eFileModeBinary)) {
+    if ((optional && !findFileInfo(&probe)) || !file.open(kPackageDir, fileName, eFileModeBinary)) {
         debugPrintIndent(-1);
         debugPrintf("} failed - no such file\n");
         profileEnd(profileTag_PACKAGE_loadPackage);
@@ -150,15 +157,29 @@ bool loadPackage(const char* fileName, char* error) {
     return loaded;
 }
 
-bool loadPackage(const char* fileName) {
+bool loadPackageOrStop(const char* fileName, bool optional) {
     char error[kPackageErrorSize];
-    if (loadPackage(fileName, error)) {
+    if (loadNamedPackage(fileName, error, optional)) {
         return true;
     }
     if (error[0]) {
         GTFO("Error loading %s: %s", fileName, error);
     }
     return false;
+}
+
+} // namespace
+
+bool loadPackage(const char* fileName, char* error) {
+    return loadNamedPackage(fileName, error, false);
+}
+
+bool loadPackage(const char* fileName) {
+    return loadPackageOrStop(fileName, false);
+}
+
+bool loadOptionalPackage(const char* fileName) {
+    return loadPackageOrStop(fileName, true);
 }
 
 void addPackageLoadHandler(const char* tag, PackageLoadHandler handler) {

@@ -33,6 +33,9 @@ extern int packageLoadHandlerCount;
 // Loads "package\<fileName>"; false when there is no such file; a damaged package is a fatal
 // stop.
 bool loadPackage(const char* fileName);
+// The same for a package the disc need not have (a level's own packages): its absence is
+// logged as above but not reported by the disc as missing content.
+bool loadOptionalPackage(const char* fileName);
 // The same for a caller that goes on without a damaged package: false with the error
 // (kPackageErrorSize bytes) saying what was wrong, the chunks before the damage handed to their
 // handlers; false with the error empty when there is no such file.

@@ -390,6 +390,7 @@ void CHuffmanCompress::start() {
     reset();
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
     mBits.reset();
+    mPadded = false;
 }
 
 int CHuffmanCompress::convertSpan(SCodecSpan& io) {
@@ -420,7 +421,50 @@ int CHuffmanCompress::convertSpan(SCodecSpan& io) {
     }
 }
 
+// Zero padding is what the format writes, but the zero path from the root can end in a leaf
+// within the padding's few bits; the decoder would then append that byte (and, inside a pipe,
+// hand it to the next codec as data). When it would, the padding follows the escape leaf's
+// code instead (the 8 raw bits after it never arrive), or, with no escape left, the start of
+// a code longer than the padding.
+void CHuffmanCompress::padFinalByte() {
+    const int pad = (8 - mBits.bitCount() % 8) % 8;
+    if (pad == 0) {
+        return;
+    }
+    int node = kRoot;
+    for (int i = 0; i < pad && isInternal(node); ++i) {
+        node = higherChild(node) - 1;
+    }
+    if (isInternal(node) || weightWord(node) == 0) {
+        return; // the zeros stop inside a code or at the escape: they decode to nothing
+    }
+    int target = escape();
+    uint32_t bits = 0;
+    int length = 0;
+    if (target == 0) {
+        for (int n = 1; n < kNodes; ++n) {
+            if (!isInternal(n) && code(n, bits, length) && length > pad) {
+                target = n;
+                break;
+            }
+        }
+    }
+    if (target == 0 || !code(target, bits, length)) {
+        return; // no such code: cannot happen with 256 leaves, which need codes of 8 bits
+    }
+    if (length >= pad) {
+        mBits.add(pad, bits);
+    } else {
+        mBits.add(length, bits);
+        mBits.add(pad - length, 0);
+    }
+}
+
 int CHuffmanCompress::endSpan(SCodecSpan& io) {
+    if (!mPadded) {
+        padFinalByte();
+        mPadded = true;
+    }
     return mBits.flushAll(io.out, io.outEnd) ? kCodecDone : kCodecOutputFull;
 }
 

@@ -87,8 +87,13 @@ class CHuffmanCompress : public CCodec, public CHuffmanTree {
     int endSpan(SCodecSpan& io) override;
 
   private:
+    // Fills the last byte's unused bits so that the decoder, which has no end code, cannot
+    // read a symbol out of them.
+    void padFinalByte();
+
     uint16_t mLeafOf[256]; // 0: value not seen yet
     CBitStream mBits;
+    bool mPadded = false; // the final byte's padding is in the bit stream
 };
 
 class CHuffmanDecompress : public CCodec, public CHuffmanTree {

@@ -206,6 +206,14 @@ TEST_F(PackageTest, LoadingByFileName) {
     EXPECT_FALSE(loadPackage("missing.pkg"));
     EXPECT_NE(capture.text().find("} failed - no such file\n"), std::string::npos);
     EXPECT_FALSE(loadPackage("..\\outside.pkg")) << "package names stay inside the disc's package directory";
+    // The disc layer names the missing file; an optional package's absence is the engine's line
+    // alone, and one that is there loads the same.
+    EXPECT_NE(capture.text().find("DVD: no file package\\missing.pkg on the disc"), std::string::npos);
+    capture.clear();
+    EXPECT_FALSE(loadOptionalPackage("absent.pkg"));
+    EXPECT_EQ(capture.text(), "Loading package 'absent.pkg' {\n} failed - no such file\n");
+    EXPECT_TRUE(loadOptionalPackage("level1.pkg"));
+    EXPECT_NE(capture.text().find("} Loaded package 'level1.pkg' OK\n"), std::string::npos);
 
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child reads the disc through its worker thread
     EXPECT_EXIT(loadPackage("broken.pkg"), ::testing::ExitedWithCode(1),

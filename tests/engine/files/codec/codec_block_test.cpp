@@ -273,13 +273,23 @@ TEST(Scrambler, ContinuesItsSequenceAndInvalidModesStop) {
 }
 
 TEST(BlockBest, HuffmanBlockWhosePaddingCompletesACodeDecodes) {
-    // The zero bits that pad a Huffman stream's last byte can form one more code once every
-    // byte value has a leaf; a block's known size must cut it off, not fail the block.
+    // Zero bits padding a Huffman stream's last byte can form one more code once every byte
+    // value has a leaf. Our compressor pads so that they cannot; a stream padded with zeros, as
+    // the format allows, still decodes: a block's known size must cut the extra byte off, not
+    // fail the block.
     const ByteVector block = makeAssetBuffer(8192, 4); // such a block
-    const ByteVector packed = compressWithType(eCompressionHuffman, block);
+    const ByteVector ours = compressWithType(eCompressionHuffman, block);
     ByteVector out;
-    ASSERT_TRUE(decompressWithType(eCompressionHuffman, packed, out));
-    ASSERT_EQ(out.size(), block.size() + 1);
+    ASSERT_TRUE(decompressWithType(eCompressionHuffman, ours, out));
+    EXPECT_EQ(out, block);
+    ByteVector packed; // the same stream with zero padding: the one of its last byte's top bits
+    for (int bits = 1; bits < 8 && packed.empty(); bits++) {
+        ByteVector zeros = ours;
+        zeros.back() &= static_cast<uint8_t>(0xFF >> bits);
+        if (decompressWithType(eCompressionHuffman, zeros, out) && out.size() == block.size() + 1)
+            packed = zeros;
+    }
+    ASSERT_FALSE(packed.empty());
     ByteVector stream;
     for (uint32_t v : {uint32_t(eCompressionHuffman), uint32_t(packed.size()), uint32_t(block.size())})
         for (int i = 0; i < 4; i++)

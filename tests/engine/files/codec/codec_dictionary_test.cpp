@@ -122,6 +122,39 @@ TEST(Huffman, AllByteValuesUseTheLastEscape) {
     EXPECT_EQ(out, data);
 }
 
+// The format has no end code, so the last byte's unused bits must not decode to a symbol: the
+// zero path from the root can reach a leaf within them (a texture's inner stream in the disc's
+// archives met it, and the byte it added broke the pipe's next stage). Every prefix of these
+// streams round-trips, whole and through the pipes that end in Huffman.
+TEST(Huffman, TheFinalBytesPaddingNeverDecodesToAByte) {
+    const ByteVector texture =
+        bytes({0x81, 0x00, 0x09, 0x04, 0x11, 0x96, 0x83, 0x00, 0x04, 0x41, 0x01, 0x00, 0xff, 0xff, 0x00, 0xff, 0x00,
+               0xff, 0x00, 0xae, 0x00, 0x01, 0x94, 0x01, 0x8e, 0x00, 0x02, 0x02, 0x00, 0x01, 0xbe, 0x00, 0x06, 0x01,
+               0x00, 0x0a, 0x84, 0x00, 0x0e, 0x4b, 0x8e, 0x00, 0x00, 0x04, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xae,
+               0x00, 0x00, 0x01, 0xae, 0x00, 0x00, 0x01, 0x91, 0x00, 0x02, 0x0c, 0xca, 0x02, 0x81, 0x00, 0x00, 0x0d});
+    int padded = 0;
+    for (const ByteVector& data : {texture, makeAssetBuffer(600), makeTextCorpus(600)}) {
+        for (size_t size = 1; size <= data.size(); size++) {
+            const ByteVector prefix(data.begin(), data.begin() + static_cast<long>(size));
+            ByteVector out;
+            ASSERT_TRUE(decompressWithType(eCompressionHuffman, compressWithType(eCompressionHuffman, prefix), out));
+            ASSERT_EQ(out, prefix) << "the first " << size << " bytes";
+            padded += size % 8 != 0;
+        }
+    }
+    EXPECT_GT(padded, 0);
+    // The whole pipe over the stream the texture gave.
+    ByteVector stripes(52, 7);
+    for (int i = 0; i < 16; i++) {
+        stripes.insert(stripes.end(), 512, 70);
+        stripes.insert(stripes.end(), 3584, 0);
+    }
+    ByteVector out;
+    ASSERT_TRUE(decompressWithType(eCompressionRleBwtMtfRleHuffman,
+                                   compressWithType(eCompressionRleBwtMtfRleHuffman, stripes), out));
+    EXPECT_EQ(out, stripes);
+}
+
 TEST(Fibonacci, CodesAreZeckendorfSmallestFirstWithATerminator) {
     struct {
         int value;

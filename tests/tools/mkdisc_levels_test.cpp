@@ -192,7 +192,7 @@ TEST(MkdiscLevelsTest, ASetsSkyKeepsEveryLayerKindAndItsFields) {
     EXPECT_EQ(gSkyBox.mLayers[5], nullptr);
     auto* dome = static_cast<SkyBoxLayerDome*>(gSkyBox.mLayers[0]);
     EXPECT_STREQ(dome->mModel.getModelName(), "Dome.smf");
-    EXPECT_STREQ(dome->mCommon.mTexture.name, "models/Blue.tga");
+    EXPECT_STREQ(dome->mCommon.mTexture.name, "models\\Blue.tga"); // the disc's separator
     EXPECT_EQ(dome->mPosition.mPosition.y, -100.0f);
     EXPECT_EQ(dome->mSpin.mRate.heading, 0.05f);
     auto* sun = static_cast<SkyBoxLayerBillboard*>(gSkyBox.mLayers[1]);
@@ -201,7 +201,7 @@ TEST(MkdiscLevelsTest, ASetsSkyKeepsEveryLayerKindAndItsFields) {
     EXPECT_EQ(sun->mSize.mHalfHeight, 40.0f);
     EXPECT_EQ(sun->mCommon.mOpacity, 0.5f);
     auto* cloud = static_cast<SkyBoxLayerCloud*>(gSkyBox.mLayers[2]);
-    EXPECT_STREQ(cloud->mCommon.mMaterialName, "stock/cloud");
+    EXPECT_STREQ(cloud->mCommon.mMaterialName, "stock\\cloud");
     EXPECT_EQ(cloud->mTranslation.mStart.z, 3.0f);
     EXPECT_EQ(cloud->mTranslation.mRadius, 700.0f);
     EXPECT_EQ(cloud->mFade.mFadeDistance, 900.0f);

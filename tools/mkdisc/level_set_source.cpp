@@ -162,6 +162,10 @@ SSkyLayerDesc skyLayerOf(const CJsonValue& layer) {
     layer.allowOnly(keys);
     built.texture = layer.has("texture") ? layer.at("texture", "").text(kSkyLongestName) : "";
     built.material = layer.has("material") ? layer.at("material", "").text(kSkyLongestName) : "";
+    // The sources name files with forward slashes; the disc's names, which an archive matches
+    // exactly, use the engine's backslash.
+    std::replace(built.texture.begin(), built.texture.end(), '/', '\\');
+    std::replace(built.material.begin(), built.material.end(), '/', '\\');
     built.opacity = layer.numberOr("opacity", 1.0f);
     built.fogLevel = layer.numberOr("fog", 0.0f);
     if (!(built.opacity >= 0.0f && built.opacity <= 1.0f)) {

@@ -1293,14 +1293,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
-    // The sky course and the three sky bosses' levels, the reef, the gadget and the butterfly towers: each its level
+    // The sky course and the three sky bosses' levels, the reef, the gadget, butterfly and wreck towers: each its level
     // text as it stands, its script, its set (its rooms are its kind's test's concern), its four
     // sprites and every language's dialog lines, none; the pieces of the four environments they
     // stand in (the whale's, the one above the water, the city's and the underwater one); the bosses' skinned models
     // with their skeletons and the tags of their animations, loaded by the check; the pictures of the bosses' panels,
     // one colour each; the bosses' smoke and exhausts, quiet.
     for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SamplePibbets",
-                              "SampleGadgets", "SampleRules"}) {
+                              "SampleGadgets", "SampleRules", "SampleWreck"}) {
         const std::string name = level;
         expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
         std::string program;
@@ -1468,18 +1468,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         const uint32_t colour = rgba;
         expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
     }
-    // The underwater towers: each its level text as it stands, its script, its set, its four
-    // sprites and every language's dialog lines, none (their kinds' tests hold their bytes); the
-    // underwater environment's package and pieces; the scenery's sky models, and the potted
-    // ficus's cloth and rag-doll definitions, copied as they stand once the check has read them.
+    // The scenery tower (the underwater towers besides it stand with the others above): its level text as it stands,
+    // its script, its set, its four sprites and every language's dialog lines, none (their kinds' tests hold their
+    // bytes); the underwater environment's package and pieces; the scenery's sky models, and the potted ficus's cloth
+    // and rag-doll definitions, copied as they stand once the check has read them.
     std::vector<std::string> underwater = {"package/WII_EnvUnderwater.pkg",   "models/EnvUnderwaterDrillHole.smb",
                                            "models/EnvUnderwaterPlat5.smb",   "models/EnvUnderwaterPlatButterfly.smb",
                                            "models/EnvUnderwaterScene.smb",   "fx/EnvUnderwaterDrill.qfb",
                                            "fx/EnvUnderwaterPlatformHit.qfb", "art/fx/Froth1.tex",
                                            "models/SceneryDome.smb",          "models/SceneryRock.smb",
                                            "animations/PlantFicusStand.ani"};
-    for (const char* level : {"SampleGadgets", "SampleScenery"}) {
-        const std::string name = level;
+    {
+        const std::string name = "SampleScenery";
         for (const char* part : {".kelvo", ".lvl"}) {
             underwater.push_back("world/" + name + part);
         }
@@ -1499,18 +1499,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* ficus : {"skeletal/props/plant_ficus.jug", "skeletal/props/plant_ficus.sbs"}) {
         expected[ficus] = readDiscFile(kSampleSources / ficus);
     }
-    // The wreck tower: its level and script, its set (whose mast is a breaker), the cargo's models
-    // and physics definitions (their bytes are their kinds' tests' concern), its sprites and its
-    // dialog lines: none yet.
-    expected["world/SampleWreck.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWreck.lvl");
-    std::string wreck;
-    ASSERT_TRUE(kelvoAssemble("SampleWreck", readDiscFile(kSampleSources / "world" / "SampleWreck.kelvo.asm"), wreck,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleWreck.kelvo"] = wreck;
-    ASSERT_TRUE(written.count("sets/SampleWreck.bst"));
+    // The wreck tower (its level, script, sprites and lines with the other towers above): its set,
+    // whose mast is a breaker, and its sprites are of their kinds, and the cargo's models and
+    // physics definitions are written (their bytes are their kinds' tests' concern).
     EXPECT_EQ(written.at("sets/SampleWreck.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SampleWreck.bst"] = written.at("sets/SampleWreck.bst");
     for (const char* cargo : {"WreckBarrel", "WreckBuoy", "WreckChest", "WreckCrate", "WreckPipe", "WreckRock"}) {
         for (const std::string path :
              {std::string("models/") + cargo + ".smb", std::string("physics/") + cargo + ".phys2b"}) {
@@ -1520,14 +1512,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     for (int sprite = 1; sprite <= 4; ++sprite) {
         const std::string path = "data/SampleWreckSA" + std::to_string(sprite) + ".sa";
-        ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
-        expected[path] = written.at(path);
-    }
-    for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
-                                 "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        const std::string path = std::string("world/") + language + "/SampleWreck.txt";
-        expected[path] = readDiscFile(kSampleSources / path);
     }
     EXPECT_EQ(written, expected);
     // The whole disc's bytes held at once are many: the comparisons above give theirs back first.

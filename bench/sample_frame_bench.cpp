@@ -56,8 +56,12 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 namespace {
 
@@ -79,7 +83,8 @@ CSampleGameRun* theGame = nullptr;
 // Where the whole frames' times go one a line (--frame-times=FILE): to find the busiest frames of
 // a run and set them beside a profile taken on the same monotonic clock. Each line: the retrace,
 // the frame's start in seconds, its wall and process CPU time and the game thread's CPU time in
-// milliseconds, the primitives GX drew and the GL draws they took.
+// milliseconds, the primitives GX drew and the GL draws they took, the shader programs it built and
+// the texture levels it uploaded.
 std::string theFrameTimesFile;
 
 // The game runs on the process's first thread (the driver steps it from another): the CPU time
@@ -95,6 +100,45 @@ double gameThreadCpuSeconds() {
         std::fclose(f);
     }
     return double(ns) * 1e-9;
+}
+
+// The profile's clock for the measured frames: the processor's time-stamp counter where it runs
+// at one rate whatever the core's speed or sleep. A busy frame logs some 30,000 profile events,
+// and reading the host's monotonic clock for each (about 27 ns here, against 11) made the profile
+// a tenth of the game thread's time in them: a cost of measuring, not of the game.
+#if defined(__x86_64__)
+uint64_t timeStampCounter() {
+    return __rdtsc();
+}
+
+bool steadyTimeStampCounter() {
+    std::ifstream cpu("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpu, line)) {
+        if (line.compare(0, 5, "flags") == 0) {
+            return line.find(" constant_tsc") != std::string::npos && line.find(" nonstop_tsc") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+// Ticks a second, against the monotonic clock over 50 ms.
+uint64_t timeStampRate() {
+    const auto begin = std::chrono::steady_clock::now();
+    const uint64_t first = __rdtsc();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t last = __rdtsc();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return uint64_t(double(last - first) / seconds);
+}
+#endif
+
+void useCheapProfileClock() {
+#if defined(__x86_64__)
+    if (steadyTimeStampCounter()) {
+        setProfileClockSource(timeStampCounter, timeStampRate());
+    }
+#endif
 }
 
 // A tower level's game screen, or the race's.
@@ -240,10 +284,11 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
         if (frameTimes) {
             const double gameCpu = gameThreadCpuSeconds();
             const SHostGXCounts counts = GXHostCounts();
-            std::fprintf(frameTimes, "%u %.6f %.3f %.3f %.3f %ld %ld\n", theGame->frame(),
+            std::fprintf(frameTimes, "%u %.6f %.3f %.3f %.3f %ld %ld %ld %ld\n", theGame->frame(),
                          std::chrono::duration<double>(begin.time_since_epoch()).count(), seconds * 1e3, cpu * 1e3,
                          (gameCpu - lastGameCpu) * 1e3, counts.draws - lastCounts.draws,
-                         counts.glDraws - lastCounts.glDraws);
+                         counts.glDraws - lastCounts.glDraws, counts.programs - lastCounts.programs,
+                         counts.textureUploads - lastCounts.textureUploads);
             lastGameCpu = gameCpu;
             lastCounts = counts;
         }
@@ -400,6 +445,7 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
+    useCheapProfileClock();
     for (const SSkyBenchLevel& sky : kSkyBenchLevels) {
         if (level != sky.name) {
             continue;

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sched.h>
+#include <string>
+#include <unistd.h>
 
 namespace gxhost {
 
@@ -73,8 +76,25 @@ void identity34(float* m) {
     m[0] = m[5] = m[10] = 1.0f;
 }
 
+// llvmpipe starts a rasteriser thread for every processor of the machine, whatever the process
+// may run on: held to fewer (a container's share, taskset) its threads took turns with the game's
+// on them, and the race's busiest frames took half as long again. One thread for each processor
+// the process may use, unless the environment already says.
+void fitRasteriserThreads() {
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (std::getenv("LP_NUM_THREADS") || sched_getaffinity(0, sizeof usable, &usable) != 0) {
+        return;
+    }
+    const int count = CPU_COUNT(&usable);
+    if (count > 0 && count < sysconf(_SC_NPROCESSORS_ONLN)) {
+        setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 0);
+    }
+}
+
 bool makeContext() {
     OSHostAllocScope host;
+    fitRasteriserThreads();
     ourDisplay = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (ourDisplay == EGL_NO_DISPLAY || !eglInitialize(ourDisplay, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) {

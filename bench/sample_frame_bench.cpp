@@ -30,10 +30,13 @@
 // one's attack on the other and the win to the results: two towers, their stacks and bars, and
 // each half of the screen drawn for its player. Its simulation steps are those of the same frames
 // (sim_busiest_ms), the race being too short for a second pass.
+// With --profile=off a level's whole frames run without the engine's profile events, as the game
+// runs them (the simulation step, which they time, is then not reported): a second run of the
+// same frames, the way to read the whole frame apart from the cost of measuring the step.
 //
 //   build/bench/sample_frame_bench [--level=tower|harbour|yeti|village|race|vampire|ape|sky_course|sky_zeppelin|
 //                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE]
-//                                  [--frame-times=FILE] [benchmark flags]
+//                                  [--frame-times=FILE] [--profile=off] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
@@ -86,6 +89,10 @@ CSampleGameRun* theGame = nullptr;
 // milliseconds, the primitives GX drew and the GL draws they took, the shader programs it built and
 // the texture levels it uploaded.
 std::string theFrameTimesFile;
+// Whether the whole frames are profiled (--profile=off: not). A busy frame logs some 30,000
+// profile events, a measure's cost the game never pays; without them the simulation step goes
+// unmeasured, and the whole frames are the game's own.
+bool theProfiled = true;
 
 // The game runs on the process's first thread (the driver steps it from another): the CPU time
 // it has run, llvmpipe's threads and the driver's waits left out.
@@ -277,8 +284,10 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
         double cpu = 0.0;
         const uint32_t before = theGame->frame();
         const auto begin = std::chrono::steady_clock::now();
-        profileReset();
-        profileStart();
+        if (theProfiled) {
+            profileReset();
+            profileStart();
+        }
         const double seconds = theGame->step(&cpu);
         profileStop();
         if (frameTimes) {
@@ -292,9 +301,10 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
             lastGameCpu = gameCpu;
             lastCounts = counts;
         }
-        const int begun = taggedBegins(frameStart);
+        // Unprofiled, a step that moved one retrace on is taken for one game frame.
+        const int begun = theProfiled ? taggedBegins(frameStart) : 1;
         gameFrames += begun;
-        const double simulated = taggedSeconds(simulate);
+        const double simulated = theProfiled ? taggedSeconds(simulate) : -1.0;
         if (simulated >= 0.0) {
             simTotal += simulated;
             ++simFrames;
@@ -435,6 +445,8 @@ int main(int argc, char** argv) {
             framesGiven = true;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
+        } else if (std::strcmp(argv[i], "--profile=off") == 0) {
+            theProfiled = false;
         } else if (std::strncmp(argv[i], "--frame-times=", 14) == 0) {
             theFrameTimesFile = argv[i] + 14;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {

@@ -9,12 +9,14 @@
 #include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 ProfileTag profileTag_draw("CHUDPoly_draw");
 ProfileTag profileTag_drawSlow("CHUDPoly_drawSlow");
 ProfileTag profileTag_rotatePoly("CHUDPoly_rotatePoly");
+ProfileTag profileTag_drawAll("CHUDPoly_drawAll");
 
 const unsigned short kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
@@ -100,27 +102,10 @@ void CHUDPoly::drawQuad(const SD3DTLVertex* vertices, const unsigned short* indi
     }
 }
 
-void CHUDPoly::draw(EPolyBlend blend, EClampMode clamp) {
-    ProfileScope profile(profileTag_draw);
-    if (!(width > 0.0f) || !(height > 0.0f)) {
-        return;
-    }
-    bool visible = false;
-    if (useCornerColours) {
-        for (uint32_t c : cornerColours) {
-            visible = visible || (c >> 24) != 0;
-        }
-    } else {
-        visible = (colour >> 24) != 0;
-    }
-    if (visible) {
-        drawSlow(blend, clamp);
-    }
-}
+namespace {
 
-void CHUDPoly::drawSlow(EPolyBlend blend, EClampMode clamp) {
-    ProfileScope profile(profileTag_drawSlow);
-    SD3DTLVertex* v = generateVertexList();
+// Whether a polygon of these corners reaches the window.
+bool onScreen(const SD3DTLVertex* v) {
     float minX = 9999.9f, minY = 9999.9f, maxX = -9999.9f, maxY = -9999.9f;
     for (int i = 0; i < 4; ++i) {
         minX = std::fmin(minX, v[i].sx);
@@ -130,44 +115,43 @@ void CHUDPoly::drawSlow(EPolyBlend blend, EClampMode clamp) {
     }
     float wx1, wy1, wx2, wy2;
     CMini3D::getWindow(&wx1, &wy1, &wx2, &wy2);
-    if (maxX < wx1 || maxY < wy1 || minX > wx2 || minY > wy2) {
-        return;
-    }
-    if (blend < ePolyBlendOpaque || blend > ePolyBlendMultiply) {
-        return; // no blend mode: nothing to draw, no state to change
-    }
+    return !(maxX < wx1 || maxY < wy1 || minX > wx2 || minY > wy2);
+}
 
-    if (material) {
-        if (renderTexture != -1) {
-            CMini3D::selectRenderTexture(renderTexture, renderTextureStage);
+// Runs `drawQuads` under the polygon's material or textures and the blend, then puts back every
+// render state it set.
+template <class F> void drawUnderStates(const CHUDPoly& poly, EPolyBlend blend, EClampMode clamp, F drawQuads) {
+    if (poly.material) {
+        if (poly.renderTexture != -1) {
+            CMini3D::selectRenderTexture(poly.renderTexture, poly.renderTextureStage);
         }
-        material->select();
+        poly.material->select();
     } else {
         CMini3D::setDefaultMaterialStates();
         CMini3D::setTextureClamp(clamp, ETextureStage(0));
-        if (renderTexture != -1) {
-            CMini3D::selectRenderTexture(renderTexture, renderTextureStage);
-        } else if (texture) {
-            CMini3D::texture(texture, ETextureStage(0));
-            if (alphaTest && CMini3D::getTextureTransparency(texture) == 1) {
+        if (poly.renderTexture != -1) {
+            CMini3D::selectRenderTexture(poly.renderTexture, poly.renderTextureStage);
+        } else if (poly.texture) {
+            CMini3D::texture(poly.texture, ETextureStage(0));
+            if (poly.alphaTest && CMini3D::getTextureTransparency(poly.texture) == 1) {
                 CMini3D::setAlphaRef(int(248.0f * CMini3D::constantColorA));
             }
         } else {
             CMini3D::selectWhiteTexture(ETextureStage(0));
         }
-        if (secondTexture) {
-            CMini3D::texture(secondTexture, ETextureStage(12));
+        if (poly.secondTexture) {
+            CMini3D::texture(poly.secondTexture, ETextureStage(12));
         }
     }
     EMultiTextureBlend savedMtb = CMini3D::mtb;
-    CMini3D::setMultiTextureBlend(multiTextureBlend);
+    CMini3D::setMultiTextureBlend(poly.multiTextureBlend);
 
     static const int kSrc[5] = {0, 0, 1, 1, 2};
     static const int kDest[5] = {0, 0, 1, 5, 2};
     int savedBlend = CMini3D::blendFlag;
     if (blend == ePolyBlendOpaque) {
         CMini3D::blendFlag = 0;
-        drawQuad(v, kQuadIndices);
+        drawQuads();
         CMini3D::blendFlag = savedBlend;
     } else {
         ESourceBlend savedSrc = CMini3D::srcBlend;
@@ -175,14 +159,95 @@ void CHUDPoly::drawSlow(EPolyBlend blend, EClampMode clamp) {
         CMini3D::blendFlag = 1;
         CMini3D::setSrcBlend(ESourceBlend(kSrc[blend]));
         CMini3D::setDestBlend(kDest[blend]);
-        drawQuad(v, kQuadIndices);
+        drawQuads();
         CMini3D::setSrcBlend(savedSrc);
         CMini3D::setDestBlend(savedDest);
         CMini3D::blendFlag = savedBlend;
     }
 
-    if (material) {
+    if (poly.material) {
         CMini3D::setAlphaRef(0);
     }
     CMini3D::setMultiTextureBlend(savedMtb);
+}
+
+// The most quads drawn as one list: their corners after the four the polygons build theirs in,
+// within the scratch vertex buffer (512 KiB of 32-byte corners).
+constexpr int kMostQuadsAtOnce = 2048;
+
+} // namespace
+
+bool CHUDPoly::drawsAnything() const {
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return false;
+    }
+    if (useCornerColours) {
+        for (uint32_t c : cornerColours) {
+            if ((c >> 24) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return (colour >> 24) != 0;
+}
+
+void CHUDPoly::draw(EPolyBlend blend, EClampMode clamp) {
+    ProfileScope profile(profileTag_draw);
+    if (drawsAnything()) {
+        drawSlow(blend, clamp);
+    }
+}
+
+void CHUDPoly::drawSlow(EPolyBlend blend, EClampMode clamp) {
+    ProfileScope profile(profileTag_drawSlow);
+    SD3DTLVertex* v = generateVertexList();
+    if (!onScreen(v)) {
+        return;
+    }
+    if (blend < ePolyBlendOpaque || blend > ePolyBlendMultiply) {
+        return; // no blend mode: nothing to draw, no state to change
+    }
+    drawUnderStates(*this, blend, clamp, [&] { drawQuad(v, kQuadIndices); });
+}
+
+void CHUDPoly::drawAll(CHUDPoly* const* polys, int count, EPolyBlend blend, EClampMode clamp) {
+    ProfileScope profile(profileTag_drawAll);
+    if (count <= 0 || blend < ePolyBlendOpaque || blend > ePolyBlendMultiply) {
+        return;
+    }
+    static unsigned short* indices = nullptr;
+    if (!indices) {
+        indices = new unsigned short[6 * kMostQuadsAtOnce];
+        for (int q = 0; q < kMostQuadsAtOnce; ++q) {
+            for (int i = 0; i < 6; ++i) {
+                indices[6 * q + i] = static_cast<unsigned short>(4 * q + kQuadIndices[i]);
+            }
+        }
+    }
+    SD3DTLVertex* list = static_cast<SD3DTLVertex*>(CMini3D::tempVertexBuffer) + 4;
+    const CHUDPoly* first = nullptr;
+    int held = 0;
+    auto send = [&] {
+        if (held > 0) {
+            drawUnderStates(*first, blend, clamp, [&] { CMini3D::polyList(list, 4 * held, indices, 2 * held); });
+        }
+        held = 0;
+    };
+    for (int i = 0; i < count; ++i) {
+        CHUDPoly& poly = *polys[i];
+        if (!poly.drawsAnything()) {
+            continue;
+        }
+        const SD3DTLVertex* v = poly.generateVertexList();
+        if (!onScreen(v)) {
+            continue;
+        }
+        first = first ? first : &poly;
+        std::memcpy(static_cast<void*>(list + 4 * held), v, 4 * sizeof(SD3DTLVertex));
+        if (++held == kMostQuadsAtOnce) {
+            send();
+        }
+    }
+    send();
 }

@@ -37,6 +37,12 @@ class CHUDPoly {
     void draw(EPolyBlend blend, EClampMode clamp);
     // Nothing, and no render state touched, when the polygon lies wholly outside the window.
     void drawSlow(EPolyBlend blend, EClampMode clamp);
+    // Many polygons of one picture at once: the same pixels as each drawn in turn, as one list
+    // under the first drawn one's texture, material and blend (theirs must be the same; their
+    // corners, colours and turns are their own). The ones draw would leave out are left out.
+    static void drawAll(CHUDPoly* const* polys, int count, EPolyBlend blend, EClampMode clamp);
+    // Whether draw would draw: a size, and a colour not wholly transparent.
+    bool drawsAnything() const;
 
     float x, y;          // anchor, pixels
     float width, height; // nothing is drawn unless both are above 0

@@ -12,6 +12,7 @@
 #include "game/ui/saved_font_state.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,26 @@ void DrawQuadWithOtherBlends(const textureStruct& texture, float x, float y, flo
     fillQuad(quad, texture, x, y, width, height, colour, hAlign, vAlign);
     quad.rotation = rotationDegrees * kDegreesToRadians;
     quad.draw(blend, EClampMode(3));
+}
+
+void DrawQuads(const textureStruct& texture, const SQuadOfMany* quads, int count, EHAlignment hAlign,
+               EVAlignment vAlign, bool blend) {
+    // Kept from call to call: a screen of frost draws a thousand a frame.
+    static std::vector<CHUDPoly> polys;
+    static std::vector<CHUDPoly*> order;
+    if (polys.size() < size_t(count)) {
+        polys.resize(size_t(count));
+        order.resize(size_t(count));
+    }
+    for (int i = 0; i < count; ++i) {
+        const SQuadOfMany& q = quads[i];
+        CHUDPoly& quad = polys[size_t(i)];
+        quad.reset();
+        fillQuad(quad, texture, q.x, q.y, q.width, q.height, q.colour, hAlign, vAlign);
+        quad.rotation = q.rotationDegrees * kDegreesToRadians;
+        order[size_t(i)] = &quad;
+    }
+    CHUDPoly::drawAll(order.data(), count, blend ? ePolyBlendAlpha : ePolyBlendOpaque, EClampMode(3));
 }
 
 void DrawQuad(const textureStruct& texture, float x, float y, float width, float height, unsigned colour,

@@ -38,6 +38,15 @@ enum EVAlignment : int { eVAlignTop = 1, eVAlignBottom = 2, eVAlignCenter = 3 };
 void DrawQuad(const textureStruct& texture, float x, float y, float width, float height, unsigned colour,
               EHAlignment hAlign, EVAlignment vAlign, float rotationDegrees, bool blend);
 
+// Many quads of one texture, each as DrawQuad would draw it, drawn as one list: each its own
+// place, size, colour and turn.
+struct SQuadOfMany {
+    float x, y, width, height;
+    unsigned colour;
+    float rotationDegrees;
+};
+void DrawQuads(const textureStruct& texture, const SQuadOfMany* quads, int count, EHAlignment hAlign,
+               EVAlignment vAlign, bool blend);
 // DrawQuad with the blend mode given.
 void DrawQuadWithOtherBlends(const textureStruct& texture, float x, float y, float width, float height, unsigned colour,
                              EHAlignment hAlign, EVAlignment vAlign, float rotationDegrees, EPolyBlend blend);

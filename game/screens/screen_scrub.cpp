@@ -260,6 +260,7 @@ void VelbinScreenScrub::render(float alpha) {
     if (!blob) {
         return;
     }
+    static SQuadOfMany quads[kMaxBlobs]; // the render thread's, and too big for its stack
     for (int i = 0; i < n; ++i) {
         const Blob& b = mBlobs[i];
         const float a = std::clamp(b.time / (blobDuration(b.state) > 0.0f ? blobDuration(b.state) : 1.0f), 0.0f, 1.0f);
@@ -278,7 +279,7 @@ void VelbinScreenScrub::render(float alpha) {
         default:
             break;
         }
-        DrawQuad(*blob, float(b.x), float(b.y), -1.0f, -1.0f, AlphaColor(alpha * shade, 0xFFFFFFFFu), eHAlignCenter,
-                 eVAlignCenter, float(b.angle), true);
+        quads[i] = {float(b.x), float(b.y), -1.0f, -1.0f, AlphaColor(alpha * shade, 0xFFFFFFFFu), float(b.angle)};
     }
+    DrawQuads(*blob, quads, n, eHAlignCenter, eVAlignCenter, true);
 }

@@ -1,6 +1,7 @@
 // The effects' drawing helpers (see velbin_fx_util.h).
 #include "game/screens/velbin_fx_util.h"
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
@@ -34,8 +35,6 @@ void VelbinFXUtil::DrawCamAlignedWSQuad(textureStruct& texture, const CVector& e
         CVector direction = eye - position;
         const float length = std::sqrt(direction * direction);
         direction = length > 0.0f ? direction * (1.0f / length) : CVector(0.0f, 0.0f, 0.0f);
-        // The quad's local +z looks at the eye.
-        CMini3D::instance(delta2Orient(direction), position);
 
         CMini3D::setDestBlend(0);
         CMini3D::setSrcBlend(ESourceBlend(0));
@@ -52,11 +51,21 @@ void VelbinFXUtil::DrawCamAlignedWSQuad(textureStruct& texture, const CVector& e
         putFXCorner(v[1], -s, -s, argb, 0.0f, 1.0f);
         putFXCorner(v[2], s, -s, argb, 0.0f, 0.0f);
         putFXCorner(v[3], s, s, argb, 1.0f, 0.0f);
+        // The quad's local +z looks at the eye.
+        PlaceCorners(v, 4, GenMatrix(delta2Orient(direction)), position);
         CMini3D::quadList(kSD3DLVertexDesc, v, 4);
-
-        CMini3D::instanceRestore();
     }
     CMini3D::setSrcBlend(savedSrc);
     CMini3D::blendFlag = savedBlend;
     CMini3D::setARGB(savedColour);
+}
+
+void VelbinFXUtil::PlaceCorners(SD3DLVertex* corners, int count, const CMatrix& facing, const CVector& position) {
+    for (int i = 0; i < count; ++i) {
+        SD3DLVertex& c = corners[i];
+        const CVector placed = position + facing.xformB2I(CVector(c.x, c.y, c.z));
+        c.x = placed.x;
+        c.y = placed.y;
+        c.z = placed.z;
+    }
 }

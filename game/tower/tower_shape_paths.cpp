@@ -1,12 +1,14 @@
 // The sparkle trails along the shape paths of the slots the player looks at (see velbin_tower.h):
 // their counts, shapes and colours once a frame, and their drawing from the paths' display-list
 // snapshot.
+#include "engine/math/matrix.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
+#include "game/screens/velbin_fx_util.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
@@ -38,19 +40,20 @@ void drawSparkleTrail(const VelbinSplineSegment& path, int dots, uint32_t colour
         {kSparkleHalf, kSparkleHalf, 0.0f, 0, colour, 0, kSparkleUVEdge, 0.0f},
         {-kSparkleHalf, kSparkleHalf, 0.0f, 0, colour, 0, 0.0f, 0.0f},
     };
+    const CMatrix turn = GenMatrix(facing);
     for (int j = 0; j < dots; ++j) {
         CVector at;
         CVector tangent;
         path.getPosAndTangent(float(j) * spacing, at, tangent);
-        CMini3D::instance(facing, at);
         SD3DLVertex* v = CMini3D::tempVertexBuffer ? static_cast<SD3DLVertex*>(CMini3D::tempVertexBuffer) : nullptr;
         SD3DLVertex local[4];
         SD3DLVertex* out = v ? v : local;
         for (int c = 0; c < 4; ++c) {
             out[c] = quad[c];
         }
+        // Placed in the trail's frame, so that a trail's dots are drawn at once.
+        VelbinFXUtil::PlaceCorners(out, 4, turn, at);
         CMini3D::quadList(kSD3DLVertexDesc, out, 4);
-        CMini3D::instanceRestore();
     }
     CMini3D::setSrcBlend(keepSrc);
     CMini3D::constantColorARGB = keepColour;

@@ -7,6 +7,7 @@
 #include "engine/render/texture_decal.h"
 #include "engine/render/vertex_types.h"
 #include "tests/engine/render/recording_back_end.h"
+#include "tests/support/temp_vertex_buffer.h"
 #include "tests/support/texture_cache_setup.h"
 
 #include <cmath>
@@ -165,6 +166,71 @@ TEST_F(HUDPolyTest, PolygonsOutsideTheWindowChangeNoState) {
     edge.draw(ePolyBlendAlpha, EClampMode(3));
     EXPECT_EQ(quadVertices.size(), 4u) << "partly inside is drawn";
     CMini3D::mtb = EMultiTextureBlend(0);
+}
+
+// Many polygons of one picture go as one list of their corners, in order, those that draw
+// nothing alone left out, under the blend given and with the blend put back after.
+TEST_F(HUDPolyTest, ManyPolygonsDrawAsOneListOfTheirCorners) {
+    CTempVertexBuffer scratch; // the lists are built in the renderer's whole scratch buffer
+    static std::vector<std::vector<SD3DTLVertex>> lists;
+    static std::vector<std::vector<uint16_t>> indexLists;
+    lists.clear();
+    indexLists.clear();
+    pAPIDLLpolyListD3DTL = [](const SD3DTLVertex* v, int n, const uint16_t* indices, int t, int) {
+        lists.emplace_back(v, v + n);
+        indexLists.emplace_back(indices, indices + 3 * t);
+        blendAtDraw = {CMini3D::blendFlag, int(CMini3D::srcBlend), CMini3D::destBlendFlag};
+        return 1;
+    };
+    std::vector<CHUDPoly> polys = {square(10, 10, 8), square(700, 10, 8), square(40, 40, 16), square(50, 50, 0),
+                                   square(90, 20, 4)};
+    polys[1].colour = 0xFFFFFFFFu; // outside the window
+    polys[2].rotation = 0.5f;      // turned: its corners as it builds them
+    polys[4].colour = 0x00FFFFFFu; // wholly transparent
+    polys[0].colour = 0x80102030u;
+    std::vector<SD3DTLVertex> expected;
+    for (int i : {0, 2}) {
+        const SD3DTLVertex* v = polys[size_t(i)].generateVertexList();
+        expected.insert(expected.end(), v, v + 4);
+    }
+    std::vector<CHUDPoly*> order;
+    for (CHUDPoly& p : polys) {
+        order.push_back(&p);
+    }
+    CMini3D::blendFlag = 0;
+    CHUDPoly::drawAll(order.data(), int(order.size()), ePolyBlendAdd, EClampMode(3));
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&lists[0][i], &expected[i], sizeof(SD3DTLVertex)), 0) << i;
+    }
+    EXPECT_EQ(indexLists[0], (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    EXPECT_EQ(blendAtDraw, (std::vector<int>{1, 1, 1})) << "additive while drawn";
+    EXPECT_EQ(CMini3D::blendFlag, 0) << "and put back";
+
+    // Nothing to draw: no list, no state touched.
+    lists.clear();
+    indexLists.clear();
+    CMini3D::alphaRef = 17;
+    CHUDPoly::drawAll(&order[1], 1, ePolyBlendAlpha, EClampMode(3));
+    CHUDPoly::drawAll(order.data(), int(order.size()), EPolyBlend(7), EClampMode(3));
+    EXPECT_TRUE(lists.empty());
+    EXPECT_EQ(CMini3D::alphaRef, 17);
+
+    // More than one list holds: the rest in another, in order.
+    std::vector<CHUDPoly> many(2050, square(100, 100, 2));
+    many.back().x = 300;
+    order.clear();
+    for (CHUDPoly& p : many) {
+        order.push_back(&p);
+    }
+    CHUDPoly::drawAll(order.data(), int(order.size()), ePolyBlendAlpha, EClampMode(3));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].size(), 4u * 2048u);
+    ASSERT_EQ(lists[1].size(), 8u);
+    EXPECT_EQ(lists[1][4].sx, 300.0f) << "the last polygon last";
+    EXPECT_EQ(indexLists[1].back(), 7);
+    CMini3D::alphaRef = 0;
 }
 
 TEST(TextureDecalManagerTest, KillUnlinksOneListAndIgnoresOtherHandles) {

@@ -3,6 +3,8 @@
 // place, nested state guards, and the square it covers facing the camera), the lose meter's
 // pieces where its layout puts them, and the frost's blobs over the screen with a hole where a
 // pointer rubbed.
+#include "engine/math/geometry.h"
+#include "engine/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/game.h"
@@ -118,13 +120,14 @@ TEST_F(HudPicturesTest, TheWorldQuadPutsBackEveryStateItTouchesWhateverItsFlags)
             EXPECT_EQ(catcher.states[0].destBlend, 0) << "ordinary alpha blending";
             const std::vector<SD3DLVertex>& v = catcher.lists[0];
             ASSERT_EQ(v.size(), 4u);
-            const float want[4][4] = {{-2, 2, 1, 1}, {-2, -2, 0, 1}, {2, -2, 0, 0}, {2, 2, 1, 0}};
+            // In the scene's frame: the square turned half round to face the eye behind it.
+            const float want[4][5] = {{2, 2, 10, 1, 1}, {2, -2, 10, 0, 1}, {-2, -2, 10, 0, 0}, {-2, 2, 10, 1, 0}};
             for (int i = 0; i < 4; ++i) {
-                EXPECT_EQ(v[i].x, want[i][0]);
-                EXPECT_EQ(v[i].y, want[i][1]);
-                EXPECT_EQ(v[i].z, 0.0f);
-                EXPECT_EQ(v[i].u, want[i][2]) << "the texture a quarter turn against the axes";
-                EXPECT_EQ(v[i].v, want[i][3]);
+                EXPECT_NEAR(v[i].x, want[i][0], 1e-5f);
+                EXPECT_NEAR(v[i].y, want[i][1], 1e-5f);
+                EXPECT_NEAR(v[i].z, want[i][2], 1e-5f);
+                EXPECT_EQ(v[i].u, want[i][3]) << "the texture a quarter turn against the axes";
+                EXPECT_EQ(v[i].v, want[i][4]);
                 EXPECT_EQ(v[i].color, 0x80FF0000u);
             }
             EXPECT_EQ(CMini3D::constantColorARGB, 0x12345678u);
@@ -133,7 +136,7 @@ TEST_F(HudPicturesTest, TheWorldQuadPutsBackEveryStateItTouchesWhateverItsFlags)
             EXPECT_EQ(CMini3D::destBlendFlag, 3);
             EXPECT_EQ(CMini3D::polyFlag, 0x40);
             EXPECT_EQ(CMini3D::fogFlag, 1);
-            EXPECT_EQ(CMini3D::iptr, frames) << "the instance popped";
+            EXPECT_EQ(CMini3D::iptr, frames) << "no frame left pushed";
         }
         // The eye at the quad's own place: the zero direction, drawn, nothing fails.
         CQuadListCatcher catcher;
@@ -169,6 +172,39 @@ TEST_F(HudPicturesTest, NestedStateGuardsRestoreInReverseOrder) {
     EXPECT_EQ(CMini3D::polyFlag, 1) << "the outer guard's value, last";
     CMini3D::setPolyType(0);
     CMini3D::setDestBlend(0);
+}
+
+// Corners placed into the current frame land where an instance of the same turn and place drew
+// them, inside another object's frame as at the scene's.
+TEST_F(HudPicturesTest, PlacedCornersLandWhereTheirInstanceDrewThem) {
+    mScene.frame([&] {
+        for (bool nested : {false, true}) {
+            SCOPED_TRACE(nested);
+            if (nested) {
+                CMini3D::instance(GenMatrix(CEulerAngles(0.4f, -1.1f, 0.3f)), CVector(3.0f, -2.0f, 20.0f));
+            }
+            const CMatrix facing = GenMatrix(CEulerAngles(-0.7f, 2.5f, 0.9f));
+            const CVector position(1.5f, 4.0f, -6.0f);
+            SD3DLVertex corners[2] = {{-0.5f, 0.75f, 0.0f, 0, 0, 0, 0, 0}, {2.0f, -1.0f, 0.25f, 0, 0, 0, 0, 0}};
+            float drawnAt[2][3];
+            CMini3D::instance(facing, position);
+            for (int i = 0; i < 2; ++i) {
+                transformVectorBy4x4Matrix(drawnAt[i], &corners[i].x, CMini3D::getObjectToWorldMatrix());
+            }
+            CMini3D::instanceRestore();
+            VelbinFXUtil::PlaceCorners(corners, 2, facing, position);
+            for (int i = 0; i < 2; ++i) {
+                float placedAt[3];
+                transformVectorBy4x4Matrix(placedAt, &corners[i].x, CMini3D::getObjectToWorldMatrix());
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_NEAR(placedAt[c], drawnAt[i][c], 1e-4f) << i << " " << c;
+                }
+            }
+            if (nested) {
+                CMini3D::instanceRestore();
+            }
+        }
+    });
 }
 
 TEST_F(HudPicturesTest, AWorldQuadFacingTheCameraCoversItsSquare) {

@@ -87,7 +87,7 @@ CSampleGameRun* theGame = nullptr;
 // a run and set them beside a profile taken on the same monotonic clock. Each line: the retrace,
 // the frame's start in seconds, its wall and process CPU time and the game thread's CPU time in
 // milliseconds, the primitives GX drew and the GL draws they took, the shader programs it built and
-// the texture levels it uploaded.
+// the texture levels it uploaded, and the simulation step's milliseconds (negative for none).
 std::string theFrameTimesFile;
 // Whether the whole frames are profiled (--profile=off: not). A busy frame logs some 30,000
 // profile events, a measure's cost the game never pays; without them the simulation step goes
@@ -293,11 +293,12 @@ void BM_SampleLevelWholeFrame(benchmark::State& state) {
         if (frameTimes) {
             const double gameCpu = gameThreadCpuSeconds();
             const SHostGXCounts counts = GXHostCounts();
-            std::fprintf(frameTimes, "%u %.6f %.3f %.3f %.3f %ld %ld %ld %ld\n", theGame->frame(),
+            std::fprintf(frameTimes, "%u %.6f %.3f %.3f %.3f %ld %ld %ld %ld %.3f\n", theGame->frame(),
                          std::chrono::duration<double>(begin.time_since_epoch()).count(), seconds * 1e3, cpu * 1e3,
                          (gameCpu - lastGameCpu) * 1e3, counts.draws - lastCounts.draws,
                          counts.glDraws - lastCounts.glDraws, counts.programs - lastCounts.programs,
-                         counts.textureUploads - lastCounts.textureUploads);
+                         counts.textureUploads - lastCounts.textureUploads,
+                         theProfiled ? taggedSeconds(simulate) * 1e3 : -1.0);
             lastGameCpu = gameCpu;
             lastCounts = counts;
         }

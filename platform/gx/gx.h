@@ -633,6 +633,7 @@ void GXHostWarmShaders();
 struct SHostGXCounts {
     long draws, fills, programs, textureUploads, readBacks;
     long glDraws; // GL draw calls made for the primitives: a run of them under one state is one
+    long probes;  // fills whose pixel was drawn and read (the others took a kept probe's answer)
 };
 SHostGXCounts GXHostCounts();
 // On a software rasteriser a quad that gives every pixel of a rectangle one colour and depth
@@ -640,3 +641,6 @@ SHostGXCounts GXHostCounts();
 // rectangle: the same pixels for a fraction of the work. Tests turn it off to compare; returns
 // the previous setting. It stays off where GL cannot fill part of a texture.
 bool GXHostSetFlatFills(bool on);
+// The probed pixel's colour and depth are kept for a quad drawn again under the same state (see
+// gx_flat_fill.cpp); this drops the kept ones, so that the next quads are probed again.
+void GXHostForgetFlatProbes();

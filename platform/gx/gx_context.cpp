@@ -23,6 +23,7 @@ SState gState;
 bool gHasContext = false;
 SHostGXCounts gCounts;
 bool gFlatFills = false;
+int gFlushEvery = 0;
 
 namespace {
 
@@ -149,6 +150,11 @@ bool makeContext() {
         // to 32 MB from the heap instead of fresh mappings.
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        // Its threads start on a frame's first draws while the rest are sent (see gFlushEvery);
+        // drawing on the calling thread alone (LP_NUM_THREADS=0), a flush would only add the
+        // tiles' load and store.
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        gFlushEvery = threads && std::atoi(threads) == 0 ? 0 : 64;
     }
     // Clip-space y is flipped in the vertex programs, so GL row 0 is the EFB's top line and
     // the screen's clockwise triangles are GL's counter-clockwise ones.

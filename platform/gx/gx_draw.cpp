@@ -250,6 +250,15 @@ bool joinsRun(int type, int count) {
            std::memcmp(&ourRunState, &gState, sizeof(SState)) == 0;
 }
 
+int ourDrawsSinceFlush = 0;
+void countGLDraw() {
+    ++gCounts.glDraws;
+    if (gFlushEvery > 0 && ++ourDrawsSinceFlush >= gFlushEvery) {
+        ourDrawsSinceFlush = 0;
+        glFlush();
+    }
+}
+
 void uploadVertices(const float* records, int count) {
     glBindVertexArray(ourVao);
     glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
@@ -265,7 +274,7 @@ void drawUploaded(int type, int count) {
         ensureQuadIndices(count / 4);
         if (count >= 4) {
             glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_INT, nullptr);
-            ++gCounts.glDraws;
+            countGLDraw();
         }
         return;
     case GX_TRIANGLESTRIP:
@@ -287,7 +296,7 @@ void drawUploaded(int type, int count) {
         break;
     }
     glDrawArrays(mode, 0, count);
-    ++gCounts.glDraws;
+    countGLDraw();
 }
 
 void noteDrawn() {
@@ -327,7 +336,7 @@ void drawPrimitive(int type, int count) {
     if (maybeFlat && flatQuadRect(v, rect)) {
         uploadVertices(v, count);
         ensureQuadIndices(1);
-        drawFlatQuad(rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
+        drawFlatQuad(v, rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
         ourVertices->clear();
         return;
     }
@@ -355,7 +364,7 @@ void drawIndexed(const std::vector<uint32_t>& indices) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++gCounts.glDraws;
+    countGLDraw();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
 }
 

@@ -25,6 +25,95 @@ struct SFlatColour {
 SFlatColour ourFlat;
 GLuint ourQuery = 0; // whether the probed pixel was drawn
 
+// A probe waits for the rasteriser to finish everything drawn before it: the frame's clears
+// drawn as quads, between the views of a split screen, cost a busy frame a third of its time
+// in such waits. What a probe reads is a function of the program, its uniforms, the quad's
+// vertices and the depth range alone, where it reads nothing of the EFB (no blending), and the
+// same clears come every frame: the probes' answers are kept by all of that.
+struct SProbeKey {
+    SShaderKey key;
+    GXColor ambColor[2], matColor[2];
+    GXLightObj lights[8];
+    GXColorS10 tevRegs[4];
+    GXColor kColors[4];
+    uint8_t alphaRef0, alphaRef1, zEnable, zFunc, zUpdate, colorUpdate, cull;
+    float posMtx[10][12];
+    float proj[16];
+    float depthRange[2];
+    float texels[8][4];
+    float quad[4 * kFloats];
+    int rect[4];
+};
+struct SProbeAnswer {
+    bool drawn;
+    uint8_t rgb[3];
+    GLuint depth;
+};
+struct SKeptProbe {
+    SProbeKey key;
+    SProbeAnswer answer;
+};
+constexpr int kKeptProbes = 16;
+SKeptProbe* ourKept = nullptr; // the last kKeptProbes answers, oldest overwritten first
+int ourKeptCount = 0, ourKeptNext = 0;
+
+// Every byte set (the padding too), so that keys compare as bytes.
+void probeKey(SProbeKey& k, const float* quad, const int* rect) {
+    const SState& s = gState;
+    std::memset(&k, 0, sizeof k);
+    k.key = s.key;
+    std::memcpy(k.ambColor, s.ambColor, sizeof k.ambColor);
+    std::memcpy(k.matColor, s.matColor, sizeof k.matColor);
+    std::memcpy(k.lights, s.lights, sizeof k.lights);
+    std::memcpy(k.tevRegs, s.tevRegs, sizeof k.tevRegs);
+    std::memcpy(k.kColors, s.kColors, sizeof k.kColors);
+    k.alphaRef0 = s.alphaRef0;
+    k.alphaRef1 = s.alphaRef1;
+    k.zEnable = s.zEnable;
+    k.zFunc = s.zFunc;
+    k.zUpdate = s.zUpdate;
+    k.colorUpdate = s.colorUpdate;
+    k.cull = s.cull;
+    std::memcpy(k.posMtx, s.posMtx, sizeof k.posMtx);
+    std::memcpy(k.proj, s.proj, sizeof k.proj);
+    k.depthRange[0] = s.viewport[4];
+    k.depthRange[1] = s.viewport[5];
+    std::memcpy(k.texels, constantTexels(), sizeof k.texels);
+    std::memcpy(k.quad, quad, sizeof k.quad);
+    std::memcpy(k.rect, rect, sizeof k.rect);
+}
+
+const SProbeAnswer* keptAnswer(const SProbeKey& k) {
+    for (int i = 0; i < ourKeptCount; ++i) {
+        if (std::memcmp(&ourKept[i].key, &k, sizeof k) == 0) {
+            return &ourKept[i].answer;
+        }
+    }
+    return nullptr;
+}
+
+void keepAnswer(const SProbeKey& k, const SProbeAnswer& a) {
+    OSHostAllocScope host;
+    if (!ourKept) {
+        ourKept = new SKeptProbe[kKeptProbes];
+    }
+    ourKept[ourKeptNext] = SKeptProbe{k, a};
+    ourKeptNext = (ourKeptNext + 1) % kKeptProbes;
+    ourKeptCount = ourKeptCount < kKeptProbes ? ourKeptCount + 1 : kKeptProbes;
+}
+
+// The fill a probe's answer makes.
+void fillFromProbe(const int* rect, const SProbeAnswer& a) {
+    const SState& s = gState;
+    if (!a.drawn) {
+        return; // culled, clipped or failing the alpha test: everywhere, as at this pixel
+    }
+    fillEfbRect(rect, s.colorUpdate ? a.rgb : nullptr, s.zUpdate ? &a.depth : nullptr);
+    if (s.colorUpdate) {
+        noteFlatColour(rect);
+    }
+}
+
 // Vertex colours and lighting: the rasterised colours are the same all over the quad (a lit
 // channel with no lights adds nothing to its ambient colour).
 bool coloursAreFlat(const SShaderKey& k, const float* quad) {
@@ -155,9 +244,24 @@ bool flatQuadRect(const float* quad, int* rect) {
     return stagesReadUniformTextures();
 }
 
-void drawFlatQuad(const int* rect, void (*drawProbe)()) {
+void drawFlatQuad(const float* quad, const int* rect, void (*drawProbe)()) {
     const SState& s = gState;
     const int x = rect[0], y = rect[1];
+    // Blending reads the colour under the probe: such probes are not kept. (A depth written is
+    // always the quad's own: with its compare off it is drawn through an always-passing test.)
+    const bool keep = s.blendType == GX_BM_NONE;
+    SProbeKey* key = nullptr;
+    if (keep) {
+        OSHostAllocScope host;
+        static SProbeKey* scratch = new SProbeKey;
+        key = scratch;
+        probeKey(*key, quad, rect);
+        if (const SProbeAnswer* kept = keptAnswer(*key)) {
+            ++gCounts.fills;
+            fillFromProbe(rect, *kept);
+            return;
+        }
+    }
     if (!ourQuery) {
         glGenQueries(1, &ourQuery);
     }
@@ -171,22 +275,21 @@ void drawFlatQuad(const int* rect, void (*drawProbe)()) {
     GLuint drawn = 0;
     glGetQueryObjectuiv(ourQuery, GL_QUERY_RESULT, &drawn);
     ++gCounts.fills;
-    if (!drawn) {
-        return; // culled, clipped or failing the alpha test: everywhere, as at this pixel
-    }
-    uint8_t rgb[3] = {};
-    GLuint depth = 0;
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    ++gCounts.readBacks;
-    if (s.zUpdate) {
-        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &depth);
+    ++gCounts.probes;
+    SProbeAnswer answer{drawn != 0, {}, 0};
+    if (answer.drawn) {
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, answer.rgb);
         ++gCounts.readBacks;
-        depth = depth >> 8 << 8; // the depth in the top 24 bits, as the fill takes it
+        if (s.zUpdate) {
+            glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &answer.depth);
+            ++gCounts.readBacks;
+            answer.depth = answer.depth >> 8 << 8; // the depth in the top 24 bits, as the fill takes it
+        }
     }
-    fillEfbRect(rect, s.colorUpdate ? rgb : nullptr, s.zUpdate ? &depth : nullptr);
-    if (s.colorUpdate) {
-        noteFlatColour(rect);
+    if (keep) {
+        keepAnswer(*key, answer);
     }
+    fillFromProbe(rect, answer);
 }
 
 void noteFlatColour(const int* rect) {
@@ -211,3 +314,8 @@ void forgetFlatColour() {
 }
 
 } // namespace gxhost
+
+void GXHostForgetFlatProbes() {
+    gxhost::ourKeptCount = 0;
+    gxhost::ourKeptNext = 0;
+}

@@ -107,6 +107,11 @@ extern SHostGXCounts gCounts;
 // Whether flat quads may be drawn as fills (gx_flat_fill.cpp): on a software rasteriser that
 // can clear part of a texture.
 extern bool gFlatFills;
+// GL draws between flushes (0: none until something waits on GL). A software rasteriser starts
+// on what was drawn only when the commands are flushed: left to the frame's end, the game
+// thread's sending and the rasteriser's drawing took turns, where flushed every so many draws
+// the rasteriser's threads draw the frame's first while the rest are sent.
+extern int gFlushEvery;
 
 // gx_context.cpp
 bool ensureContext();    // false without EGL (said once)
@@ -143,9 +148,11 @@ void noteTexturesChanged();
 // whole pixels every one of which gets the same colour and depth; its rectangle, clipped to
 // the viewport and scissor, then.
 bool flatQuadRect(const float* quad, int* rect);
-// Draws the flat quad as one probed pixel (`drawProbe` draws it through the scissor set to that
-// pixel) and a fill of its rectangle with that pixel's colour and depth.
-void drawFlatQuad(const int* rect, void (*drawProbe)());
+// Draws the flat quad (its four vertex records) as one probed pixel (`drawProbe` draws it through
+// the scissor set to that pixel) and a fill of its rectangle with that pixel's colour and depth.
+// A quad drawn before under the same state, where the probe read nothing of the EFB, takes what
+// its probe gave without drawing one.
+void drawFlatQuad(const float* quad, const int* rect, void (*drawProbe)());
 // The EFB's colour changed other than by a fill: no rectangle is known to be one colour.
 void forgetFlatColour();
 // The rectangle was just filled with one colour.
@@ -158,6 +165,8 @@ bool clipRect(int* rect, const int* other);
 unsigned linkProgram(const std::string& vertex, const std::string& fragment);
 // Makes the program for the current state current and loads its uniforms.
 void useProgramForState();
+// The texel values of the maps the current program reads as constants (RGBA, 0 to 1).
+const float (*constantTexels())[4];
 void forgetPrograms();
 void forgetCurrentProgram(); // the GL program was changed behind GX
 

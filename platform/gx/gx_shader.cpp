@@ -618,6 +618,10 @@ void useProgramForState() {
     loadUniforms(p);
 }
 
+const float (*constantTexels())[4] {
+    return ourTexel;
+}
+
 void forgetCurrentProgram() {
     ourCurrent = nullptr;
 }

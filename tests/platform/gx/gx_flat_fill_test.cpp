@@ -29,6 +29,7 @@ struct SFillPicture {
     std::vector<uint8_t> rgb;
     std::vector<uint32_t> depth; // every fourth pixel of every fourth row
     long fills;
+    long probes; // fills whose pixel was drawn and read
 };
 
 class GXFlatFillTest : public ::testing::Test {
@@ -116,9 +117,13 @@ class GXFlatFillTest : public ::testing::Test {
     static SFillPicture draw(bool fills, const std::function<void()>& scene) {
         GXHostSetFlatFills(fills);
         setUpScene();
-        long before = GXHostCounts().fills;
+        const SHostGXCounts before = GXHostCounts();
         scene();
-        SFillPicture out{std::vector<uint8_t>(kFillW * kFillH * 3), {}, GXHostCounts().fills - before};
+        const SHostGXCounts after = GXHostCounts();
+        SFillPicture out{std::vector<uint8_t>(kFillW * kFillH * 3),
+                         {},
+                         after.fills - before.fills,
+                         after.readBacks - before.readBacks};
         GXHostReadEFB(out.rgb.data(), 0, 0, kFillW, kFillH);
         for (int y = 0; y < kFillH; y += 4) {
             for (int x = 0; x < kFillW; x += 4) {
@@ -249,6 +254,63 @@ TEST_F(GXFlatFillTest, FillsGiveThePixelsAndDepthsOfTheDrawnQuads) {
         EXPECT_EQ(filled.fills > 0, c.filled);
         EXPECT_TRUE(filled.rgb == drawn.rgb) << "the pixels differ";
         EXPECT_EQ(filled.depth, drawn.depth);
+    }
+}
+
+// A flat quad drawn again under the same state takes what its probe read the first time, without
+// waiting on GL; one whose probe read the EFB (blending), or whose state changed, is probed again.
+// The pictures are those of the quads drawn.
+TEST_F(GXFlatFillTest, ProbesOfRepeatedQuadsAreKeptWhereTheyReadNothingOfThePicture) {
+    ASSERT_TRUE(GXHostHasContext()) << "no EGL context: Mesa's surfaceless platform is required";
+    const GXColor teal{30, 160, 150, 255}, half{220, 40, 90, 128};
+    struct SCase {
+        const char* name;
+        bool kept; // the second drawing probes none of its quads
+        std::function<void()> first, second;
+    } cases[] = {
+        {"the same quad", true, [&] { quad(8, 8, 40, 36, 0.375f, teal); }, [&] { quad(8, 8, 40, 36, 0.375f, teal); }},
+        {"a depth-only quad", true,
+         [&] {
+             GXSetColorUpdate(false);
+             quad(0, 0, 96, 64, 0.625f, teal);
+         },
+         [&] {
+             GXSetColorUpdate(false);
+             quad(0, 0, 96, 64, 0.625f, teal);
+         }},
+        {"another colour", false, [&] { quad(8, 8, 40, 36, 0.375f, teal); }, [&] { quad(8, 8, 40, 36, 0.375f, half); }},
+        {"another depth", false,
+         [&] {
+             GXSetColorUpdate(false);
+             quad(0, 0, 96, 64, 0.625f, teal);
+         },
+         [&] {
+             GXSetColorUpdate(false);
+             quad(0, 0, 96, 64, 0.75f, teal);
+         }},
+        {"a blended quad over a flat one", false,
+         [&] {
+             quad(0, 0, 96, 64, 0.5f, teal);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+             quad(16, 8, 80, 56, 0.5f, half);
+         },
+         [&] {
+             quad(0, 0, 96, 64, 0.25f, half); // another colour under it
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+             quad(16, 8, 80, 56, 0.5f, half);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GXHostForgetFlatProbes();
+        const SFillPicture first = draw(true, c.first);
+        EXPECT_GT(first.probes, 0) << "probed the first time";
+        const SFillPicture second = draw(true, c.second);
+        const SFillPicture drawn = draw(false, c.second);
+        EXPECT_GT(second.fills, 0);
+        EXPECT_EQ(second.probes == 0, c.kept) << second.probes << " probed";
+        EXPECT_TRUE(second.rgb == drawn.rgb) << "the pixels differ";
+        EXPECT_EQ(second.depth, drawn.depth);
     }
 }
 

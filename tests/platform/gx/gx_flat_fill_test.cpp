@@ -263,31 +263,22 @@ TEST_F(GXFlatFillTest, FillsGiveThePixelsAndDepthsOfTheDrawnQuads) {
 TEST_F(GXFlatFillTest, ProbesOfRepeatedQuadsAreKeptWhereTheyReadNothingOfThePicture) {
     ASSERT_TRUE(GXHostHasContext()) << "no EGL context: Mesa's surfaceless platform is required";
     const GXColor teal{30, 160, 150, 255}, half{220, 40, 90, 128};
+    const auto plain = [&](GXColor c) { return [&, c] { quad(8, 8, 40, 36, 0.375f, c); }; };
+    const auto depthOnly = [&](float depth) {
+        return [&, depth] {
+            GXSetColorUpdate(false);
+            quad(0, 0, 96, 64, depth, teal);
+        };
+    };
     struct SCase {
         const char* name;
         bool kept; // the second drawing probes none of its quads
         std::function<void()> first, second;
     } cases[] = {
-        {"the same quad", true, [&] { quad(8, 8, 40, 36, 0.375f, teal); }, [&] { quad(8, 8, 40, 36, 0.375f, teal); }},
-        {"a depth-only quad", true,
-         [&] {
-             GXSetColorUpdate(false);
-             quad(0, 0, 96, 64, 0.625f, teal);
-         },
-         [&] {
-             GXSetColorUpdate(false);
-             quad(0, 0, 96, 64, 0.625f, teal);
-         }},
-        {"another colour", false, [&] { quad(8, 8, 40, 36, 0.375f, teal); }, [&] { quad(8, 8, 40, 36, 0.375f, half); }},
-        {"another depth", false,
-         [&] {
-             GXSetColorUpdate(false);
-             quad(0, 0, 96, 64, 0.625f, teal);
-         },
-         [&] {
-             GXSetColorUpdate(false);
-             quad(0, 0, 96, 64, 0.75f, teal);
-         }},
+        {"the same quad", true, plain(teal), plain(teal)},
+        {"a depth-only quad", true, depthOnly(0.625f), depthOnly(0.625f)},
+        {"another colour", false, plain(teal), plain(half)},
+        {"another depth", false, depthOnly(0.625f), depthOnly(0.75f)},
         {"a blended quad over a flat one", false,
          [&] {
              quad(0, 0, 96, 64, 0.5f, teal);

@@ -707,6 +707,24 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     // The disc as the game finds it: the archives' members compared with what they unpack to.
     std::map<std::string, std::string> written = discFilesOf(first);
+    // A level's text as it stands, its script as the assembler makes it, and its set as the tool
+    // wrote it (its file's mark first).
+    const auto expectLevelText = [&](const std::string& name) {
+        expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
+    };
+    const auto expectScript = [&](const std::string& name) {
+        std::string program;
+        ASSERT_TRUE(kelvoAssemble(name.c_str(), readDiscFile(kSampleSources / "world" / (name + ".kelvo.asm")), program,
+                                  assemblyError))
+            << assemblyError;
+        expected["world/" + name + ".kelvo"] = program;
+    };
+    const auto expectSet = [&](const std::string& name) {
+        const std::string path = "sets/" + name + ".bst";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x7f\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    };
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite : {"Bats",
                                "Bubbles",
@@ -1082,19 +1100,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         }
     }
     // The sample tower's script.
-    std::string tower;
-    ASSERT_TRUE(kelvoAssemble("SampleTower", readDiscFile(kSampleSources / "world" / "SampleTower.kelvo.asm"), tower,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleTower.kelvo"] = tower;
+    expectScript("SampleTower");
     // The meadow: its level text as it stands, its script, and the movie its start queues (90
     // frames); the home menu's data files, which the menu reads none of, copied as they stand.
-    expected["world/SampleMeadow.lvl"] = readDiscFile(kSampleSources / "world" / "SampleMeadow.lvl");
-    std::string meadow;
-    ASSERT_TRUE(kelvoAssemble("SampleMeadow", readDiscFile(kSampleSources / "world" / "SampleMeadow.kelvo.asm"), meadow,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleMeadow.kelvo"] = meadow;
+    expectLevelText("SampleMeadow");
+    expectScript("SampleMeadow");
     ASSERT_TRUE(written.count("video/meadow.thp"));
     const std::string& movie = written.at("video/meadow.thp");
     ASSERT_GT(movie.size(), size_t(kMovieFrameCountOffset + 4));
@@ -1107,59 +1117,31 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         const std::string path = std::string("HomeButton2/") + file;
         expected[path] = readDiscFile(kSampleSources / path);
     }
-    std::string race;
-    ASSERT_TRUE(kelvoAssemble("SampleRace", readDiscFile(kSampleSources / "world" / "SampleRace.kelvo.asm"), race,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleRace.kelvo"] = race;
+    expectScript("SampleRace");
     // The sample level's set (its rooms are its kind's test's concern) and its text as it stands.
-    ASSERT_TRUE(written.count("sets/SampleTower.bst"));
-    EXPECT_EQ(written.at("sets/SampleTower.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SampleTower.bst"] = written.at("sets/SampleTower.bst");
-    expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
+    expectSet("SampleTower");
+    expectLevelText("SampleTower");
     // The race: two towers of four platforms side by side, on a set of two empty rooms wide enough
     // for both.
-    expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
-    ASSERT_TRUE(written.count("sets/SampleRace.bst"));
-    EXPECT_EQ(written.at("sets/SampleRace.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SampleRace.bst"] = written.at("sets/SampleRace.bst");
+    expectLevelText("SampleRace");
+    expectSet("SampleRace");
     // The co-op tower (on the sample tower's set) and the pirate joust (a set of one sea room and
     // its arena model), each with its script.
-    expected["world/SampleCoop.lvl"] = readDiscFile(kSampleSources / "world" / "SampleCoop.lvl");
-    expected["world/SamplePirate.lvl"] = readDiscFile(kSampleSources / "world" / "SamplePirate.lvl");
-    ASSERT_TRUE(written.count("sets/SamplePirate.bst"));
-    EXPECT_EQ(written.at("sets/SamplePirate.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SamplePirate.bst"] = written.at("sets/SamplePirate.bst");
-    for (const char* program : {"SampleCoop", "SamplePirate"}) {
-        std::string assembled;
-        ASSERT_TRUE(kelvoAssemble(program,
-                                  readDiscFile(kSampleSources / "world" / (std::string(program) + ".kelvo.asm")),
-                                  assembled, assemblyError))
-            << assemblyError;
-        expected[std::string("world/") + program + ".kelvo"] = assembled;
-    }
+    expectLevelText("SampleCoop");
+    expectLevelText("SamplePirate");
+    expectSet("SamplePirate");
+    expectScript("SampleCoop");
+    expectScript("SamplePirate");
     // The sky dive: its script, its set of one sky room, and its text as it stands.
-    std::string sky;
-    ASSERT_TRUE(
-        kelvoAssemble("SampleSky", readDiscFile(kSampleSources / "world" / "SampleSky.kelvo.asm"), sky, assemblyError))
-        << assemblyError;
-    expected["world/SampleSky.kelvo"] = sky;
-    ASSERT_TRUE(written.count("sets/SampleSky.bst"));
-    EXPECT_EQ(written.at("sets/SampleSky.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SampleSky.bst"] = written.at("sets/SampleSky.bst");
-    expected["world/SampleSky.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSky.lvl");
+    expectScript("SampleSky");
+    expectSet("SampleSky");
+    expectLevelText("SampleSky");
     // The squid boss's level on a set of its own (as small), its script, and its skinned models (four weak
     // points, the arms and the tentacles) with their skeletons and animations: their bytes are
     // their kinds' tests' concern, and the check loads them.
-    expected["world/SampleSquid.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSquid.lvl");
-    ASSERT_TRUE(written.count("sets/SampleSquid.bst"));
-    EXPECT_EQ(written.at("sets/SampleSquid.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SampleSquid.bst"] = written.at("sets/SampleSquid.bst");
-    std::string squid;
-    ASSERT_TRUE(kelvoAssemble("SampleSquid", readDiscFile(kSampleSources / "world" / "SampleSquid.kelvo.asm"), squid,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleSquid.kelvo"] = squid;
+    expectLevelText("SampleSquid");
+    expectSet("SampleSquid");
+    expectScript("SampleSquid");
     for (const char* skinned : {"SquidEyeL", "SquidEyeR", "SquidMouth", "SquidJewel", "SquidArm", "SquidTentacles"}) {
         const std::string path = std::string("skeletal/") + skinned + ".bfm";
         ASSERT_TRUE(written.count(path)) << path;
@@ -1193,12 +1175,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "animations/RobotLimbSwing.ani", "animations/RobotWalkStep.ani"}},
         {"SampleYeti", yetiFiles}};
     for (const auto& [level, files] : bossLevels) {
-        expected["world/" + level + ".lvl"] = readDiscFile(kSampleSources / "world" / (level + ".lvl"));
-        std::string script;
-        ASSERT_TRUE(kelvoAssemble(level.c_str(), readDiscFile(kSampleSources / "world" / (level + ".kelvo.asm")),
-                                  script, assemblyError))
-            << assemblyError;
-        expected["world/" + level + ".kelvo"] = script;
+        expectLevelText(level);
+        expectScript(level);
         for (const std::string& file : files) {
             ASSERT_TRUE(written.count(file)) << file;
             expected[file] = written.at(file);
@@ -1208,13 +1186,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // animations; the cavern's effects, and the planes',
     // which so far only time a sound (or nothing).
     for (const char* level : {"SampleVampire", "SampleApe"}) {
-        expected[std::string("world/") + level + ".lvl"] =
-            readDiscFile(kSampleSources / "world" / (std::string(level) + ".lvl"));
-        std::string program;
-        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (std::string(level) + ".kelvo.asm")),
-                                  program, assemblyError))
-            << assemblyError;
-        expected[std::string("world/") + level + ".kelvo"] = program;
+        expectLevelText(level);
+        expectScript(level);
     }
     for (const char* file : {"sets/SampleVampire.bst",
                              "sets/SampleApe.bst",
@@ -1263,12 +1236,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The sample village, the ice's level: its script, its set with the navigation mesh, its
     // people (their infos, skeletons, models and motions), the crowd's person and the streamed
     // dance; their bytes are their kinds' tests' concern, and the check loads them.
-    std::string village;
-    ASSERT_TRUE(kelvoAssemble("SampleVillage", readDiscFile(kSampleSources / "world" / "SampleVillage.kelvo.asm"),
-                              village, assemblyError))
-        << assemblyError;
-    expected["world/SampleVillage.kelvo"] = village;
-    expected["world/SampleVillage.lvl"] = readDiscFile(kSampleSources / "world" / "SampleVillage.lvl");
+    expectScript("SampleVillage");
+    expectLevelText("SampleVillage");
     std::vector<std::string> villageFiles = {"sets/SampleVillage.bst",
                                              "cinemats/VillageDance.cinemat",
                                              "data/main_character.cib",
@@ -1302,12 +1271,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* level : {"SampleSkyCourse", "SampleZeppelin", "SampleAirplane", "SamplePrince", "SamplePibbets",
                               "SampleGadgets", "SampleRules", "SampleWreck"}) {
         const std::string name = level;
-        expected["world/" + name + ".lvl"] = readDiscFile(kSampleSources / "world" / (name + ".lvl"));
-        std::string program;
-        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (name + ".kelvo.asm")), program,
-                                  assemblyError))
-            << assemblyError;
-        expected["world/" + name + ".kelvo"] = program;
+        expectLevelText(name);
+        expectScript(name);
         std::vector<std::string> made = {"sets/" + name + ".bst"};
         for (int sprite = 1; sprite <= 4; ++sprite) {
             made.push_back("data/" + name + "SA" + std::to_string(sprite) + ".sa");
@@ -1408,15 +1373,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The harbour: its level text as it stands, its script, its set with a sea (its rooms are
     // its kind's test's concern) and the sea's animation, three swells that loop over four
     // seconds.
-    expected["world/SampleWorld.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWorld.lvl");
-    std::string harbour;
-    ASSERT_TRUE(kelvoAssemble("SampleWorld", readDiscFile(kSampleSources / "world" / "SampleWorld.kelvo.asm"), harbour,
-                              assemblyError))
-        << assemblyError;
-    expected["world/SampleWorld.kelvo"] = harbour;
-    ASSERT_TRUE(written.count("sets/SampleWorld.bst"));
-    EXPECT_EQ(written.at("sets/SampleWorld.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
-    expected["sets/SampleWorld.bst"] = written.at("sets/SampleWorld.bst");
+    expectLevelText("SampleWorld");
+    expectScript("SampleWorld");
+    expectSet("SampleWorld");
     SWaterAnimationDesc sea;
     sea.frames = 120;
     sea.size = 32;
@@ -1504,7 +1463,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // physics definitions are written (their bytes are their kinds' tests' concern).
     EXPECT_EQ(written.at("sets/SampleWreck.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
     for (const char* cargo : {"WreckBarrel", "WreckBuoy", "WreckChest", "WreckCrate", "WreckPipe", "WreckRock"}) {
-        for (const std::string path :
+        for (const std::string& path :
              {std::string("models/") + cargo + ".smb", std::string("physics/") + cargo + ".phys2b"}) {
             ASSERT_TRUE(written.count(path)) << path;
             expected[path] = written.at(path);

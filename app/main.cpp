@@ -1,5 +1,5 @@
 // The program's entry point: reads the platform settings, then runs the engine's entry.
-#include "engine/runtime/program_entry.h"
+#include "engine/game/program_entry.h"
 #include "platform/pad/input.h"
 #include "platform/settings/settings.h"
 

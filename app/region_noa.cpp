@@ -1,4 +1,4 @@
 // Region setting of velbin_noa (America).
-#include "engine/runtime/os/region.h"
+#include "engine/ground/os/region.h"
 
 const ERegion gBuildRegion = ERegion::NOA;

@@ -1,4 +1,4 @@
 // Revision setting of the programs built at the interim revision.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 
 const ERevision gBuildRevision = ERevision::Interim;

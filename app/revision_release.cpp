@@ -1,4 +1,4 @@
 // Revision setting of the programs built at the release revision.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 
 const ERevision gBuildRevision = ERevision::Release;

@@ -2,13 +2,13 @@
 // laid out on a grid with random headings, as a world query over the actors near it would. Rays
 // and still spheres against the actors' bounding boxes, and against a model collision mesh (a
 // 192-triangle ball of 1.5 ft) carried by each actor.
+#include "engine/actors/actor.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"
 

@@ -3,15 +3,15 @@
 // channels while the first cross-fades between two animations. Beside them, when Cal3D is
 // installed, the same skeleton, tracks, keys and weights set up in Cal3D and run by its mixer.
 // And one cloth step on a 20-bone chain.
-#include "engine/anim/cloth_sim.h"
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/anim/skeletal_animation.h"
-#include "engine/anim/skeletal_system.h"
-#include "engine/anim/skeleton.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/cloth_sim.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/anim/skeletal_animation.h"
+#include "engine/media/anim/skeletal_system.h"
+#include "engine/media/anim/skeleton.h"
 #include "tools/content/skeletal_sim_writer.h"
 #include "tools/content/skeletal_writer.h"
 

@@ -3,14 +3,14 @@
 // one; the goal is under 2 ms of the console's 16.7-ms frame. No peer does this work; the time
 // stands alone.
 #include "engine/characters/character.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "engine/world/portal_set.h"
+#include "engine/script/kelvo.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/level_set_writer.h"
 

@@ -7,9 +7,9 @@
 // rays one-sided as ours, sweeps to the nearest hit, contact queries reporting every contact
 // (Bullet makes no difference between the still and the sinking box: one contact query).
 #include "engine/collision/collide_main.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/world/portal_set.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
 #include "tests/support/collision_shapes.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/level_set_writer.h"

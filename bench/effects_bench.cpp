@@ -4,14 +4,14 @@
 // quad slot takes them and does nothing); beside it the same motion, curves, sort and vertex
 // output written as a plain loop over an array of structs, the floor. Both run at 60 frames a
 // second from a steady state; the time per iteration is the time per frame.
-#include "engine/effects/effect.h"
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/effects/flarion_pool.h"
-#include "engine/effects/particle_system.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/effects/effect.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/flarion_pool.h"
+#include "engine/media/effects/particle_system.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"

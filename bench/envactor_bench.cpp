@@ -1,12 +1,12 @@
 // The environment actors' frame: a curtain of 1,000 vertices stepped awake in the wind, and a
 // broken pane with all 128 pieces of the shared pool falling; the goal is under 1 ms of the
 // console's 16.7-ms frame for both together. No peer does this work; the times stand alone.
-#include "engine/envactors/curtain.h"
-#include "engine/envactors/glass.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/environment/curtain.h"
+#include "engine/environment/glass.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/material_writer.h"
 

@@ -4,13 +4,13 @@
 // flock of 128 boids with its attractor and 16 collision spheres stands beside a plain all-pairs
 // boid loop over the same boids (cohesion, separation, alignment): the goal is within 1.5x of the
 // loop and under 1 ms.
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/bbox.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
 #include "game/bosses/boss_classes.h"
 #include "game/bosses/flock.h"
 #include "game/core/core_classes.h"

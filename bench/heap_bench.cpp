@@ -5,7 +5,7 @@
 // replay exactly the same sequence. Results are kept in the slot table and freed from there,
 // which keeps them observable (no DoNotOptimize on the table: with GCC its "+m,r" form can
 // lose the store).
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -3,15 +3,15 @@
 // and applying the stand, turn or move animation with its tweens and phase-matched starts, and
 // advancing and posing the blend; the goal is under 0.5 ms of the console's 16.7-ms frame. No
 // peer does this work; the time stands alone.
-#include "engine/anim/skeletal_system.h"
 #include "engine/characters/human.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/skeletal_system.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/script/kelvo.h"
 #include "tests/support/human_writer.h"
 #include "tests/support/temp_disc.h"
 

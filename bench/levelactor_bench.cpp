@@ -2,12 +2,12 @@
 // volumes, a linear actuator carrying 50 linked actors, and the light pool filled by seven
 // flickering lights and copied into the hardware light slots, each frame; against the goal of
 // 1 ms of the console's 16.7-ms frame. No peer does this work; the times stand alone.
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/actors/light_pool.h"
 #include "game/core/core_classes.h"

@@ -5,9 +5,9 @@
 // blocks, as room geometry streams: blocks of 2 to 64 KB come in and mostly the oldest go out,
 // sometimes a random one, holding about 60 blocks. The operation list is made once from a
 // fixed seed and both sides replay it.
-#include "engine/runtime/memory/garbage_heap.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/ground/memory/garbage_heap.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/memory/scratch_memory.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

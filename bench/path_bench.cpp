@@ -6,8 +6,8 @@
 // closest-time search (findClosestTimeToPoint, key scan and box culling)
 // beside the plain search of every segment's Bezier with the same subdivision; and one frame of
 // a camera path moving 32 followers, against its budget of 0.05 ms in a 16.7 ms frame.
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/math/spline.h"
+#include "engine/ground/math/spline.h"
+#include "engine/objects/paths/camera_path_actor.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

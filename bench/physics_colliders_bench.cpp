@@ -1,7 +1,7 @@
 // The box-box and capsule-box contact generators over a fixed set of random overlapping
 // poses, called through their collider-table entries with the world's budget of 5: time per
 // call and contacts per call.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/collision_std.h"
 
 #include <benchmark/benchmark.h>

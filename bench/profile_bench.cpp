@@ -1,6 +1,6 @@
 // The cost of profiling a small function: a begin/end event pair while recording, beside a
 // bare pair of clock reads and the pair's status tests alone while not recording.
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <benchmark/benchmark.h>
 

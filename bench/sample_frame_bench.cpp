@@ -38,7 +38,7 @@
 //                                  sky_airplane|sky_prince] [--frames=N] [--disc=DIR] [--log=FILE]
 //                                  [--frame-times=FILE] [--profile=off] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "platform/gx/gx.h"

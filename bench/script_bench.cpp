@@ -2,9 +2,9 @@
 // string building), side by side with the same algorithms in Lua 5.4. Each benchmark
 // iteration is one step of a thread: 1,000 loop rounds (100 for strings) and an idle().
 // "rounds/s" compares the two; "instr/s" is the script machine's instruction rate.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_globals.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_globals.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <benchmark/benchmark.h>

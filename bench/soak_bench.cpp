@@ -12,7 +12,7 @@
 //   build/bench/soak_bench [--minutes=30] [--disc=DIR] [--log=FILE]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "tests/support/sample_road.h"

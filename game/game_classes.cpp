@@ -3,7 +3,7 @@
 // the start-up places them.
 #include "game/game_classes.h"
 
-#include "engine/entity/script/class_offers.h"
+#include "engine/script/class_offers.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/bosses/boss_classes.h"
 #include "game/core/core_classes.h"

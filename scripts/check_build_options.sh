@@ -21,7 +21,7 @@ for top in ("app", "bench", "engine", "game", "tests"):
                 p = os.path.join(root, n)
                 with open(p, encoding="utf-8", errors="replace") as f:
                     files[p] = f.read()
-reached = {"engine/physobj/prop.h"}
+reached = {"engine/objects/physobj/prop.h"}
 grown = True
 while grown:
     grown = False

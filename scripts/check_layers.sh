@@ -3,15 +3,13 @@
 # (docs/architecture.md draws the plan):
 #   platform/ includes nothing of engine/ or game/;
 #   engine/ includes nothing of game/;
-#   inside the engine, a file includes only its own floor and the floors below it, from the
-#   ground up: ground (diagnostics, memory, the OS calls, math, strings and containers), files,
-#   the script machine, collision (with the triangle tree's header), render, physics, the game
-#   object's services (its clock and time factors, the fonts), the level's visibility geometry,
-#   the scene, sound with animation and effects, the console with the editor tools, the actors,
-#   the level, the placed objects, the characters with the AI, the environment actors, and the
-#   game object with the views that draw its frame;
-#   two folders on one floor never include each other both ways, besides the pairs listed below
-#   with docs/architecture.md's reasons;
+#   inside the engine, a file includes only its own floor and the floors below it; a file's floor
+#   is its first folder under engine/, and the floors stand in the order of `floors` below;
+#   every engine source lies in a floor's folder;
+#   two parts of one floor (its sub-folders, and the files at its root as one more part) never
+#   include each other both ways, besides the pairs listed below with docs/architecture.md's
+#   reasons; the parts of the file formats' floor and of the render floor are one subsystem's
+#   and are not held apart;
 #   inside the game, the core and the sound tables (audio) include no mode, the modes (the tower
 #   with its bosses, sky-diving) include no other mode, and the UI library includes nothing of the
 #   screens;
@@ -23,52 +21,35 @@ set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
-# The engine's floors, bottom up: a path's floor is the first whose pattern matches it.
-floor_names=(ground files script collision render physics services visibility scene media console actors level
+# The engine's floors, bottom up, by folder: engine/<floor>/[<part>/]file.
+floors=(ground files script collision render physics services visibility scene media console actors level
   objects characters environment game)
-floor_patterns=(
-  '^engine/(runtime/(diagnostics|memory|os)|math|files/strings)/'
-  '^engine/files/'
-  '^engine/entity/script/'
-  '^engine/(collision/|world/bounding_volume\.h$)'
-  '^engine/render/'
-  '^engine/physics/'
-  '^engine/runtime/(time|fonts)/'
-  '^engine/world/visibility/'
-  '^engine/scene/[^/]*$'
-  '^engine/(sound/|effects/|anim/[^/]*$)'
-  '^engine/runtime/(console|editor)/'
-  '^engine/(entity/|envactors/property_rows\.)'
-  '^engine/(world/|ai/nav_mesh/)'
-  '^engine/(physobj/|anim/actors/|characters/paths/|scene/gizmos/)'
-  '^engine/(characters/|ai/)'
-  '^engine/envactors/'
-  '^engine/'
-)
+# Floors whose sub-folders are the parts of one subsystem, read as one part.
+one_part_floors=(files render)
 
-# The folders of one floor that still include each other both ways ("floor:folder:folder",
-# folders in name order); docs/architecture.md gives each its reason.
+# The parts of one floor that still include each other both ways ("floor:part:part", parts in
+# name order, the files at a floor's root named after the floor); docs/architecture.md gives each
+# its reason.
 allowed_pairs=(
-  "collision:collision:world"
   "characters:ai:characters"
+  "game:game:tools"
 )
 
-# Sets floor to the index of the path's engine floor.
+# Sets floor to the index of the path's engine floor (-1 when its first folder is none) and
+# part to its part of that floor.
 engine_floor() {
-  local i
-  for i in "${!floor_patterns[@]}"; do
-    if [[ "$1" =~ ${floor_patterns[$i]} ]]; then
-      floor=$i
-      return
-    fi
-  done
+  local rest="${1#engine/}" name i
+  name="${rest%%/*}"
   floor=-1
-}
-
-# The engine folder a path lies in (engine/<folder>/...).
-engine_folder() {
-  folder="${1#engine/}"
-  folder="${folder%%/*}"
+  for i in "${!floors[@]}"; do
+    [ "${floors[$i]}" = "$name" ] && floor=$i
+  done
+  rest="${rest#*/}"
+  if [[ "$rest" == */* ]] && [[ ! " ${one_part_floors[*]} " == *" $name "* ]]; then
+    part="${rest%%/*}"
+  else
+    part="$name"
+  fi
 }
 
 # The game's modes, by folder; a mode includes no other mode and the core includes none.
@@ -88,7 +69,7 @@ includes() {
 }
 
 bad=0
-# Includes between two folders of one floor: "floor:from:to" -> the first "file:line:target".
+# Includes between two parts of one floor: "floor:from:to" -> the first "file:line:target".
 declare -A same_floor=()
 while IFS=: read -r file line target; do
   rule=""
@@ -110,15 +91,17 @@ while IFS=: read -r file line target; do
       elif [[ "$target" =~ ^engine/ ]]; then
         engine_floor "$file"
         from=$floor
+        a=$part
         engine_floor "$target"
-        if [ "$floor" -gt "$from" ]; then
-          rule="the ${floor_names[$from]} floor includes nothing of the ${floor_names[$floor]} floor above it"
+        if [ "$from" -lt 0 ]; then
+          : # the file itself is named below, as standing outside the floors
+        elif [ "$floor" -lt 0 ]; then
+          rule="the path stands outside the engine's floors"
+        elif [ "$floor" -gt "$from" ]; then
+          rule="the ${floors[$from]} floor includes nothing of the ${floors[$floor]} floor above it"
         elif [ "$floor" -eq "$from" ]; then
-          engine_folder "$file"
-          a=$folder
-          engine_folder "$target"
-          key="${floor_names[$from]}:$a:$folder"
-          if [ "$a" != "$folder" ] && [ -z "${same_floor[$key]:-}" ]; then
+          key="${floors[$from]}:$a:$part"
+          if [ "$a" != "$part" ] && [ -z "${same_floor[$key]:-}" ]; then
             same_floor[$key]="$file:$line:$target"
           fi
         fi
@@ -143,7 +126,16 @@ while IFS=: read -r file line target; do
   fi
 done < <(includes platform engine game tools)
 
-# Two folders of one floor that include each other both ways: each way's first include is named.
+# Every engine source stands in a floor's folder, so that its path says its floor.
+while IFS= read -r -d '' file; do
+  engine_floor "$file"
+  if [ "$floor" -lt 0 ]; then
+    echo "$file: stands outside the engine's floors (${floors[*]})"
+    bad=1
+  fi
+done < <(find engine \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null)
+
+# Two parts of one floor that include each other both ways: each way's first include is named.
 for key in "${!same_floor[@]}"; do
   IFS=: read -r name a b <<<"$key"
   back="$name:$b:$a"
@@ -155,7 +147,7 @@ for key in "${!same_floor[@]}"; do
   [ "$allowed" -eq 1 ] && continue
   for way in "$key" "$back"; do
     IFS=: read -r file line target <<<"${same_floor[$way]}"
-    echo "$file:$line: includes \"$target\": the $a and $b folders of the $name floor include each other both ways"
+    echo "$file:$line: includes \"$target\": the $a and $b parts of the $name floor include each other both ways"
   done
   bad=1
 done

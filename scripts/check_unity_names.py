@@ -19,12 +19,18 @@ NOT_FUNCTIONS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "INST
 
 def batch_of(path):
     """The batch a source compiles in, as CMake forms them: a folder's library, a test program
-    per tested folder, the test support, a benchmark or a fuzz target on its own."""
+    per tested folder, the test support, a benchmark or a fuzz target on its own; an engine
+    floor's library and its test program, a batch per part (a sub-folder, or the floor's own
+    files)."""
     parts = path.split("/")
-    if parts[0] in ("engine", "game", "tools") and len(parts) > 2:
+    if parts[0] == "engine" and len(parts) > 2:
+        return "/".join(parts[:3] if len(parts) > 3 else parts[:2])
+    if parts[0] in ("game", "tools") and len(parts) > 2:
         return "/".join(parts[:2])
     if parts[0] == "tests" and len(parts) > 2:
-        if parts[1] in ("engine", "game") and len(parts) > 3:
+        if parts[1] == "engine" and len(parts) > 3:
+            return "/".join(parts[:4] if len(parts) > 4 else parts[:3])
+        if parts[1] == "game" and len(parts) > 3:
             return "/".join(parts[:3])
         if parts[1] in ("fuzz", "ci"):
             return path

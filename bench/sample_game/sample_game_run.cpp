@@ -1,7 +1,7 @@
 // The built game held at its retraces (see sample_game_run.h).
 #include "bench/sample_game/sample_game_run.h"
 
-#include "engine/runtime/program_entry.h"
+#include "engine/game/program_entry.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"
 #include "platform/settings/settings.h"

@@ -6,15 +6,15 @@
 // animation ranges, events and syncing, the rag-doll's start, step and get-up, and the cloth.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/eventobj.h"
 #include "engine/characters/character_lookat_controller.h"
-#include "engine/entity/actor.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/physics/contact_actors.h"
-#include "engine/sound/sound_classes.h"
 
 #include <cstdint>
 

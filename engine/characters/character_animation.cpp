@@ -1,22 +1,22 @@
 // Characters: animation ranges, setting and selecting animations, the advance, animation events
 // (signals, sounds, effects, footsteps, camera shakes), navigation codes, the control source of
 // the frame, cinematic control and syncing a slave to its master (see character.h).
-#include "engine/anim/deformable_model.h"
-#include "engine/anim/ragdoll.h"
-#include "engine/anim/skeletal_animation.h"
-#include "engine/anim/skeleton.h"
+#include "engine/actors/level_actors.h"
 #include "engine/characters/character.h"
 #include "engine/characters/model_event_playback.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/entity/level_actors.h"
-#include "engine/math/random.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/math/xform.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/anim/ragdoll.h"
+#include "engine/media/anim/skeletal_animation.h"
+#include "engine/media/anim/skeleton.h"
+#include "engine/media/effects/particle_fx.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/game_view.h"
+#include "engine/services/time/frame_time.h"
 
 #include <cmath>
 

@@ -1,13 +1,18 @@
 // Characters: the body, its motors and geoms, the three physics modes, the locked mode's own
 // sweeping, sliding, stepping and gravity, the cached floor probe, how queries hit a character
 // and which characters may overlap (see character.h).
-#include "engine/anim/ragdoll.h"
+#include "engine/actors/level_actors.h"
+#include "engine/actors/network.h"
 #include "engine/characters/character.h"
 #include "engine/characters/character_settings.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/level_actors.h"
-#include "engine/entity/network.h"
-#include "engine/math/scalar_helpers.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/level/portal_set.h"
+#include "engine/media/anim/ragdoll.h"
+#include "engine/objects/physobj/box_actor.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
@@ -17,12 +22,7 @@
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/primitive_cylinder.h"
-#include "engine/physobj/box_actor.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "engine/runtime/time/frame_time.h"
-#include "engine/world/portal_set.h"
+#include "engine/services/time/frame_time.h"
 
 #include <cfloat>
 #include <cmath>

@@ -2,13 +2,13 @@
 // registers them: the script groups here, the entity classes through their own headers.
 #pragma once
 
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
 #include "engine/characters/character.h"
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/objects/paths/camera_path_actor.h"
 
 class CinematGlobals {
   public:

@@ -1,20 +1,20 @@
 // Character infos and their manager (see character_info.h).
 #include "engine/characters/character_info.h"
 
-#include "engine/anim/deformable_model.h"
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/anim/skeletal_system.h"
-#include "engine/anim/skeleton.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/string_utils.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/anim/skeletal_system.h"
+#include "engine/media/anim/skeleton.h"
 #include "engine/render/material.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,8 +14,8 @@
 // and reference part (16-bit).
 #pragma once
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/kvarray.h"
 
 #include <cstdint>
 

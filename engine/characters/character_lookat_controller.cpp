@@ -1,13 +1,13 @@
 // The character look-at controller (see character_lookat_controller.h).
 #include "engine/characters/character_lookat_controller.h"
 
-#include "engine/ai/ai_controller_base.h"
+#include "engine/actors/level_actors.h"
+#include "engine/characters/ai/ai_controller_base.h"
 #include "engine/characters/character.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/level_actors.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/level/portal_set.h"
 #include "engine/scene/game_view.h"
-#include "engine/world/portal_set.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // model's look-at (CLookatController), which this class drives with points in body space.
 #pragma once
 
-#include "engine/anim/lookat_controller.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/media/anim/lookat_controller.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 // The characters as scripts see them: the "CCharacter" natives, the two syncing globals, the
 // "EInventoryItem" enumeration and the "SScriptWalkInfo" structure.
-#include "engine/ai/ai_controller_base.h"
-#include "engine/ai/ai_node.h"
+#include "engine/characters/ai/ai_controller_base.h"
+#include "engine/characters/ai/ai_node.h"
 #include "engine/characters/character.h"
 #include "engine/characters/character_classes.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/memory/address_word.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 #include <cstddef>
 #include <new>

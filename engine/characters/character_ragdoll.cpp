@@ -1,23 +1,23 @@
 // Characters: the rag-doll's build, start, step, contacts and get-up, the contact callback of the
 // main geom (floors, conveyor belts, moving platforms) and the cloth step (see character.h).
-#include "engine/anim/cloth_sim.h"
-#include "engine/anim/ragdoll.h"
 #include "engine/characters/character.h"
 #include "engine/characters/model_event_playback.h"
 #include "engine/collision/collide_main.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/math/scalar_helpers.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/level/portal_set.h"
+#include "engine/media/anim/cloth_sim.h"
+#include "engine/media/anim/ragdoll.h"
+#include "engine/objects/physobj/conveyor_belt.h"
+#include "engine/objects/physobj/platform.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
-#include "engine/physobj/conveyor_belt.h"
-#include "engine/physobj/platform.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/scene_classes.h"
-#include "engine/world/portal_set.h"
+#include "engine/services/time/frame_time.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // What the walking characters and the cinematics ask of the game object, which defines these
-// (engine/runtime/game_object_calls.cpp): the level's gravity and fall-out height, whether the
+// (engine/game/game_object_calls.cpp): the level's gravity and fall-out height, whether the
 // heroes take their players' controls, and the subtitle line a cinematic shows.
 #pragma once
 

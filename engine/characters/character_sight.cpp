@@ -1,19 +1,19 @@
 // What a character offers its surroundings: eyes and sight, aim, following a camera path,
 // talking, interaction nodes and its player's button queries (see character.h).
-#include "engine/ai/ai_classes.h"
-#include "engine/ai/ai_node.h"
-#include "engine/anim/skeleton.h"
+#include "engine/actors/level_actors.h"
+#include "engine/characters/ai/ai_classes.h"
+#include "engine/characters/ai/ai_node.h"
 #include "engine/characters/character.h"
-#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/level_actors.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_string.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/memory/address_word.h"
-#include "engine/world/portal_set.h"
+#include "engine/console/logical_controls.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/level/portal_set.h"
+#include "engine/media/anim/skeleton.h"
+#include "engine/objects/paths/camera_path_actor.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_string.h"
 
 #include <cmath>
 #include <cstring>

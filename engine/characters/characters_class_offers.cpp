@@ -1,9 +1,9 @@
 // The start-up offers of the characters and cinematics: every script group and entity class the
-// folder registers (see engine/entity/script/class_offers.h;
-// engine/runtime/class_registration.cpp orders them).
+// folder registers (see engine/script/class_offers.h;
+// engine/game/class_registration.cpp orders them).
 #include "engine/characters/character_classes.h"
 #include "engine/characters/cinematic_skeleton_model.h"
-#include "engine/entity/script/class_offers.h"
+#include "engine/script/class_offers.h"
 
 void registerCharacterClasses() {
     offerClass("CinematGlobals", &CinematGlobals::initClass);

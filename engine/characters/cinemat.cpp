@@ -1,10 +1,10 @@
 // Text cinematics and the cinematic event classes (see cinemat.h).
 #include "engine/characters/cinemat.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/reader.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <cstdlib>
 #include <cstring>

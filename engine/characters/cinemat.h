@@ -7,9 +7,9 @@
 // its time, until the clock passes the duration; the scene then holds until it is ended.
 #pragma once
 
-#include "engine/entity/entity.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kvarray.h"
+#include "engine/actors/entity.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/strings/kvarray.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 // poser, so the animation's signal, sound and effect events reach it.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/actor.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
 
 class CCharacterInfo;
 class CCharacterInfoVariant;

@@ -2,14 +2,14 @@
 // with forward/back hysteresis, phase-matched transitions between move directions, the lagged
 // input with its strafe quadrant, the walk/run blend and the heading-to-blend mapping (see
 // human.h).
-#include "engine/ai/ai_controller_base.h"
-#include "engine/anim/skeletal_animation.h"
-#include "engine/anim/skeleton.h"
+#include "engine/actors/level_actors.h"
+#include "engine/characters/ai/ai_controller_base.h"
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
-#include "engine/entity/level_actors.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/runtime/editor/editor_tools.h"
+#include "engine/console/editor/editor_tools.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/media/anim/skeletal_animation.h"
+#include "engine/media/anim/skeleton.h"
 
 #include <cmath>
 #include <cstdio>

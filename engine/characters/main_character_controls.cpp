@@ -1,15 +1,15 @@
 // The main character's controls: the player's stick, look and aim, the body's heading and turn
 // animation, jumps (animation-driven on the main model, by velocity elsewhere), and the AI's
 // controls (with the flail of a fall) and aim (see main_character.h).
-#include "engine/ai/ai_controller_base.h"
+#include "engine/actors/level_actors.h"
+#include "engine/characters/ai/ai_controller_base.h"
 #include "engine/characters/character_settings.h"
 #include "engine/characters/main_character.h"
-#include "engine/entity/level_actors.h"
-#include "engine/math/matrix.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/console/logical_controls.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/math/xform.h"
 #include "engine/scene/game_view.h"
 
 #include <cmath>

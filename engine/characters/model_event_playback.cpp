@@ -1,15 +1,15 @@
 // Skinned-model services of characters and cinematic models (see model_event_playback.h).
 #include "engine/characters/model_event_playback.h"
 
-#include "engine/anim/cloth_sim.h"
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/anim/skeletal_animation.h"
+#include "engine/actors/actor.h"
 #include "engine/characters/character_info.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/entity/actor.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/string_utils.h"
+#include "engine/media/anim/cloth_sim.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/anim/skeletal_animation.h"
+#include "engine/media/effects/particle_fx.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 // z (floats), pitch, heading, bank (int16, units of pi / 32767) and two bytes of padding.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
 #include "engine/files/text/subtitles.h"
-#include "engine/math/vector.h"
-#include "engine/runtime/memory/remote_heap.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/memory/remote_heap.h"
+#include "engine/ground/strings/kvarray.h"
+#include "engine/media/sound/sound_classes.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // and the first contact of a moving box from the swept triangle-box test.
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_utils.h"
-#include "engine/math/closest_point.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/closest_point.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_utils.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <cfloat>
 #include <cmath>

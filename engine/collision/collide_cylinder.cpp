@@ -5,8 +5,8 @@
 
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
-#include "engine/math/closest_point.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/closest_point.h"
 
 #include <cfloat>
 #include <cmath>

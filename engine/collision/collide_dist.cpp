@@ -1,8 +1,8 @@
 // Closest-point kernels (see collide_dist.h).
 #include "engine/collision/collide_dist.h"
 
-#include "engine/math/roots.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/roots.h"
 
 #include <cfloat>
 #include <cmath>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/collision/collide_primitive.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 

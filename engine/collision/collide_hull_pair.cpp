@@ -4,8 +4,8 @@
 #include "engine/collision/collide_convex.h"
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // result list and the move into an object's frame and back.
 #include "engine/collision/collide_main.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <cfloat>
 #include <new>

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "engine/collision/collide_primitive.h"
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 
@@ -275,7 +275,7 @@ class CCollisionInfo : public SCollisionInfoODE {
     void setupBoxHintODE(const float* centre, const float* R, const float* sides, float dx, float dy, float dz);
     bool setupConvexHull(dxGeom* geom);
 
-    // ---- Filters (the actor filters are defined with the actors, in engine/entity) ----------
+    // ---- Filters (the actor filters are defined with the actors, in engine/actors) ----------
     void ignoreActor(CActor* actor);
     // Appends "|" and the expression after the first; an expression that would not fit is
     // refused with a warning and the filter stays as it was.

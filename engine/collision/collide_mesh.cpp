@@ -5,9 +5,9 @@
 #include "engine/collision/collide_gjk.h"
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_utils.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/xform.h"
 
 #include <cfloat>
 #include <cmath>

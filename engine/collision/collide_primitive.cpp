@@ -1,8 +1,8 @@
 // Collision primitives: set-up, instancing, query boxes and the small geometric tests.
 #include "engine/collision/collide_primitive.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <cfloat>
 #include <cmath>

@@ -8,10 +8,10 @@
 // (q - P)·c1, (q - P)·c2), a direction d becomes (d·c0, d·c1, d·c2).
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/math/xform.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 // The query's type filter, and the entry points through which worlds, trees, meshes, actors and
 // the rigid-body layer hand geometry to a query: each picks the kernel of the primitive's kind
 // once, with the cheap rejection tests that let callers skip whole objects. The actor filters
-// read actors, so they are defined above, with the actors (engine/entity/actor_query_filter.cpp).
+// read actors, so they are defined above, with the actors (engine/actors/actor_query_filter.cpp).
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_tri_lanes.h"
 #include "engine/collision/collision_mesh.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/world/bounding_volume.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <bit>
 #include <cfloat>

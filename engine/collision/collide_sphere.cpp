@@ -3,7 +3,7 @@
 // triangle owns, so that a mesh of shared edges reports each contact once.
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <cfloat>
 #include <cmath>

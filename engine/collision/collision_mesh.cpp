@@ -1,13 +1,13 @@
 // Collision meshes (see collision_mesh.h).
 #include "engine/collision/collision_mesh.h"
 
+#include "engine/collision/bounding_volume.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/world/bounding_volume.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // geoms, each with its triangle tree, box and ground type.
 #pragma once
 
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
 
 #include <cstdint>
 

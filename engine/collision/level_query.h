@@ -1,6 +1,6 @@
 // The level's answer to a collision query, for the floors below the level set: the one entry
 // through which a query meets the set's geometry and actors. The level set defines it
-// (engine/world/level_set_calls.cpp); false without a level set.
+// (engine/level/level_set_calls.cpp); false without a level set.
 #pragma once
 
 class CCollisionInfo;

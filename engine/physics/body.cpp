@@ -1,13 +1,13 @@
 // Bodies and worlds (see body.h).
 #include "engine/physics/body.h"
 
-#include "engine/math/rigid_rotation.h"
-#include "engine/math/vector.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/rigid_rotation.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/joint.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cstring>
 #include <new>

@@ -1,10 +1,10 @@
 // The box-box contact generator (see box_box.h).
 #include "engine/physics/box_box.h"
 
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,11 +2,11 @@
 // and the three axes square to both the capsule and a box axis; a closest-point normal when
 // only the capsule's rounded skin reaches the box; then one contact at the capsule's deeper
 // end, or two along it when it lies flat against the box.
-#include "engine/math/closest_point.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/closest_point.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // Standard primitive geoms and their pair generators (see collision_std.h).
 #include "engine/physics/collision_std.h"
 
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
 #include <new>

@@ -1,7 +1,7 @@
 // Closest-point routines shared by the contact generators and the collision queries: sphere
 // contact, closest points of lines, segments and boxes, a line against a sphere,
-// segment-segment distance (segment clipping to a box is in engine/math/closest_point.h). Points and vectors are 3
-// floats; a rotation is 3 rows of 4 whose columns are the local axes.
+// segment-segment distance (segment clipping to a box is in engine/ground/math/closest_point.h). Points and vectors are
+// 3 floats; a rotation is 3 rows of 4 whose columns are the local axes.
 #pragma once
 
 struct ContactGeom;

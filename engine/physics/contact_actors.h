@@ -45,7 +45,7 @@ const CCharacterContactView* characterContactView(const CActor* actor);
 const CConveyorContactView* conveyorContactView(const CActor* actor);
 
 // What the rigid-body layer reads of any actor that owns a body, geom or joint. The actors stand
-// above this floor, so the actor layer defines these (engine/entity/actor_physics_view.cpp).
+// above this floor, so the actor layer defines these (engine/actors/actor_physics_view.cpp).
 const char* physicsActorName(const CActor* actor); // for the world's messages
 bool physicsActorIsOfClass(const CActor* actor, const CEntityClassType* type);
 bool physicsActorIsEnabled(const CActor* actor);

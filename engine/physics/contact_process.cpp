@@ -2,11 +2,11 @@
 // with surfaces chosen by the two geoms' materials (see contact_process.h and physics.h).
 #include "engine/physics/contact_process.h"
 
+#include "engine/ground/diagnostics/fatal.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_actors.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cmath>
 #include <cstring>

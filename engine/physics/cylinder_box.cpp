@@ -4,12 +4,12 @@
 // cylinder, cylinder side against box, or one contact at the rim point.
 #include "engine/physics/cylinder_box.h"
 
-#include "engine/math/closest_point.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/closest_point.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/primitive_cylinder.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
 #include <initializer_list>

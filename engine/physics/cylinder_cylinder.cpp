@@ -2,13 +2,13 @@
 // penetration (both axes, the common radial direction, the closest axis points, a cap rim
 // against the other's side and rim against rim), then cap against cap, side against side,
 // side against cap, or the single deepest point.
-#include "engine/math/closest_point.h"
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/closest_point.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/primitive_cylinder.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cfloat>
 #include <cmath>

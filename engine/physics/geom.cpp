@@ -1,14 +1,14 @@
 // Geoms, the pair-collider table and ground types (see geom.h).
 #include "engine/physics/geom.h"
 
-#include "engine/math/rigid_rotation.h"
+#include "engine/collision/bounding_volume.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/rigid_rotation.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/space.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/world/bounding_volume.h"
 
 #include <cstring>
 

@@ -4,6 +4,10 @@
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collision_mesh.h"
 #include "engine/files/stream/little_endian_read.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/memory/scratch_memory.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/mass.h"
@@ -12,10 +16,6 @@
 #include "engine/physics/primitive_cylinder.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/memory/scratch_memory.h"
 
 #include <cctype>
 #include <cmath>

@@ -3,9 +3,9 @@
 // puts on one body, sets the body's mass and centre, and answers collision queries against them.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/geom.h"
 
 #include <cstdint>

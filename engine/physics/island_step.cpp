@@ -1,12 +1,12 @@
 // Island stepping and auto-disable (see island_step.h).
 #include "engine/physics/island_step.h"
 
+#include "engine/ground/diagnostics/fatal.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/solver.h"
 #include "engine/physics/space.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <alloca.h>
 #include <new>

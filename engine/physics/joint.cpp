@@ -1,12 +1,12 @@
 // The joint framework (see joint.h).
 #include "engine/physics/joint.h"
 
-#include "engine/math/rigid_rotation.h"
-#include "engine/math/scalar_helpers.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/rigid_rotation.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/physics/float3.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 
 #include <cmath>
 #include <cstring>

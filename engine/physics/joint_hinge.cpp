@@ -1,5 +1,5 @@
 // The hinge: a shared point and a shared axis, with an optional limit and motor on the angle.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
 

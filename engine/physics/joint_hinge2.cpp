@@ -1,6 +1,6 @@
 // The hinge-2 joint: two hinges in series, as on a steered wheel. The first axis (on the first
 // body) steers and carries a soft suspension; the second (on the second body) is the axle.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
 

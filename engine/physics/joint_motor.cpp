@@ -1,7 +1,7 @@
 // The motor joints: the angular motor (up to three motorised or limited rotational axes,
 // given directly or as Euler angles) and the linear motor (the same along up to three
 // translational axes, with a position measure).
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
 

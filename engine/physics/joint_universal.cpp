@@ -1,6 +1,6 @@
 // The universal joint: a shared point and two hinge axes, one on each body, kept square to
 // each other; each axis may have a limit and a motor.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
 

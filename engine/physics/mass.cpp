@@ -1,7 +1,7 @@
 // Mass records and the Cholesky routines behind inertia checks (see mass.h).
 #include "engine/physics/mass.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <cmath>
 #include <cstring>

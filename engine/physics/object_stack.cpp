@@ -1,9 +1,9 @@
 // Arena stacks (see object_stack.h).
 #include "engine/physics/object_stack.h"
 
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
 
 namespace {
 

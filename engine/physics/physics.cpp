@@ -2,7 +2,11 @@
 #include "engine/physics/physics.h"
 
 #include "engine/collision/collide_main.h"
-#include "engine/math/vector.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/os/os_services.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_actors.h"
 #include "engine/physics/contact_process.h"
@@ -12,10 +16,6 @@
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/os/os_services.h"
 
 #include <alloca.h>
 #include <cmath>

@@ -2,14 +2,14 @@
 #include "engine/physics/primitive_convex.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/memory/scratch_memory.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/primitive_set.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/memory/scratch_memory.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,12 +2,12 @@
 #include "engine/physics/primitive_cylinder.h"
 
 #include "engine/collision/collide_dist.h"
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/primitive_convex.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,17 +1,17 @@
 // The level triangle set geom and its colliders (see primitive_set.h).
 #include "engine/physics/primitive_set.h"
 
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collide_main.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/scratch_memory.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/primitive_convex.h"
 #include "engine/physics/primitive_cylinder.h"
 #include "engine/physics/set_tunneling.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "engine/world/bounding_volume.h"
 
 #include <new>
 

@@ -1,14 +1,14 @@
 // The tunnelling check against the level set (see set_tunneling.h).
 #include "engine/physics/set_tunneling.h"
 
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collide_main.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/primitive_convex.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/world/bounding_volume.h"
 
 #include <cmath>
 

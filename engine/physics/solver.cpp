@@ -2,12 +2,12 @@
 #include "engine/physics/solver.h"
 
 #include "engine/collision/vector_lanes.h"
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/rigid_rotation.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/physics/contact_joint.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/float3.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 #include "platform/os/os.h"
 
 #include <cmath>

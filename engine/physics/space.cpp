@@ -1,9 +1,9 @@
 // Spaces and the shared pair test (see space.h).
 #include "engine/physics/space.h"
 
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/physics/body.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <bit>
 #include <cstdint>

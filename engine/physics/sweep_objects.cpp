@@ -1,7 +1,13 @@
 // The sweep-and-prune broad phase (see sweep_objects.h).
 #include "engine/physics/sweep_objects.h"
 
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collide_main.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/memory/remote_heap.h"
+#include "engine/ground/os/os_services.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"
@@ -9,12 +15,6 @@
 #include "engine/physics/primitive_set.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/memory/remote_heap.h"
-#include "engine/runtime/os/os_services.h"
-#include "engine/world/bounding_volume.h"
 #include "platform/os/os.h"
 
 #include <bit>

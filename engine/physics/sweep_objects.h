@@ -6,7 +6,7 @@
 // integers that sort the same way.
 #pragma once
 
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
 
 #include <cstdint>
 

@@ -1,7 +1,11 @@
 // The sweep space and the chunk space (see sweep_space.h).
 #include "engine/physics/sweep_space.h"
 
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collide_main.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/scratch_memory.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_joint.h"
 #include "engine/physics/contact_process.h"
@@ -10,10 +14,6 @@
 #include "engine/physics/primitive_set.h"
 #include "engine/physics/set_tunneling.h"
 #include "engine/physics/sweep_objects.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "engine/world/bounding_volume.h"
 
 #include <cstring>
 #include <new>

@@ -2,19 +2,19 @@
 #include "engine/render/font.h"
 
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/os_font.h"
 #include "engine/render/texture_format.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the graphics processor reads it; the accessors return host values.
 #pragma once
 
-#include "engine/math/byte_order.h"
+#include "engine/ground/math/byte_order.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,12 +1,12 @@
 // HUD polygons (see hud_poly.h).
 #include "engine/render/hud_poly.h"
 
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,11 +5,11 @@
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 // are never released.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/waveform.h"
 

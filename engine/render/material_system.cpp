@@ -1,10 +1,10 @@
 // The material system's script class (see render_classes.h).
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/material.h"
 #include "engine/render/render_classes.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 CMaterialSystem gMaterialSystem;
 

@@ -2,6 +2,11 @@
 // setters (see mini3d.h).
 #include "engine/render/mini3d.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/os/console_turns.h"
+#include "engine/ground/os/os_services.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/wiirend.h"
@@ -9,11 +14,6 @@
 #include "engine/render/frame_number.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/os/console_turns.h"
-#include "engine/runtime/os/os_services.h"
 
 int CMini3D::polyFlag = 0xc0;
 int CMini3D::basePolyFlag = 0x205;

@@ -4,8 +4,8 @@
 // guarded entries, while APImode is 0; the member keeps the new value either way.
 #pragma once
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/render_enums.h"
 #include "engine/render/render_stats.h"
 

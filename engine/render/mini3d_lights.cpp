@@ -1,11 +1,11 @@
 // The renderer's lighting model: ambient colour, eight directional lights and one omni light
 // (see mini3d.h). Directions are kept in world space, normalised; the back end reads them in the
 // space of the object being drawn.
-#include "engine/math/geometry.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/geometry.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 void CMini3D::setAmbientLight(float level) {
     setAmbientLight(level, level, level);

@@ -1,14 +1,14 @@
 // The renderer's primitive lists, the single line, the bone palette and the software pipeline's
 // projection and side clippers (see mini3d.h). Every list counts what it submits, sends the
 // instance frame when it changed, composes the draw flags and hands the caller's arrays on.
-#include "engine/math/xform.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // an operation that has one logs its begin and end events with it.
 #pragma once
 
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
 
 enum EMini3DProfileTag {
     eTagAPIDLLsetViewport,

@@ -1,7 +1,10 @@
 // The renderer's texture stages: selection of cached textures, the built-in white and black
 // textures, render textures, blend, clamp and texture transforms, and the cache reset.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/texture_table.h"
@@ -10,9 +13,6 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <cstdio>
 #include <initializer_list>

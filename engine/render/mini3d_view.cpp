@@ -1,15 +1,15 @@
 // The renderer's camera, window, zoom, instance stack, conversions and visibility tests (see
 // mini3d.h). A frame's camera point of an object point p is p·R + T with R and T from its
 // viewMatrix; R carries the zoom in its first two columns.
-#include "engine/math/geometry.h"
-#include "engine/math/xform.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/math/xform.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,9 +3,9 @@
 // or package chunks, shared through the model cache, drawn directly or through the display list.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/quat.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/xform.h"
 
 #include <cstdint>
 #include <vector>

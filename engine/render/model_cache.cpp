@@ -2,13 +2,13 @@
 #include "engine/render/model_cache.h"
 
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <algorithm>
 #include <cstdio>

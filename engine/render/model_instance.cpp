@@ -1,17 +1,17 @@
 // Model instances (see model_instance.h) and their text form in level files: the model's name.
 #include "engine/render/model_instance.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/value_text.h"
-#include "engine/math/xform.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/render_context.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 
 #include <cstdio>
 #include <cstring>

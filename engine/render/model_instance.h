@@ -3,7 +3,7 @@
 // its part transforms, and the instance box. The world transform is the caller's.
 #pragma once
 
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
 
 class CDisplayList;
 class CModel;

@@ -3,9 +3,9 @@
 
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/memory/heap.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The quad batch builders (see quad_builder.h).
 #include "engine/render/quad_builder.h"
 
+#include "engine/ground/diagnostics/fatal.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 CQuadBatch::CQuadBatch(int flushCount, bool basis)
     : mVertices(CMini3D::tempVertexBuffer), mCount(0), mFlushCount(flushCount), mBasis(basis) {}

@@ -7,7 +7,7 @@
 // destroying a builder that still holds vertices is a fatal stop.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/vertex_types.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The start-up offers of the renderer: every script group and entity class the folder registers
-// (see engine/entity/script/class_offers.h; engine/runtime/class_registration.cpp orders them).
-#include "engine/entity/script/class_offers.h"
+// (see engine/script/class_offers.h; engine/game/class_registration.cpp orders them).
 #include "engine/render/render_classes.h"
 #include "engine/render/waveform.h"
+#include "engine/script/class_offers.h"
 
 void registerRenderClasses() {
     offerClass("WaveformControlGlobals", &WaveformControlGlobals::initClass);

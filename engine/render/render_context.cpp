@@ -1,16 +1,16 @@
 // Render options, the render context's mesh and bone-packet drawing, and the light list (see
-// render_context.h; the choice of lights is the level's, in engine/world/light_selection.cpp).
+// render_context.h; the choice of lights is the level's, in engine/level/light_selection.cpp).
 #include "engine/render/render_context.h"
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
-#include "engine/math/xform.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/math/xform.h"
 #include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -29,7 +29,7 @@ extern bool gRenderBoneMeshes;
 
 // The title's pool lights, after the lights a pass chose: they fill the renderer's light slots
 // from slot on, and slot ends past the last one placed. The game object defines it, through the
-// title's hooks (engine/runtime/game_render.cpp).
+// title's hooks (engine/game/game_render.cpp).
 void addPoolLights(char& slot);
 
 struct SRenderOptions {
@@ -55,7 +55,7 @@ struct SRenderOptions {
     // Modes 0, 1, 2 and 5 are kept; 4 and 3 and every other value become 0.
     void setLightingMode(ELightingMode mode);
     // 0: no shadow for the light. (Defined with the light choice, in
-    // engine/world/light_selection.cpp.)
+    // engine/level/light_selection.cpp.)
     int getLightShadowMethod(const CBasicLightInfo* light) const;
 };
 
@@ -93,7 +93,7 @@ struct SGen2SimpleLightContext {
     // The index the light went to, or -1 when it was not taken.
     int insert(CBasicLightInfo* light, uint8_t priority, bool atFront);
     // The choice of lights reads the level's rooms, probes and lights and the dynamic lights, so
-    // it is defined with the level (engine/world/light_selection.cpp).
+    // it is defined with the level (engine/level/light_selection.cpp).
     void setup(const CVector& pos, float radius, int room, CDisplayList& list, bool forSetGeometry, bool forShadow);
     void setupForNode(SDisplayListCallbackInfo& info);
     void setupForShadowNode(SDisplayListCallbackInfo& info);

@@ -3,8 +3,8 @@
 // one display-list node.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/xform.h"
 
 #include <cstdint>
 

@@ -4,15 +4,15 @@
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/texture.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
 
 #include <algorithm>
 #include <cstdio>

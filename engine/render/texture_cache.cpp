@@ -4,15 +4,15 @@
 
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The texture cache's package chunk (see texture_cache.h): packages bring textures in, and the
 // textures' own floor reads them.
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The value text form of a texture handle (declared with the other forms in
 // engine/files/text/value_text.h): its name, fewer than 64 characters; nothing is loaded.
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/value_text.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/texture_struct.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 // Waveform controls and texture transforms (see waveform.h).
 #include "engine/render/waveform.h"
 
-#include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/little_endian_read.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/script/kelvo.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // can replace it.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_enums.h"
 #include "engine/render/render_stats.h"

@@ -1,14 +1,14 @@
 // The display list (see display_list.h).
 #include "engine/scene/display_list.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
 #include "engine/scene/rate_limit.h"
 #include "engine/scene/scene_level_set.h"
 

@@ -5,13 +5,13 @@
 // in the list's arena). Everything added lives until the next reset.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/xform.h"
 #include "engine/render/render_context.h"
 #include "engine/scene/dynamic_light.h"
-#include "engine/world/visibility/clip_volume.h"
-#include "engine/world/visibility/convex_polyhedron.h"
-#include "engine/world/visibility/portal_visibility.h"
+#include "engine/visibility/clip_volume.h"
+#include "engine/visibility/convex_polyhedron.h"
+#include "engine/visibility/portal_visibility.h"
 
 struct CDisplayListPrim;
 struct CDisplayListPrim2D;

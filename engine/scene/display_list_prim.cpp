@@ -1,13 +1,13 @@
 // Debug primitives (see display_list_prims.h): the add operations and the drawing callbacks.
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/memory/heap.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 #include "engine/scene/prim_shapes.h"
+#include "engine/services/fonts/engine_fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // fills a record sets its kind; setDefaults() sets the other fields and leaves the kind alone.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 
 class CBitFont;
 struct SDisplayListCallbackInfo;

@@ -1,20 +1,20 @@
 // Light records and the dynamic light queue (see dynamic_light.h).
 #include "engine/scene/dynamic_light.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/geometry.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
 #include "engine/scene/rate_limit.h"
-#include "engine/world/visibility/clip_volume.h"
+#include "engine/visibility/clip_volume.h"
 
 #include <cstring>
 

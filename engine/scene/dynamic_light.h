@@ -5,10 +5,10 @@
 // holds the lights actors add during a simulation step for the next picture.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/math/xform.h"
 
 class CActor;
 class CClipVolume;

@@ -5,7 +5,7 @@
 // kept for the whole run; gMainView is always the first.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/scene/baseview.h"
 
 class CActor;

@@ -1,13 +1,13 @@
 // Display-list submission of the renderer's prebuilt geometry (declared with it in
 // engine/render/model.h, model_instance.h and render_packet.h): models and model instances as
 // nodes whose user data lists their visible parts, and the static opaque mesh list as one batch.
-#include "engine/math/xform.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/xform.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/diagnostics/profile.h"
 #include "engine/scene/display_list.h"
 
 #include <cstdint>

@@ -1,16 +1,16 @@
 // The engine HUD overlay (see overlay.h).
 #include "engine/scene/overlay.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
+#include "engine/services/fonts/engine_fonts.h"
+#include "engine/services/time/frame_time.h"
 
 namespace {
 COverlay ourOverlay;

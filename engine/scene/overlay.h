@@ -5,8 +5,8 @@
 // clears the depth plane and flushes the queued font text around its tree.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kvarray.h"
 
 class CModelInstance;
 class CStrList;
@@ -122,7 +122,7 @@ class COverlay {
 extern COverlay* gOverlay;
 
 // The scripts' HUD switch as the overlay reads it of the game object, which defines it
-// (engine/runtime/game_object_calls.cpp): non-zero while the overlay draws nothing; 0 without one.
+// (engine/game/game_object_calls.cpp): non-zero while the overlay draws nothing; 0 without one.
 int getHudHidden();
 
 void OverlayGlobals_displayHudModel_proxy(void* block);

@@ -2,8 +2,8 @@
 // state of its body.
 #include "engine/scene/physics_debug.h"
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/physics.h"

@@ -1,11 +1,11 @@
 // Post effects (see post_process_fx.h).
 #include "engine/scene/post_process_fx.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/text/tweak_vars.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 #include <algorithm>
 #include <cstddef>

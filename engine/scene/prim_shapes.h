@@ -1,5 +1,5 @@
 // The immediate shapes the debug primitives draw with, in the renderer's current transform and
-// colour. The editor tools' immediate shapes draw them (engine/runtime/editor/prim_shapes.cpp
+// colour. The editor tools' immediate shapes draw them (engine/console/editor/prim_shapes.cpp
 // forwards to gEd, on the console floor above); without the tools nothing is drawn.
 #pragma once
 

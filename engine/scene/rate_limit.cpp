@@ -1,7 +1,7 @@
 // Once-a-second warnings (see rate_limit.h).
 #include "engine/scene/rate_limit.h"
 
-#include "engine/runtime/os/os_services.h"
+#include "engine/ground/os/os_services.h"
 
 bool SOnceASecond::due(bool firstPrints) {
     const unsigned now = getTime();

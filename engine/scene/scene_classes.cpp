@@ -1,7 +1,7 @@
 // Start-up registration of the scene views and HUD overlay (see scene_classes.h).
 #include "engine/scene/scene_classes.h"
 
-#include "engine/entity/script/kelvo.h"
+#include "engine/script/kelvo.h"
 
 namespace {
 int ourNextAttackId = 0;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/collision/collide_main.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 class CActor;
 class CInStream;
@@ -60,7 +60,7 @@ class SDamageInfo {
 };
 
 // The record's script constructor and destructor, which the game object's natives define
-// (engine/runtime/game_base_natives.cpp): a script-created record starts as a reset one; its
+// (engine/game/game_base_natives.cpp): a script-created record starts as a reset one; its
 // destruction frees nothing.
 void SDamageInfo_constructor_proxy(void* block);
 void SDamageInfo_destructor_proxy(void* block);

@@ -1,4 +1,4 @@
-// What the scene asks of the level set, which defines these calls (engine/world/level_set_calls.cpp):
+// What the scene asks of the level set, which defines these calls (engine/level/level_set_calls.cpp):
 // whether a display list may skip an oriented box no room of the view shows, and the moon that
 // the sky box's block gives the set. Without a level set nothing is skipped or set.
 #pragma once

@@ -2,21 +2,21 @@
 // animation and the script class (see skybox.h; drawing is in skybox_draw.cpp).
 #include "engine/scene/skybox.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
-#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/math/matrix.h"
-#include "engine/math/scalar_helpers.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/path_utils.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
 #include "engine/scene/scene_level_set.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_access.h"
+#include "engine/script/kelvo_native.h"
 
 #include <cmath>
 #include <cstring>

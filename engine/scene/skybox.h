@@ -5,7 +5,7 @@
 // the star quads and the lightning flash are in skybox_draw.cpp.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
 

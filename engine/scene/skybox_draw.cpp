@@ -1,19 +1,19 @@
 // Sky box drawing (see skybox.h): the sky's own rotation, planes and clearing, each layer
 // kind's drawing, the star quads and the lightning flash. Everything is drawn at once through
 // CMini3D; nothing goes into the display list.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
-#include "engine/math/scalar_helpers.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
 #include "engine/scene/skybox.h"
 
 #include <cmath>

@@ -1,12 +1,12 @@
 // Tagged text (see tagged_text.h).
 #include "engine/scene/tagged_text.h"
 
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/message_table.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/string_utils.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/services/fonts/engine_fonts.h"
 
 #include <cctype>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // them.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 #include "engine/render/texture_struct.h"
 
 #include <cstdint>
@@ -75,6 +75,6 @@ extern textureStruct controllerIconsTexture;
 
 // The pad axis or button a logical control (by its parser tag) is mapped to for a player, as the
 // text's control glyphs ask the game object, which defines these
-// (engine/runtime/game_object_calls.cpp); -1 for none, and without a game object.
+// (engine/game/game_object_calls.cpp); -1 for none, and without a game object.
 int getAxisMappingForLogicalControl(const char* tag, int player);
 int getButtonMappingForLogicalControl(const char* tag, int player);

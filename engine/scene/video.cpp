@@ -1,12 +1,12 @@
 // Movie playback (see video.h).
 #include "engine/scene/video.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/gcvideo.h"
 
 #include <cstdio>

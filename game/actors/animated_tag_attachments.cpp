@@ -1,15 +1,15 @@
 // The tag attachments actor (see animated_tag_attachments.h).
 #include "game/actors/animated_tag_attachments.h"
 
-#include "engine/anim/skeleton.h"
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/property_rows.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/property_rows.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/skeleton.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 #include <cstdio>
 #include <new>

@@ -3,9 +3,9 @@
 // Script starts, stops, toggles and restarts the animation.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/actors/animated_tags.h"
 #include "game/core/velbin_actor.h"
 

@@ -1,12 +1,12 @@
 // The tag driver of authored motion (see animated_tags.h).
 #include "game/actors/animated_tags.h"
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/anim/skeleton.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/anim/skeleton.h"
 
 #include <cstdio>
 #include <cstring>

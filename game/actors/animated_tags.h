@@ -5,7 +5,7 @@
 // attachments each embed one to learn where a tag is now and which behaviour is playing.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 
 #include <cstdint>
 

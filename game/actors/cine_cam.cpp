@@ -1,7 +1,7 @@
 // The cine camera (see cine_cam.h).
 #include "game/actors/cine_cam.h"
 
-#include "engine/math/quat.h"
+#include "engine/ground/math/quat.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/velbin_game_type.h"

@@ -6,9 +6,9 @@
 // a level may be the recording camera the recorded-camera natives move.
 #pragma once
 
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/entity/eventobj.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/actors/eventobj.h"
 
 enum ECineCamMode : int32_t {
     eCineCamIdle = 0,           // own placement

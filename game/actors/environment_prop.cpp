@@ -1,9 +1,9 @@
 // The environment's backdrop (see environment_prop.h).
 #include "game/actors/environment_prop.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
 #include "engine/scene/display_list.h"
 #include "game/actors/thrown_hammer_hits.h"
 #include "game/core/asset_sets.h"

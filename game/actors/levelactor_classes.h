@@ -2,7 +2,7 @@
 // tower's bosses and flocks are in game/bosses, the level switch among them).
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "game/actors/animated_tag_attachments.h"
 #include "game/actors/cine_cam.h"
 #include "game/actors/environment_prop.h"

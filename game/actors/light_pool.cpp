@@ -1,8 +1,8 @@
 // Level light pool (see light_pool.h).
 #include "game/actors/light_pool.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/dynamic_light.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The light switch (see light_switch.h).
 #include "game/actors/light_switch.h"
 
-#include "engine/envactors/property_rows.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/actors/property_rows.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "game/tower/velbin_tower.h"
 

@@ -3,8 +3,8 @@
 // back; while the lever turns, hammers pass it by.
 #pragma once
 
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/velbin_actor.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The linear actuator (see linear_actuator.h).
 #include "game/actors/linear_actuator.h"
 
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/math/matrix.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 #include <new>
 

@@ -5,11 +5,11 @@
 // the spawning on and off.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/kvarray.h"
-#include "engine/math/quat.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/kvarray.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/model_instance.h"
 #include "game/core/velbin_actor.h"
 #include "game/core/velbin_stats.h"

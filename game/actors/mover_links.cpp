@@ -1,14 +1,14 @@
 // Linked actors and speed ramps of the level's movers (see mover_links.h).
 #include "game/actors/mover_links.h"
 
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/matrix.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
 #include "engine/scene/display_list.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 #include <cstdio>
 

@@ -4,10 +4,10 @@
 // ramps over a mover's travel.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 

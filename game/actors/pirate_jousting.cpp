@@ -1,10 +1,10 @@
 // The pirate-jousting arena (see pirate_jousting.h).
 #include "game/actors/pirate_jousting.h"
 
-#include "engine/math/matrix.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 

@@ -1,9 +1,9 @@
 // A tag's place on a model's body (see tag_pose.h).
 #include "game/actors/tag_pose.h"
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/anim/deformable_model_instance.h"
 
 template <>
 bool GetTagPositionAndOrientation<CDeformableModelInstance>(const CDeformableModelInstance& model, const char* tag,

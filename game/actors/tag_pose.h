@@ -1,8 +1,8 @@
 // A tag's place on a model's body, as the bosses of both game modes ask for it.
 #pragma once
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 
 class CDeformableModelInstance;
 

@@ -1,9 +1,9 @@
 // Thrown hammers against level props (see thrown_hammer_hits.h).
 #include "game/actors/thrown_hammer_hits.h"
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
 
 VelbinTower* currentTowerInPlay() {
     return static_cast<VelbinTower*>(

@@ -4,8 +4,8 @@
 // script) and may follow a parent; and ellipsoid volumes that bubbles cannot enter.
 #pragma once
 
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_handle.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_handle.h"
 #include "game/core/velbin_actor.h"
 
 #include <cstdint>

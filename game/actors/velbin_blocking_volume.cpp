@@ -2,7 +2,7 @@
 // the shape paths and the landed stacks, and a stack's hit.
 #include "game/actors/velbin_blocking_volume.h"
 
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/scene/display_list.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/velbin_pivot.h"

@@ -4,8 +4,8 @@
 // actuators and pivots. A shooter carries one at its barrel and fires it through the tower.
 #pragma once
 
-#include "engine/entity/entity_handle.h"
-#include "engine/math/vector.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/model_instance.h"
 #include "game/core/velbin_actor.h"
 #include "game/tower/velbin_blocker.h"

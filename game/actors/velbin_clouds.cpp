@@ -1,9 +1,9 @@
 // Clouds (see velbin_clouds.h).
 #include "game/actors/velbin_clouds.h"
 
-#include "engine/envactors/property_rows.h"
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
+#include "engine/actors/property_rows.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
 #include "engine/render/model.h"
 #include "engine/scene/display_list.h"
 

@@ -2,7 +2,7 @@
 // each drifting sideways at its own speed and coming back in at the other side.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 #include "engine/render/model_instance.h"
 #include "game/core/velbin_actor.h"
 

@@ -1,11 +1,11 @@
 // Level lights (see velbin_light.h).
 #include "game/actors/velbin_light.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/property_rows.h"
+#include "engine/actors/property_rows.h"
 #include "engine/render/model.h"
 #include "engine/scene/display_list.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/actors/light_pool.h"
 
 #include <cctype>

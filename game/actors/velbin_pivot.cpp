@@ -1,10 +1,10 @@
 // The pivot (see velbin_pivot.h).
 #include "game/actors/velbin_pivot.h"
 
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/math/matrix.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 #include <cmath>
 #include <new>

@@ -5,7 +5,7 @@
 // trigger) set it going.
 #pragma once
 
-#include "engine/entity/eventobj.h"
+#include "engine/actors/eventobj.h"
 #include "engine/render/model_instance.h"
 #include "game/actors/mover_links.h"
 #include "game/core/velbin_actor.h"

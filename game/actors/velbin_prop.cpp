@@ -1,10 +1,10 @@
 // Level props (see velbin_prop.h).
 #include "game/actors/velbin_prop.h"
 
-#include "engine/anim/deformable_model.h"
-#include "engine/effects/flarion.h"
-#include "engine/envactors/property_rows.h"
-#include "engine/math/random.h"
+#include "engine/actors/property_rows.h"
+#include "engine/ground/math/random.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/model.h"
 #include "engine/scene/display_list.h"
 #include "game/actors/levelactor_classes.h"

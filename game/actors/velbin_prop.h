@@ -3,9 +3,9 @@
 // function.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/model_instance.h"
 #include "game/core/velbin_actor.h"
 #include "game/core/velbin_stats.h"

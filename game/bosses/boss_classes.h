@@ -1,7 +1,7 @@
 // The entity classes of the tower's bosses and flocks as the start-up registers them.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "game/bosses/velbin_flock.h"
 #include "game/bosses/velbin_ravo_devi.h"
 #include "game/bosses/velbin_robot_boss.h"

@@ -2,8 +2,8 @@
 // wrapping, spawning, killing and queries.
 #include "game/bosses/flock.h"
 
-#include "engine/math/bbox.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/random.h"
 #include "game/bosses/velbin_flock_actor.h"
 #include "game/tower/velbin_tower.h"
 

@@ -7,9 +7,9 @@
 // platforms and stacks, thrown hammers and the net (flock_contacts.cpp).
 #pragma once
 
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/velbin_events.h"
 
 #include <cstdint>

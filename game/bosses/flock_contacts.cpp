@@ -1,7 +1,7 @@
 // The flock's contacts with the tower after the boids moved (see flock.h): the owner's
 // collision spheres, falling shapes, platforms and stacks, thrown hammers, and the net.
-#include "engine/math/matrix.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
 #include "game/bosses/flock.h"
 #include "game/bosses/velbin_flock.h"
 #include "game/bosses/velbin_flock_actor.h"

@@ -3,9 +3,9 @@
 // attractor that pulls the boids of up to two such flocks toward itself.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/model_instance.h"
 #include "game/bosses/flock.h"
 #include "game/bosses/velbin_flock_actor.h"

@@ -4,9 +4,9 @@
 // on its way. The ape deflects hammers with its capsule set. 35 planes down win the level.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/bosses/flock.h"
 #include "game/bosses/velbin_flock_actor.h"
 #include "game/bosses/velbin_yeti_bvh.h"

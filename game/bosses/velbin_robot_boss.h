@@ -6,9 +6,9 @@
 // statistics and these level actors.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/velbin_actor.h"
 
 #include <cstdint>

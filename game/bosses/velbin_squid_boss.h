@@ -6,9 +6,9 @@
 // bus and its weak points.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/core/velbin_actor.h"
 #include "game/tower/velbin_blocker.h"
 #include "game/ui/interval_timer.h"

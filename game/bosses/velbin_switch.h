@@ -5,8 +5,8 @@
 // and while a pointer rests on it the tower refuses hammer throws for that frame.
 #pragma once
 
-#include "engine/entity/eventobj.h"
-#include "engine/math/quat.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/math/quat.h"
 #include "engine/render/model_instance.h"
 #include "game/core/velbin_actor.h"
 #include "game/screens/targeting_reticle.h"

@@ -6,9 +6,9 @@
 // event rule: a running countdown is never restarted.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/bosses/flock.h"
 #include "game/bosses/velbin_flock_actor.h"
 

@@ -7,10 +7,10 @@
 // animation playing; 41 countdowns carry the cut scenes.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/quat.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/bosses/velbin_yeti_bvh.h"
 #include "game/core/velbin_actor.h"
 

@@ -1,11 +1,11 @@
 // The capsule set: posing from tags, the sphere test and the hammer bounce.
 #include "game/bosses/velbin_yeti_bvh.h"
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/actors/tag_pose.h"
 #include "game/tower/velbin_tower.h"
 

@@ -3,7 +3,7 @@
 // answers whether a sphere touches a capsule and bounces the tower's thrown hammers off them.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 class CDeformableModelInstance;
 class VelbinTower;

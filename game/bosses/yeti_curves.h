@@ -2,7 +2,7 @@
 // power-basis coefficients: per axis t³, t², t, 1, twelve floats a curve.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 // The coefficients of the Bézier curve through the four control points.
 void yetiStoreCubicCoeffs(float* c, const CVector& p0, const CVector& p1, const CVector& p2, const CVector& p3);

@@ -9,10 +9,10 @@
 // counts as loaded, with a false result.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/asset_names.h"
 #include "game/ui/sprite.h"
 

@@ -1,7 +1,7 @@
 // Start-up registration of the game core (see core_classes.h).
 #include "game/core/core_classes.h"
 
-#include "engine/entity/script/kelvo_native.h"
+#include "engine/script/kelvo_native.h"
 #include "game/core/velbin_input.h"
 
 namespace {

@@ -2,12 +2,12 @@
 #include "game/core/draw_2d.h"
 
 #include "engine/files/text/language.h"
-#include "engine/math/vector.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/game_base.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/saved_font_state.h"
 

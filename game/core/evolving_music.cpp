@@ -1,7 +1,7 @@
 // The evolving background music (see evolving_music.h).
 #include "game/core/evolving_music.h"
 
-#include "engine/sound/sound_cache.h"
+#include "engine/media/sound/sound_cache.h"
 
 namespace {
 

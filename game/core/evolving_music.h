@@ -5,7 +5,7 @@
 // game type carries one, and the screen manager one for the menus.
 #pragma once
 
-#include "engine/sound/sound_classes.h"
+#include "engine/media/sound/sound_classes.h"
 
 class VelbinEvolvingBackgroundMusic {
   public:

@@ -1,6 +1,6 @@
 // The game types' scripted camera moves and what rides with their view (see velbin_game_type.h).
-#include "engine/math/matrix.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/game_modes.h"

@@ -1,14 +1,14 @@
 // Level, shape and environment helpers (see level_helpers.h).
 #include "game/core/level_helpers.h"
 
+#include "engine/console/controller_reading.h"
 #include "engine/files/archive/file_info.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/math/vector.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/string_utils.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/memory/heap.h"
 #include "game/core/asset_sets.h"
 
 #include <cmath>

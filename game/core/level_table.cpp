@@ -2,9 +2,9 @@
 #include "game/core/level_table.h"
 
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/string_utils.h"
 #include "game/core/velbin_game.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 // environment and the LMPR flag (0 no, anything else yes); then one more byte, read and ignored.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // of the current frame.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kvarray.h"
 #include "game/core/level_table.h"
 
 #include <cstdint>

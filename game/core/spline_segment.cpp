@@ -1,8 +1,8 @@
 // The game's curve piece, colour blend and giant box (see spline_segment.h).
 #include "game/core/spline_segment.h"
 
-#include "engine/math/geometry.h"
-#include "engine/math/spline.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/math/spline.h"
 
 #include <cmath>
 #include <cstring>

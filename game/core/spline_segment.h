@@ -5,8 +5,8 @@
 // sky-diving core path are made of them. A segment is a fixed-size value: nothing is allocated.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/vector.h"
 
 // Per-channel blend of two ARGB colours: a + t (b - a) truncated, each channel held to 0..255;
 // t is not clamped, so values outside 0..1 extrapolate and saturate.

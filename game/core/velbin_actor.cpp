@@ -1,7 +1,7 @@
 // The game's actor bases (see velbin_actor.h).
 #include "game/core/velbin_actor.h"
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 
 namespace {
 constexpr int kDefaultVelbinActorType = 25;

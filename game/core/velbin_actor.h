@@ -3,8 +3,8 @@
 // may name a parent actor to move with.
 #pragma once
 
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_handle.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_handle.h"
 #include "game/core/velbin_events.h"
 
 class VelbinBlocker; // what an actor offers the tower's airspaces to stop falling stacks

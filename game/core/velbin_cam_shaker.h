@@ -2,7 +2,7 @@
 // game's current one. The base itself holds still: its eye and look-point offsets are zero.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 class VelbinCamShaker {
   public:

@@ -1,7 +1,7 @@
 // The game's event bus (see velbin_events.h).
 #include "game/core/velbin_events.h"
 
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
 
 // Constant-initialised: static listeners of any file find it ready, whatever the order of
 // their construction.

@@ -2,8 +2,8 @@
 // from load time on.
 #include "game/core/velbin_game.h"
 
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/front_end_text.h"
+#include "engine/game/front_end_text.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_actor.h"

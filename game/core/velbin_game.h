@@ -2,7 +2,7 @@
 // the levels it lists allowed to load. The game's language map is defined beside it.
 #pragma once
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/ui/language_str_map.h"
 
 class VelbinCamShaker;

@@ -1,9 +1,9 @@
-// The game's turns in the engine's game object (see engine/runtime/game_hooks.h): its 2D layer,
+// The game's turns in the engine's game object (see engine/game/game_hooks.h): its 2D layer,
 // overlay, screens, remote input, light pool and asset sets at their points of the engine's
 // start-up, frame and shut-down, and the offer of the game's classes (game/game_classes.cpp) to
 // the engine's start-up registration.
-#include "engine/entity/entity.h"
-#include "engine/runtime/game_hooks.h"
+#include "engine/actors/entity.h"
+#include "engine/game/game_hooks.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
 #include "game/actors/light_pool.h"

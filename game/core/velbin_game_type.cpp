@@ -1,9 +1,9 @@
 // The game types' base (see velbin_game_type.h).
 #include "game/core/velbin_game_type.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/screens/stat_counters.h"
 
 namespace {

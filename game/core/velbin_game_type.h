@@ -4,7 +4,7 @@
 // current game type in its set-up and gives the place up when it is removed.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/evolving_music.h"
 #include "game/core/velbin_actor.h"
 

@@ -2,9 +2,9 @@
 // drawn in velbin_input_cursors.cpp).
 #include "game/core/velbin_input.h"
 
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"

@@ -3,7 +3,7 @@
 // the in-game pointer tool, and the cursors drawn at the end of the frame.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/asset_names.h"
 #include "game/core/velbin_events.h"
 

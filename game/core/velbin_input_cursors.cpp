@@ -1,8 +1,8 @@
 // The remote input's cursors, drawn once a frame after the scene (see velbin_input.h): the menu
 // cursor while a menu takes the pointer, else the game type's in-game cursor.
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_game_type.h"

@@ -1,9 +1,9 @@
 // The game's statistics (see velbin_stats.h).
 #include "game/core/velbin_stats.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 
 constinit VelbinStats gVelbinStats;
 

@@ -5,7 +5,7 @@
 // button and controller checks.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/screen_type.h"
 #include "game/screens/velbin_button.h"

@@ -1,10 +1,10 @@
 // The tower HUD's boss panels (see boss_huds.h).
 #include "game/screens/boss_huds.h"
 
-#include "engine/entity/actor.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/bosses/boss_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"

@@ -1,12 +1,12 @@
 // The co-op progress bar (see coop_progress_bar.h).
 #include "game/screens/coop_progress_bar.h"
 
-#include "engine/math/matrix.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/player_colours.h"

@@ -7,7 +7,7 @@
 // point (setPicPosition); its slots' scores are those of the slot numbers.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/texture_struct.h"
 #include "game/screens/score_counter.h"
 

@@ -1,12 +1,12 @@
 // The credits and the game-over scene (see credits_screen.h).
 #include "game/screens/credits_screen.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"
 #include "game/screens/front_end_state.h"

@@ -5,7 +5,7 @@
 // from black and out to white. The left button leaves at any time.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/texture_struct.h"
 #include "game/screens/base_screen.h"
 

@@ -1,7 +1,7 @@
 // The developers' level list (see dev_level_select_screen.h).
 #include "game/screens/dev_level_select_screen.h"
 
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"

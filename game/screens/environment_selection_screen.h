@@ -6,7 +6,7 @@
 // and cannot be chosen. After the last level of an environment the icon walks on by itself.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/texture_struct.h"
 #include "game/core/level_table.h"
 #include "game/screens/base_screen.h"

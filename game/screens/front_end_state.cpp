@@ -1,12 +1,12 @@
 // The level-select screens' shared reads (see front_end_state.h).
 #include "game/screens/front_end_state.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/console/logical_controls.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/logical_control.h"

@@ -3,7 +3,7 @@
 // a chosen level, and the textures they name, cache and give back.
 #pragma once
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/core/asset_names.h"
 #include "game/screens/screen_type.h"
 

@@ -1,8 +1,8 @@
 // The race HUD overlay (see lmpr_hud_screen.h).
 #include "game/screens/lmpr_hud_screen.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_table.h"

@@ -1,10 +1,10 @@
 // The race level list (see lmpr_level_select_screen.h).
 #include "game/screens/lmpr_level_select_screen.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/material_textures.h"

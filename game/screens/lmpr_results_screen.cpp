@@ -1,8 +1,8 @@
 // The race results overlay (see lmpr_results_screen.h).
 #include "game/screens/lmpr_results_screen.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_stats.h"

@@ -1,8 +1,8 @@
 // The menu camera (see menu_camera_rail.h).
 #include "game/screens/menu_camera_rail.h"
 
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/os/revision.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // eRailBackOff.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 enum EMenuRailState : int {
     eRailTravel = 0,     // moving along the rail

@@ -5,7 +5,7 @@
 // (MenuSlotPointing). Kinds of platform derive from MenuPlatform.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/draw_2d.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_input.h"

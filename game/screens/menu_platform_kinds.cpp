@@ -1,9 +1,9 @@
 // The simple platform kinds (see menu_platform_kinds.h).
 #include "game/screens/menu_platform_kinds.h"
 
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/logical_control.h"
 #include "game/screens/menu_ids.h"

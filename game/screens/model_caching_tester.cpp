@@ -1,12 +1,12 @@
 // The 0.8 build's model and texture caching tester (see model_caching_tester.h).
 #include "game/screens/model_caching_tester.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/velbin_overlay.h"
 

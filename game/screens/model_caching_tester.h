@@ -5,8 +5,8 @@
 // the program.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/files/strings/latched_value.h"
+#include "engine/ground/strings/latched_value.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/model.h"
 #include "engine/render/texture_struct.h"
 

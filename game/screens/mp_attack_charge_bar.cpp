@@ -1,8 +1,8 @@
 // The race HUD's attack charge bar (see mp_attack_charge_bar.h).
 #include "game/screens/mp_attack_charge_bar.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"

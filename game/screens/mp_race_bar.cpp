@@ -1,7 +1,7 @@
 // The race HUD's race bar (see mp_race_bar.h).
 #include "game/screens/mp_race_bar.h"
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_stats.h"

@@ -1,9 +1,9 @@
 // The Pibbet bonk indicator (see pibbet_bonk_indicator.h).
 #include "game/screens/pibbet_bonk_indicator.h"
 
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_stats.h"

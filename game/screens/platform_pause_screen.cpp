@@ -1,11 +1,11 @@
 // The platform pause screen (see platform_pause_screen.h).
 #include "game/screens/platform_pause_screen.h"
 
-#include "engine/files/strings/kstring.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"

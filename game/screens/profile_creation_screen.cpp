@@ -1,13 +1,13 @@
 // The profile creation screen (see profile_creation_screen.h).
 #include "game/screens/profile_creation_screen.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/math/xform.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/logical_control.h"

@@ -4,7 +4,7 @@
 // back. Pictures that other profiles or joined players use are not offered for a profile.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/screens/base_screen.h"
 
 class CModel;

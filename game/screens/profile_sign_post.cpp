@@ -1,12 +1,12 @@
 // Profile sign posts (see profile_sign_post.h).
 #include "game/screens/profile_sign_post.h"
 
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"

@@ -5,7 +5,7 @@
 // places the sign at home every update and acts on what processInput reports.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 class WhoIsPlayingPlatform;
 

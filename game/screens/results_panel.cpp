@@ -1,12 +1,12 @@
 // The results panel (see results_panel.h).
 #include "game/screens/results_panel.h"
 
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/screen_mgr.h"

@@ -1,10 +1,10 @@
 // The HUD's popping score (see score_counter.h).
 #include "game/screens/score_counter.h"
 
-#include "engine/entity/actor.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/tower/velbin_tower.h"
 
 #include <cstdio>

@@ -1,13 +1,13 @@
 // The screen manager (see screen_mgr.h).
 #include "game/screens/screen_mgr.h"
 
+#include "engine/console/controller_reading.h"
+#include "engine/console/home_button.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/home_button.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_input.h"

@@ -1,9 +1,9 @@
 // The screen-scrub frost (see screen_scrub.h).
 #include "game/screens/screen_scrub.h"
 
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_input.h"

@@ -1,12 +1,12 @@
 // The settings platform (see settings_platform.h).
 #include "game/screens/settings_platform.h"
 
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_engine.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/logical_control.h"

@@ -1,9 +1,9 @@
 // The sky-diving camera's jolt (see skydiving_cam_shaker.h).
 #include "game/screens/skydiving_cam_shaker.h"
 
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/random.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // fades out linearly over 2 x amount seconds; the look point never moves.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/velbin_cam_shaker.h"
 
 class VelbinSkydivingCamShaker : public VelbinCamShaker {

@@ -1,12 +1,12 @@
 // The 0.8 build's sound-caching tester (see sound_caching_tester.h).
 #include "game/screens/sound_caching_tester.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_names.h"
 #include "game/screens/velbin_overlay.h"
 

@@ -4,7 +4,7 @@
 // how far it got. It lives from its first update to the end of the program.
 #pragma once
 
-#include "engine/sound/sound_classes.h"
+#include "engine/media/sound/sound_classes.h"
 
 class VelbinSoundCachingTester {
   public:

@@ -1,14 +1,14 @@
 // The HUD's collectible counters (see stat_counters.h).
 #include "game/screens/stat_counters.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/draw_2d.h"
 #include "game/core/material_textures.h"
 

@@ -4,7 +4,7 @@
 // the game type's reset empties the collection at every level start; the tower HUD draws it.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 #include "engine/render/texture_struct.h"
 #include "game/core/velbin_stats.h"
 

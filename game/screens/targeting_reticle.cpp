@@ -1,10 +1,10 @@
 // The targeting reticle (see targeting_reticle.h).
 #include "game/screens/targeting_reticle.h"
 
-#include "engine/math/vector.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"

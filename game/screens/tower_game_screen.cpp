@@ -1,8 +1,8 @@
 // The tower game screen (see tower_game_screen.h).
 #include "game/screens/tower_game_screen.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/screen_mgr.h"

@@ -4,7 +4,7 @@
 // tower before play begins, a page skipped by any player's action control.
 #pragma once
 
-#include "engine/sound/sound_classes.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/screens/game_screen_base.h"
 #include "game/ui/sprite.h"
 

@@ -1,9 +1,9 @@
 // The guru-time countdown (see tower_guru_time.h).
 #include "game/screens/tower_guru_time.h"
 
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/spline_segment.h"

@@ -1,11 +1,11 @@
 // The tower HUD overlay (see tower_hud_screen.h).
 #include "game/screens/tower_hud_screen.h"
 
+#include "engine/console/controller_reading.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/player_colours.h"

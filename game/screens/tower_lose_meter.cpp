@@ -1,8 +1,8 @@
 // The lose meter (see tower_lose_meter.h).
 #include "game/screens/tower_lose_meter.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/tower_readings.h"
 

@@ -1,7 +1,7 @@
 // The live tower readings (see tower_readings.h).
 #include "game/screens/tower_readings.h"
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/tower/velbin_tower.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The tower results overlay (see tower_results_screen.h).
 #include "game/screens/tower_results_screen.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/game_screen_base.h"

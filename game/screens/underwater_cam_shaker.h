@@ -3,7 +3,7 @@
 // sway takes 2 pi squared seconds.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/velbin_cam_shaker.h"
 
 class VelbinUnderwaterCamShaker : public VelbinCamShaker {

@@ -1,10 +1,10 @@
 // Pointer buttons (see velbin_button.h).
 #include "game/screens/velbin_button.h"
 
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/logical_control.h"

@@ -1,8 +1,8 @@
 // The effects' drawing helpers (see velbin_fx_util.h).
 #include "game/screens/velbin_fx_util.h"
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"

@@ -1,9 +1,9 @@
 // The game overlay batch (see velbin_overlay.h).
 #include "game/screens/velbin_overlay.h"
 
+#include "engine/ground/os/revision.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/os/revision.h"
 #include "game/ui/hud_text.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/saved_font_state.h"

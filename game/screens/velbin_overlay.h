@@ -5,7 +5,7 @@
 // the fonts hold their glyphs until the frame's font flush.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 #include "engine/render/hud_poly.h"
 #include "game/core/draw_2d.h"
 

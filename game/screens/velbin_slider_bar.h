@@ -4,7 +4,7 @@
 // while the slider is in front.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 class CModel;
 struct textureStruct;

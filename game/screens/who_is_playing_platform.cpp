@@ -1,12 +1,12 @@
 // The who-is-playing platform (see who_is_playing_platform.h).
 #include "game/screens/who_is_playing_platform.h"
 
-#include "engine/math/matrix.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"

@@ -5,10 +5,10 @@
 // and attacks while the model plays an attacking behaviour.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kvarray.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/actors/animated_tags.h"
 #include "game/screens/targeting_reticle.h"
 #include "game/skydiving/sky_movement.h"

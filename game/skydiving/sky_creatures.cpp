@@ -1,10 +1,10 @@
 // The sky-diving creatures (see sky_creatures.h).
 #include "game/skydiving/sky_creatures.h"
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/particle_fx.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiver.h"

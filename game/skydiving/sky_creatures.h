@@ -6,8 +6,8 @@
 // (pibbet_formation.h).
 #pragma once
 
-#include "engine/files/strings/kstring.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/skydiving/pibbet_formation.h"
 #include "game/skydiving/sky_movement.h"
 

@@ -1,10 +1,10 @@
 // The sky flying enemy and the spline placeholder (see sky_flying_enemy.h).
 #include "game/skydiving/sky_flying_enemy.h"
 
-#include "engine/characters/paths/camera_path_actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/objects/paths/camera_path_actor.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "game/skydiving/skydiving_game_type.h"
 

@@ -4,7 +4,7 @@
 // which a level carries a named path object.
 #pragma once
 
-#include "engine/entity/entity_handle.h"
+#include "engine/actors/entity_handle.h"
 #include "engine/render/model_instance.h"
 #include "game/core/velbin_actor.h"
 

@@ -1,10 +1,10 @@
 // The sky-diving mode's model contact test and geometry helpers (see sky_geometry.h).
 #include "game/skydiving/sky_geometry.h"
 
-#include "engine/anim/deformable_model.h"
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/actors/actor_base.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/actor_base.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"

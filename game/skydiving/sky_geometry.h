@@ -6,10 +6,10 @@
 // GetForward), which is how its level data and animations were made.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/math/xform.h"
 #include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 

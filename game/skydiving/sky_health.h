@@ -3,8 +3,8 @@
 // owner started it with and a second callback that hears of every point of damage.
 #pragma once
 
-#include "engine/files/strings/callback.h"
-#include "engine/files/strings/latched_value.h"
+#include "engine/ground/strings/callback.h"
+#include "engine/ground/strings/latched_value.h"
 
 class HealthAspect : public LatchedValue<int> {
   public:

@@ -1,8 +1,8 @@
 // The sky-diving movement aspects (see sky_movement.h).
 #include "game/skydiving/sky_movement.h"
 
-#include "engine/math/quat.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/random.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiving_game_type.h"

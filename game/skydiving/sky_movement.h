@@ -4,8 +4,8 @@
 // in free flight, kicked off by BounceAway.
 #pragma once
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 

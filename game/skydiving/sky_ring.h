@@ -7,11 +7,11 @@
 // offset of its angle in whole degrees.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/kvarray.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_actor.h"

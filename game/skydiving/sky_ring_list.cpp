@@ -1,10 +1,10 @@
 // The sky-diving game type's course: the rings of the level ordered and linked into the core
 // path, their chains, ring Pibbets and doors laid out, and the list of flying enemies (see
 // skydiving_game_type.h).
-#include "engine/files/strings/string_utils.h"
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/string_utils.h"
 #include "game/core/velbin_game.h"
 #include "game/skydiving/clock_string.h"
 #include "game/skydiving/sky_flying_enemy.h"

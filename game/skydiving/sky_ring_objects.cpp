@@ -1,9 +1,9 @@
 // What a sky ring carries: its chains and their objects, ring obstacles, ring Pibbets, boosters
 // and the door (see sky_ring.h).
-#include "engine/effects/flarion.h"
-#include "engine/math/random.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"

@@ -1,11 +1,11 @@
 // The sky-diving players (see skydiver.h).
 #include "game/skydiving/skydiver.h"
 
-#include "engine/anim/skeleton.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/media/anim/skeleton.h"
+#include "engine/media/effects/particle_fx.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/skydiving/sky_geometry.h"

@@ -6,8 +6,8 @@
 // distance behind the players and the streak of shapes collected in a row.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/screens/skydiving_cam_shaker.h"
 #include "game/skydiving/sky_movement.h"
 #include "game/skydiving/sky_values.h"

@@ -1,6 +1,6 @@
 // The sky-diving game type's rule for the level's sky boss (see skydiving_game_type.h): the
 // boss's balloon Pibbets against the players and the shots, then its own parts against the shots.
-#include "engine/effects/flarion.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/model.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/bosses/sky_boss_base.h"

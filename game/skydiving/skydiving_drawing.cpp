@@ -1,9 +1,9 @@
 // The sky-diving game type's 3D drawing (players with the pull of a hit and their jet packs,
 // shapes in flight, bombs and creatures) and the targeting reticle its targets ask for.
-#include "engine/anim/skeleton.h"
-#include "engine/effects/flarion.h"
-#include "engine/math/random.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/anim/skeleton.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/vertex_types.h"

@@ -1,10 +1,10 @@
 // The sky-diving game type's frame update (see skydiving_game_type.h): the course, the players'
 // steering, the camera, the creatures sent out per ring, the shots, the rules in their fixed
 // places, teleporters and the end of the course.
-#include "engine/math/quat.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/quat.h"
 #include "engine/scene/game_view.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"

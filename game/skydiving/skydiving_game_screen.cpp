@@ -1,10 +1,10 @@
 // The sky-diving game screen (see skydiving_game_screen.h).
 #include "game/skydiving/skydiving_game_screen.h"
 
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/screen_mgr.h"

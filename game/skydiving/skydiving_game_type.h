@@ -6,11 +6,11 @@
 // their own.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kvarray.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/strings/kvarray.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
 #include "game/skydiving/sky_creatures.h"
 #include "game/skydiving/sky_movement.h"

@@ -1,11 +1,11 @@
 // The sky-diving game type's items on the game overlay: each player's panel (box, picture,
 // hearts, score and kills in its controller's corner of the safe frame), the crosshairs below a
 // falling player, the streak texts, and the pointer's feedback on its cursor.
-#include "engine/math/geometry.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/geometry.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"

@@ -1,6 +1,6 @@
 // The sky-diving game type's script natives (see skydiving_game_type.h).
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/skydiving/skydiving_game_type.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The sky-diving results overlay (see skydiving_results_screen.h).
 #include "game/skydiving/skydiving_results_screen.h"
 
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/game_screen_base.h"

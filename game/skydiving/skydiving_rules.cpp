@@ -2,10 +2,10 @@
 // creatures and bombs updated and removed, the fired shapes tested against everything they can
 // hit, the hazards that hurt players, the shapes they collect, the shared streak and the combo
 // levels. The frame update runs them in this order.
-#include "engine/effects/flarion.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"

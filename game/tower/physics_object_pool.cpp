@@ -1,9 +1,9 @@
 // The tower's physics debris pool (see physics_object_pool.h).
 #include "game/tower/physics_object_pool.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/physobj/physics_file.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/physobj/physics_file.h"
 #include "game/tower/velbin_phys_object.h"
 
 const char* const VelbinPhysicsObjectPool::kDefinitions[] = {

@@ -1,7 +1,7 @@
 // The creatures' script natives (see velbin_pibbet.h). Offsets are those of the argument block:
 // the result first, then the creature, then the parameters.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_platform.h"
 

@@ -2,9 +2,9 @@
 // velbin_platform.h).
 #include "game/tower/platform_blockers.h"
 
-#include "engine/effects/flarion.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/model.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"

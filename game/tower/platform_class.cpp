@@ -1,9 +1,9 @@
 // The platform's class registration, property rows and script natives (see
 // velbin_platform.h).
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/property_rows.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/actors/property_rows.h"
+#include "engine/ground/os/revision.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"

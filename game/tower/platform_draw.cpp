@@ -1,13 +1,13 @@
 // The platform's models on the frame's display list: the base model and its decorations turned
 // with the platform, then the clamshell blocks and drill holes over the slots, the pickup and the
 // air mine (see velbin_platform.h).
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/math/xform.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/spline_segment.h"

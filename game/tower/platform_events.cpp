@@ -1,9 +1,9 @@
 // The platform on the event bus: what it does with the events about it and the events it vetoes
 // (see velbin_platform.h). Events name platforms, stacks and slots by number, and scripts and
 // bosses raise them too: numbers outside the tables are ignored.
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/game_modes.h"
 #include "game/core/level_helpers.h"

@@ -1,8 +1,8 @@
 // Flipping platforms, clamshells and the air mine: the timers that decide when the platform's
 // lid blocks, and the mine's angle, height and pose (see velbin_platform.h).
-#include "engine/effects/flarion.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/tower/velbin_platform.h"

@@ -1,8 +1,8 @@
 // The platform's slot ring, its paths and the queries built on them (see velbin_platform.h).
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 

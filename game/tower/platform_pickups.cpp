@@ -1,12 +1,12 @@
 // The platform's pickup: a spinning bonus halfway up one of its columns, present for the first
 // half of every period of the par time over its spawn count, listed in its column's airspace so
 // that a falling stack collects it (see velbin_platform.h).
-#include "engine/effects/flarion.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/math/random.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/tower/velbin_platform.h"

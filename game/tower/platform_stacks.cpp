@@ -1,8 +1,8 @@
 // The platform's stacks: landing and passing through events, moving stacks between platforms and
 // slots, and the queries on landed and falling shapes (see velbin_platform.h).
-#include "engine/effects/flarion.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"

@@ -1,6 +1,6 @@
 // A twirling platform in play hands the pointer's angle to the stack falling onto it; the stack
 // manager turns the stack and counts its twirls (see velbin_platform.h).
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"

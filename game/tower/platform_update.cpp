@@ -1,9 +1,9 @@
 // The platform's frame update, its turn and the slot queries built on the falling stacks (see
 // velbin_platform.h).
-#include "engine/effects/flarion.h"
-#include "engine/math/geometry.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"

@@ -1,15 +1,15 @@
 // The stack manager's loose shapes and whole-tower looks (see velbin_stack_mgr.h): death shapes
 // that fly off as rigid bodies, plain flying shape actors, blowing up every stack, the
 // colour-swap attack's wrong look and the shattering of frozen stacks.
-#include "engine/effects/flarion.h"
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/physics/body.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "game/core/asset_sets.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_shape.h"

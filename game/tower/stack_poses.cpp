@@ -1,10 +1,10 @@
 // Stack poses and drawing: where each shape of a stack is in the world, which model it shows, and
 // the stacks' display-list nodes with their drill effects and riders (see velbin_stack_mgr.h).
 // A stack has no actor, so every query about a shape's place comes through the pose here.
-#include "engine/effects/flarion.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/model.h"
-#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"

@@ -1,5 +1,5 @@
 // The timed attacks' character (see velbin_tower.h).
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
 #include "game/core/asset_sets.h"
 #include "game/tower/velbin_tower.h"
 

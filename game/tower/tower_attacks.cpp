@@ -1,10 +1,10 @@
 // The attacks on a tower and the race's charge bar (see velbin_tower.h): starting, holding and
 // ending an attack, the next attack of the race's cycle, and the bar that fires it at the
 // opponent's tower.
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/game_modes.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_stats.h"

@@ -1,10 +1,10 @@
 // The tower's blocker table (see velbin_tower.h): once a frame, before the stacks move, every
 // active blocker of this tower's side of the level, in the actor list's order, handed to the
 // platforms' airspaces.
-#include "engine/entity/actor.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/bosses/boss_classes.h"
 #include "game/tower/velbin_blocker.h"

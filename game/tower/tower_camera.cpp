@@ -1,7 +1,7 @@
 // The tower's gameplay camera (see velbin_tower.h): the rails it rides, the distance it eases
 // toward, the view worked out from its place on the rail, the look at a twirling stack, and the
 // debugging shape camera.
-#include "engine/math/quat.h"
+#include "engine/ground/math/quat.h"
 #include "game/core/level_helpers.h"
 #include "game/core/spline_segment.h"
 #include "game/tower/velbin_platform.h"

@@ -1,8 +1,8 @@
 // The tower's class registration, property rows and script natives (see velbin_tower.h).
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/property_rows.h"
-#include "engine/math/random.h"
+#include "engine/actors/property_rows.h"
+#include "engine/ground/math/random.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/tower/velbin_tower.h"
 
 ENTITY_CLASS_RECORD(VelbinTower, VelbinGameType, &VelbinTower::CreateFunc, nullptr, 1, int(sizeof(VelbinTower)));

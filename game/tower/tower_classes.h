@@ -1,7 +1,7 @@
 // The script groups and entity classes of the tower game as the start-up registers them.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "game/tower/velbin_blocking_volume_shooter.h"
 #include "game/tower/velbin_hammer_blocker.h"
 #include "game/tower/velbin_input_models.h"

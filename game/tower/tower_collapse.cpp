@@ -1,9 +1,9 @@
 // The collapse of a lost tower (see velbin_tower.h): every platform still seen is hidden and a
 // rigid body carrying the platform's base model takes its place, kicked upward and fading away.
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
-#include "engine/physobj/physics_object_base.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/objects/physobj/physics_object_base.h"
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"

@@ -1,6 +1,6 @@
 // The early build's co-op HUD (see velbin_tower.h): the tower picks the side of the platform in
 // view for the floating player picture, the bar draws it.
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "game/core/level_helpers.h"

@@ -1,13 +1,13 @@
 // Creatures on the tower's slots (see velbin_tower.h): counting them, their poses, where one more
 // may stand, the queue of creatures about to jump on, placing one, knocking them off, and the
 // collapse that clears them all with the stacks.
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/math/random.h"
-#include "engine/physobj/physics_object_base.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/physobj/physics_object_base.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_pibbet.h"

@@ -5,13 +5,13 @@
 // The rings' and paths' display-list nodes carry small plain snapshots of what their callbacks
 // draw, taken when the list is built: the list's arena is small (0x80000 bytes), and a tower or a
 // widget with a virtual table is no byte copy to draw from.
-#include "engine/anim/deformable_model.h"
-#include "engine/math/matrix.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/anim/deformable_model.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/asset_sets.h"

@@ -1,7 +1,7 @@
 // The tower's render-last steps that belong to the players' pointers: the target cursors of the
 // targeting HUD and the pointer models drawn over the scene (see velbin_tower.h).
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/game_modes.h"

@@ -3,11 +3,11 @@
 // requests, the butterflies' orders, creatures, hammer throws, the race attack, and the ends of
 // the level. Events raised here are delivered whole, this tower included, before the handler
 // goes on.
-#include "engine/effects/flarion.h"
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"

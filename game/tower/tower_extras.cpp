@@ -2,9 +2,9 @@
 // hammers, the attack character, the running attack's icon, the timed attacks' roll, the co-op
 // bar and party play's turn switch. It runs in every state, paused or not, also in the frames
 // of the first-frame set-up.
-#include "engine/math/random.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/game.h"
 #include "game/core/draw_2d.h"
 #include "game/core/game_modes.h"
 #include "game/screens/mp_attack_charge_bar.h"

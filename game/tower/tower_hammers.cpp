@@ -1,9 +1,9 @@
 // Thrown hammers and nets (see velbin_tower.h): the pointer models, the steered hammer, the
 // flight, the hits on creatures, and whose net is live.
 #include "engine/collision/collide_main.h"
-#include "engine/math/matrix.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_input.h"

@@ -1,7 +1,7 @@
 // Party play's turns (see velbin_tower.h): whether the tower may pass to the next player, and the
 // hand-over itself.
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 

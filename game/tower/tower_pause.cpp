@@ -1,11 +1,11 @@
 // The tower's scripted 2D animations, its HUD prompt chain and its pause (see velbin_tower.h): an
 // SA pauses play until the player dismisses it with the action button; each prompt waits for the
 // action it asks for.
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/console/controller_reading.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"

@@ -1,8 +1,8 @@
 // The two-tower race (see velbin_tower.h): each tower's place on the race track, and the verdict
 // the first tower takes from both towers' states once it has held for a moment.
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
 #include "game/core/game_modes.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"

@@ -1,6 +1,6 @@
 // The slot selection rings over the platform in view and the stack size the trapdoors are likely
 // to see (see velbin_tower.h).
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
 #include "game/core/notch_rotation.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"

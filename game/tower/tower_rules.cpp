@@ -1,7 +1,7 @@
 // The tower's platform list and the level rules it checks before play (see velbin_tower.h).
-#include "engine/entity/actor.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "game/core/level_helpers.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"

@@ -1,7 +1,7 @@
 // The sparkle trails along the shape paths of the slots the player looks at (see velbin_tower.h):
 // their counts, shapes and colours once a frame, and their drawing from the paths' display-list
 // snapshot.
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"

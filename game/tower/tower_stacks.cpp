@@ -1,8 +1,8 @@
 // The tower's side of the stacks: their speeds, the butterflies that carry them up, the riders of
 // the anvil and feather attacks, reading the blocker table, and forgetting killed stacks (see
 // velbin_tower.h).
-#include "engine/math/vector.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/os/revision.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 

@@ -3,9 +3,9 @@
 // event handler makes the move when no listener vetoes it, so the vetoes decide how long each
 // state lasts. Events are delivered synchronously: a move made by the handler takes effect at
 // once while the rest of the state's work in the same call still runs.
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/nettable_pool.h"

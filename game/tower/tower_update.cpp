@@ -1,7 +1,7 @@
 // The tower's frame update (see velbin_tower.h): every sub-system of the tower game in a fixed
 // order, the play clock with its script events, the camera rail's ease, the shape-path marker,
 // the meters that end a game, the emitter that rides with the camera, and the scripted ending.
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"

@@ -2,7 +2,7 @@
 // directions, and a world point's place on screen.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 namespace VelbinTowerMath {
 

@@ -1,8 +1,8 @@
 // The tower's rule book (see velbin_tower.h): whether the chute may fire, a platform turn or drop,
 // the return to the chute, a creature, a hammer or the end of a level may happen now. Most rules
 // look only at the state; events not named here are allowed.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"

@@ -1,7 +1,7 @@
 // The computer tower player (see velbin_ai_tower_controller.h).
 #include "game/tower/velbin_ai_tower_controller.h"
 
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/core/level_helpers.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"

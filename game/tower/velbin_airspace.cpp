@@ -1,7 +1,7 @@
 // The air column's list and its one-dimensional sweep (see velbin_airspace.h).
 #include "game/tower/velbin_airspace.h"
 
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "game/tower/platform_blockers.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"

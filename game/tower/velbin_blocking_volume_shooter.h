@@ -4,10 +4,10 @@
 // destroy it with a set number of hammer hits.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/core/velbin_actor.h"
 
 #include <cstdint>

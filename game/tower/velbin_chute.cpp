@@ -1,7 +1,7 @@
 // The chute (see velbin_chute.h).
 #include "game/tower/velbin_chute.h"
 
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"

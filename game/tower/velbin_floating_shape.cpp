@@ -1,9 +1,9 @@
 // Shapes carried by creatures (see velbin_floating_shape.h).
 #include "game/tower/velbin_floating_shape.h"
 
-#include "engine/effects/flarion.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/model.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"

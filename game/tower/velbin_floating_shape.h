@@ -5,7 +5,7 @@
 // Walking the chain stops at the first inactive record.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/level_helpers.h"
 
 #include <cstdint>

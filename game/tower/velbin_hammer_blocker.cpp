@@ -1,8 +1,8 @@
 // The hammer blocker (see velbin_hammer_blocker.h).
 #include "game/tower/velbin_hammer_blocker.h"
 
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "game/core/spline_segment.h"
 #include "game/tower/velbin_tower.h"

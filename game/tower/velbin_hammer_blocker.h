@@ -3,7 +3,7 @@
 // the capsule's surface is put back on it and bounced off or broken.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/velbin_actor.h"
 
 class VelbinTower;

@@ -4,9 +4,9 @@
 // caught shapes are poured out. The hammer kind shows and catches nothing here.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/actor.h"
-#include "engine/math/matrix.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/model_instance.h"
 
 #include <cstdint>

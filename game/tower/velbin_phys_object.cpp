@@ -1,7 +1,7 @@
 // The game's physics-object actor (see velbin_phys_object.h).
 #include "game/tower/velbin_phys_object.h"
 
-#include "engine/runtime/game_base.h"
+#include "engine/game/game_base.h"
 
 namespace {
 constexpr unsigned kTowerBodyActorFlags = 9;

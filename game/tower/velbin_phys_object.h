@@ -5,7 +5,7 @@
 // It is no entity class of its own (its class type stays CPhysicsObject's) and exports nothing.
 #pragma once
 
-#include "engine/physobj/physics_object.h"
+#include "engine/objects/physobj/physics_object.h"
 #include "game/core/velbin_events.h"
 
 class VelbinPhysObject : public CPhysicsObject, public VelbinEventListener {

@@ -6,9 +6,9 @@
 // place and posed by code.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/core/notch_rotation.h"
 #include "game/tower/velbin_blocker.h"
 #include "game/tower/velbin_floating_shape.h"

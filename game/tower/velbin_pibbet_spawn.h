@@ -5,9 +5,9 @@
 // ride on another actor and rebuild its path every frame when it or its waypoints move.
 #pragma once
 
-#include "engine/entity/entity_handle.h"
-#include "engine/entity/eventobj.h"
-#include "engine/math/vector.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/model_instance.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"

@@ -1,10 +1,10 @@
 // The platform's data, life cycle and small queries (see velbin_platform.h).
 #include "game/tower/velbin_platform.h"
 
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/model.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
 #include "game/tower/velbin_tower.h"
 
 #include <cfloat>

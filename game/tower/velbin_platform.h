@@ -7,10 +7,10 @@
 // drawing come with their own files.
 #pragma once
 
-#include "engine/entity/eventobj.h"
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
-#include "engine/math/xform.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/math/xform.h"
 #include "game/core/level_table.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"

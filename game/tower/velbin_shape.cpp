@@ -1,9 +1,9 @@
 // The plain flying shape actor (see velbin_shape.h).
 #include "game/tower/velbin_shape.h"
 
-#include "engine/math/matrix.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/model.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"

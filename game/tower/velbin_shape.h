@@ -4,8 +4,8 @@
 // leaves the actor list the first time it is out of view.
 #pragma once
 
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/model_instance.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_actor.h"

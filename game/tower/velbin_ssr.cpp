@@ -1,11 +1,11 @@
 // The slot selection ring (see velbin_ssr.h).
 #include "game/tower/velbin_ssr.h"
 
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"

@@ -4,8 +4,8 @@
 // 16 camera-facing sparkles evenly round the axis, turning at 30 degrees a second.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/vector.h"
 
 class VelbinSSR {
   public:

@@ -4,7 +4,7 @@
 // the platforms write them as stacks land and pass.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // The stack manager's pool, frame update, queries, twirl and merge (see velbin_stack_mgr.h).
 #include "game/tower/velbin_stack_mgr.h"
 
-#include "engine/effects/flarion.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/entity/actor.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/particle_fx.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_input.h"

@@ -3,9 +3,9 @@
 // the dead ones, and answers the queries about them. Stacks are named by their pool index.
 #pragma once
 
-#include "engine/entity/entity_handle.h"
-#include "engine/math/quat.h"
-#include "engine/math/vector.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/model_instance.h"
 #include "game/core/level_table.h"
 #include "game/core/notch_rotation.h"

@@ -5,14 +5,14 @@
 // the frame update, state machine, events, cameras and drawing come with their own files.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/kvarray.h"
-#include "engine/math/quat.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/kvarray.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/model_instance.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/coop_progress_bar.h"

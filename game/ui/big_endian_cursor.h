@@ -2,7 +2,7 @@
 // whole or the cursor fails, and once failed it reads nothing more (fields then read as 0).
 #pragma once
 
-#include "engine/math/byte_order.h"
+#include "engine/ground/math/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include "game/ui/chunk_reader.h"
 
 #include "engine/files/stream/stream_file.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/byte_order.h"
 #include "game/ui/str8.h"
 
 #include <cstring>

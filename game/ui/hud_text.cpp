@@ -1,8 +1,8 @@
 // HUD text blocks (see hud_text.h).
 #include "game/ui/hud_text.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
 #include "engine/render/font.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/ui/saved_font_state.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 // token characters is queued on the game overlay byte by byte instead of drawn at once.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kvarray.h"
 #include "game/core/draw_2d.h"
 #include "game/ui/str8.h"
 

@@ -4,9 +4,9 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/os/revision.h"
 #include "game/ui/chunk_reader.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 // the file is read; a file that fails leaves its char map incomplete, which fails the language.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstdint>
 

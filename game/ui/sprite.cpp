@@ -2,9 +2,9 @@
 // sprite_file.cpp).
 #include "game/ui/sprite.h"
 
+#include "engine/ground/os/revision.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/material_textures.h"
 #include "game/ui/hud_text.h"
 #include "game/ui/language_str_map.h"

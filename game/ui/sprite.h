@@ -12,8 +12,8 @@
 // a sprite whose file breaks them fails to load but still shows what it read.
 #pragma once
 
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/texture_struct.h"
-#include "engine/sound/sound_classes.h"
 #include "game/ui/str8.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Reading an animated sprite's ".sa" file (see sprite.h).
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/ui/big_endian_cursor.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"

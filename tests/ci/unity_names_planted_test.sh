@@ -32,23 +32,29 @@ run_case() {
 }
 
 run_case "overloads in one folder" refuse \
-  engine/math/a.cpp "$(anon 'int helper(int v) { return v; }')" \
-  engine/math/sub/b.cpp "$(anon 'float helper(float v) { return v; }')"
+  engine/ground/math/a.cpp "$(anon 'int helper(int v) { return v; }')" \
+  engine/ground/math/sub/b.cpp "$(anon 'float helper(float v) { return v; }')"
 run_case "statics in one test program" refuse \
   tests/game/tower/a_test.cpp 'static int helper(int v) { return v; }' \
   tests/game/tower/b_test.cpp 'static int helper(long v) { return int(v); }'
 run_case "one name in two folders" accept \
-  engine/math/a.cpp "$(anon 'int helper(int v) { return v; }')" \
+  engine/ground/math/a.cpp "$(anon 'int helper(int v) { return v; }')" \
   engine/files/b.cpp "$(anon 'int helper(int v) { return v; }')"
+run_case "one name in two parts of one engine floor" accept \
+  engine/ground/math/a.cpp "$(anon 'int helper(int v) { return v; }')" \
+  engine/ground/os/b.cpp "$(anon 'float helper(float v) { return v; }')"
+run_case "one name in a floor's own files and a part of it" accept \
+  engine/level/a.cpp "$(anon 'int helper(int v) { return v; }')" \
+  engine/level/nav_mesh/b.cpp "$(anon 'float helper(float v) { return v; }')"
 run_case "members of two classes" accept \
   game/tower/a.cpp "$(anon 'struct A { int run() { return 1; } };')" \
   game/tower/b.cpp "$(anon 'struct B { int run() { return 2; } };')"
 run_case "functions of a named namespace" accept \
-  engine/math/a.cpp 'namespace m { int helper(int v) { return v; } }' \
-  engine/math/b.cpp 'namespace m { float helper(float v) { return v; } }'
+  engine/ground/math/a.cpp 'namespace m { int helper(int v) { return v; } }' \
+  engine/ground/math/b.cpp 'namespace m { float helper(float v) { return v; } }'
 run_case "GoogleTest's macros" accept \
-  tests/engine/math/a_test.cpp "$(anon 'TEST(A, One) {}')" \
-  tests/engine/math/b_test.cpp "$(anon 'TEST(B, Two) {}')"
+  tests/engine/ground/math/a_test.cpp "$(anon 'TEST(A, One) {}')" \
+  tests/engine/ground/math/b_test.cpp "$(anon 'TEST(B, Two) {}')"
 run_case "fuzz targets, each its own batch" accept \
   tests/fuzz/fuzz_a.cpp "$(anon 'int run(int v) { return v; }')" \
   tests/fuzz/fuzz_b.cpp "$(anon 'int run(long v) { return int(v); }')"

@@ -4,12 +4,12 @@
 // or decal that cannot be loaded); one that loads is used: its variants cached, found by index,
 // name and at random, their parts asked for, and each applied to an instance of the figure.
 // Whatever it took of the material and model caches it gives back with the manager's reset.
-#include "engine/anim/deformable_model.h"
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/anim/skeletal_system.h"
 #include "engine/characters/character_info.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/anim/skeletal_system.h"
 #include "engine/render/material.h"
 #include "tests/fuzz/fuzz_engine.h"
 #include "tests/fuzz/fuzz_figure.h"

@@ -4,9 +4,9 @@
 // the banner file itself, and the scripted input file (parsed and played for some frames).
 // Each reads its input or refuses it; nothing it is handed leads it outside its buffers, and
 // what it sizes from a file stays within what the file describes.
-#include "engine/files/strings/kstring.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/save/save_memory.h"
+#include "engine/game/game.h"
+#include "engine/game/save/save_memory.h"
+#include "engine/ground/strings/kstring.h"
 #include "platform/nand/nand.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"

@@ -2,13 +2,13 @@
 // simulation chunk), the chunk itself as a package hands it over, physics definition files and
 // the level set's sky block. Each loads or is refused with its message (left empty), or makes
 // its fatal stop; what loads is looked through.
-#include "engine/anim/cloth_sim.h"
-#include "engine/anim/ragdoll.h"
-#include "engine/anim/skeletal_sim_file_cache.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/physobj/physics_file.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/cloth_sim.h"
+#include "engine/media/anim/ragdoll.h"
+#include "engine/media/anim/skeletal_sim_file_cache.h"
+#include "engine/objects/physobj/physics_file.h"
 #include "engine/scene/skybox.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"

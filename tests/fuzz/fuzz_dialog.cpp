@@ -1,10 +1,10 @@
 // Dialog databases: the input, cut at NUL bytes, is a program's database and two more files it
 // may include ("a" and "b"). The database loads or fails with a message; what loads is sorted
 // and answers lookups, and the text depot translates through it.
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/dialog_database.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/text_depot.h"
+#include "engine/ground/strings/kstring.h"
 #include "tests/fuzz/fuzz_target.h"
 
 #include <string>

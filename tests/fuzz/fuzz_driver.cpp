@@ -7,8 +7,8 @@
 // input. Memory a stopped load holds without an owner stays lost: a long run shows such a leak
 // as the heap's "out of memory" stop.
 #include "engine/files/codec/codec.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
 #include "platform/os/os.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/file_system_reset.h"

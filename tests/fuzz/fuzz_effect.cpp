@@ -1,9 +1,9 @@
 // Effect files: the input is a ".qfb" file. It loads or is refused with a message, or ends in
 // one of the stops that a file of another version or a module tree the effect cannot hold is
 // meant to end in; the variables of one that loads are looked up by name, and it is freed.
-#include "engine/effects/effect.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/effects/effect.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/effect_writer.h"
 

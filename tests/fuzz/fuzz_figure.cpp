@@ -1,8 +1,8 @@
 // The fuzz targets' skinned figure (see fuzz_figure.h).
 #include "tests/fuzz/fuzz_figure.h"
 
-#include "engine/anim/skeletal_system.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/media/anim/skeletal_system.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/skeletal_writer.h"

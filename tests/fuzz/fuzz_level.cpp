@@ -2,14 +2,14 @@
 // and the level file with one section file (the input cut at its first NUL: the level, then
 // the section "world/s.sec"). A set or level loads or is refused with its message and leaves
 // nothing behind; a damaged set may also make one of the fatal stops its records end in.
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
 #include "engine/render/material.h"
-#include "engine/runtime/game.h"
 #include "engine/scene/skybox.h"
-#include "engine/world/portal_set.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/level_file_writer.h"

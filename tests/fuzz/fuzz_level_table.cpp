@@ -4,9 +4,9 @@
 // ambience, the icon, the asset sets' package and file names for its game type and
 // environment, the level sprites its file name names, and the profiles' reading of the table
 // through its hooks. The table holds whole rows only, at most 255.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"

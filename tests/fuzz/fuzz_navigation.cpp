@@ -3,13 +3,13 @@
 // an empty mesh; a loaded one holds together, answers closest-polygon, wall and path queries,
 // and takes its parts switched off and on with the clearances recomputed. The grid takes the
 // input's triangles as walls about a centre and heading the input gives, then searches across.
-#include "engine/ai/nav_mesh/nav_mesh.h"
-#include "engine/ai/nav_mesh/nav_mesh_query.h"
-#include "engine/ai/voxel_grid.h"
+#include "engine/characters/ai/voxel_grid.h"
 #include "engine/collision/collide_primitive.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/level/nav_mesh/nav_mesh.h"
+#include "engine/level/nav_mesh/nav_mesh_query.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/nav_mesh_writer.h"
 

@@ -2,11 +2,11 @@
 // put through every text conversion. A tree that reads whole is written again with the
 // writer and must read back the same; a second walk skips what the first one read.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/text_depot.h"
 #include "engine/files/text/writer.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
 #include "tests/fuzz/fuzz_target.h"
 
 #include <string>

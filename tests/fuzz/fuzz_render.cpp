@@ -3,10 +3,11 @@
 // textures (".tex", read into a texture slot with the back end present) and bitmap fonts
 // (".fnt"). A loader reads its input or refuses it with its message, or makes its fatal stop
 // naming the record and what was wrong; what loads is used: bounds taken, text measured.
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collision_mesh.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/font.h"
@@ -14,7 +15,6 @@
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture.h"
-#include "engine/world/bounding_volume.h"
 #include "tests/fuzz/fuzz_engine.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"

@@ -1,10 +1,10 @@
 // Script programs: the input is a program file. It loads or is refused with a message; a
 // program that loads has each of its functions run as a thread for a few ticks, on a fresh
 // machine per input.
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_heap.h"
-#include "engine/runtime/memory/remote_heap.h"
+#include "engine/ground/memory/remote_heap.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_heap.h"
+#include "engine/script/kelvo.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/kelvo_asm.h"
 

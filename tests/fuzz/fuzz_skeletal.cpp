@@ -3,15 +3,15 @@
 // field; an animation file loads or is refused with a message and left empty. What loads is
 // used: a skeleton's bones posed and looked up, an animation's keys sampled over its frames, a
 // skinned model's packets read and its bounds taken.
-#include "engine/anim/deformable_model.h"
-#include "engine/anim/skeletal_animation.h"
-#include "engine/anim/skeletal_animation_file.h"
-#include "engine/anim/skeletal_system.h"
-#include "engine/anim/skeleton.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/anim/skeletal_animation.h"
+#include "engine/media/anim/skeletal_animation_file.h"
+#include "engine/media/anim/skeletal_system.h"
+#include "engine/media/anim/skeleton.h"
 #include "engine/render/material.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "tests/fuzz/fuzz_engine.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"

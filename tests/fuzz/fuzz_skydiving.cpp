@@ -3,15 +3,15 @@
 // set with the mode's models and the level table; it loads or is refused with its message, its
 // actors are set up and a few frames of play run. And the rings' clock strings: the input is the
 // text of a ring's positions, read into degrees as the rings read it.
-#include "engine/anim/skeletal_system.h"
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/class_registration.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/skeletal_system.h"
 #include "engine/render/model_cache.h"
-#include "engine/runtime/class_registration.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/script/kelvo.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"

@@ -2,10 +2,10 @@
 // version or a damaged dependency list is meant to stop the program); the cues of one that loads
 // are looked up by name and short name and asked for their loops and lengths.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/sound/sound_cache.h"
-#include "engine/sound/sound_engine.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_cache.h"
+#include "engine/media/sound/sound_engine.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/sound_def_writer.h"
 

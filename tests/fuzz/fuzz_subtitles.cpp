@@ -2,9 +2,9 @@
 // damaged dependency list is meant to stop the program); a set that loads is taken from the cache by an instance, which
 // is stepped over every frame at which a line starts or ends and over the extreme frames.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
 #include "engine/files/text/subtitles.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/subtitle_writer.h"
 

@@ -2,10 +2,10 @@
 // font of letters, digits and space; it parses or is refused with its message, and what parses
 // is placed in a box. Tags reach the glyphs of logical controls with no control mapped.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/font.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/tagged_text.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/font_writer.h"

@@ -1,8 +1,8 @@
 // User data: the input is a user-data block. It loads, or stops with the block's own messages
 // for a wrong version or an impossible count; what loads answers lookups by name.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/user_data.h"
+#include "engine/ground/strings/string_utils.h"
 #include "tests/fuzz/fuzz_target.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Host OS layer: memory banks and arena heaps, the two clocks, recursive mutexes, report
 // output, fatal stops, and the program settings.
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 #include "platform/os/os.h"
 #include "platform/os/os_alloc.h"
 #include "platform/settings/settings.h"

@@ -2,7 +2,7 @@
 // table case names all three side by side.
 #pragma once
 
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 
 template <class T> const T& atRevision(const T& release, const T& interim, const T& early) {
     switch (gBuildRevision) {

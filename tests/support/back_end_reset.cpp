@@ -1,7 +1,7 @@
 // Back-end reset for tests (see back_end_reset.h).
 #include "tests/support/back_end_reset.h"
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"

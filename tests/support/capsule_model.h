@@ -3,7 +3,7 @@
 // is turned a quarter turn about the up axis; every other tag has no rotation.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <string>
 #include <utility>

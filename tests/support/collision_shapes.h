@@ -5,8 +5,8 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_primitive.h"
-#include "engine/math/bbox.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 // Controls on the virtual clock (see controls_fixture.h).
 #include "tests/support/controls_fixture.h"
 
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/console/controller_reading.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"
 #include "platform/pad/kpad.h"

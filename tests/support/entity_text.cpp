@@ -1,11 +1,11 @@
 // An entity's level text in a test (see entity_text.h).
 #include "tests/support/entity_text.h"
 
-#include "engine/entity/entity.h"
+#include "engine/actors/entity.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/writer.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/files/archive/package.h"
 #include "engine/files/archive/pod_archive.h"
 #include "engine/files/archive/staging.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The effects manager for tests (see flarion_fixture.h).
 #include "tests/support/flarion_fixture.h"
 
-#include "engine/effects/flarion.h"
-#include "engine/effects/flarion_pool.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/flarion_pool.h"
 
 #include <new>
 

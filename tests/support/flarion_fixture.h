@@ -4,7 +4,7 @@
 // as it was found.
 #pragma once
 
-#include "engine/effects/frame_instances.h"
+#include "engine/media/effects/frame_instances.h"
 
 #include <cstdint>
 

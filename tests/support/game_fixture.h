@@ -3,12 +3,12 @@
 // disc that start-up can mount, and a start-up that forgets what an earlier one registered.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
-#include "engine/entity/script/kelvo.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game.h"
 #include "engine/physics/physics.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/time/time_factors.h"
+#include "engine/script/kelvo.h"
+#include "engine/services/time/time_factors.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/start_up_disc.h"

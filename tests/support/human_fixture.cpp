@@ -1,11 +1,11 @@
 // Humans' test world (see human_fixture.h).
 #include "tests/support/human_fixture.h"
 
-#include "engine/anim/skeleton.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game_base.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/skeleton.h"
 
 #include <cstdio>
 #include <new>

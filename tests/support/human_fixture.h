@@ -3,7 +3,7 @@
 // hooks CHuman leaves to subclasses.
 #pragma once
 
-#include "engine/ai/ai_controller_base.h"
+#include "engine/characters/ai/ai_controller_base.h"
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
 #include "tests/support/human_writer.h"

@@ -1,9 +1,9 @@
 // The human test files (see human_writer.h).
 #include "tests/support/human_writer.h"
 
-#include "engine/anim/skeleton.h"
 #include "engine/characters/human.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/media/anim/skeleton.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/character_info_writer.h"
 #include "tools/content/skeletal_sim_writer.h"

@@ -2,8 +2,8 @@
 // and the camera the test found back afterwards.
 #pragma once
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 
 class CMini3DCameraGuard {
   public:

@@ -1,9 +1,9 @@
 // A one-room level set on a scratch disc (see one_room_level.h).
 #include "tests/support/one_room_level.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/world/portal_set.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/level_set_writer.h"
 

@@ -2,8 +2,8 @@
 // and a vector compared within a tolerance.
 #pragma once
 
-#include "engine/effects/particle_system.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/media/effects/particle_system.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // test scene, and every physical actor class registered.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"

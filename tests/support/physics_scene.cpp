@@ -1,13 +1,13 @@
 // World-step test scenes (see physics_scene.h).
 #include "tests/support/physics_scene.h"
 
+#include "engine/ground/memory/scratch_memory.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/island_step.h"
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/space.h"
-#include "engine/runtime/memory/scratch_memory.h"
 
 CPhysicsScene::CPhysicsScene() {
     // The level set's colliders build their queries on the scratch stack.

@@ -1,9 +1,9 @@
 // Placing an actor by class name (see placed_actor_fixture.h).
 #include "tests/support/placed_actor_fixture.h"
 
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

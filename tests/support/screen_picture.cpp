@@ -1,7 +1,7 @@
 // Screen-space pictures (see screen_picture.h).
 #include "tests/support/screen_picture.h"
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"

@@ -4,7 +4,7 @@
 // "EngineFx", "balloon" and "Pibbet1".
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 class CTempDisc;
 

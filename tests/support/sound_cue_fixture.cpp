@@ -2,8 +2,8 @@
 #include "tests/support/sound_cue_fixture.h"
 
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/sound/sound_engine.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_engine.h"
 #include "tools/content/sample_writer.h"
 #include "tools/content/sound_def_writer.h"
 

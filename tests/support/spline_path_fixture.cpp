@@ -1,15 +1,15 @@
 // Spline paths for tests (see spline_path_fixture.h).
 #include "tests/support/spline_path_fixture.h"
 
-#include "engine/ai/ai_spline_path.h"
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/characters/ai/ai_spline_path.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/paths/camera_path_actor.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_access.h"
 
 void registerSplinePathClasses() {
     CSplinePath::initClass(&gActorClassRegistry);

@@ -2,7 +2,7 @@
 // the path's frame) and set up, as a level would.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,7 @@
 // A game base for tests that only need the engine's frame time: nothing runs.
 #pragma once
 
-#include "engine/runtime/game_base.h"
+#include "engine/game/game_base.h"
 
 class CStillGame : public CGameBase {
   public:

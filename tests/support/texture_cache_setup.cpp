@@ -1,7 +1,7 @@
 // The texture cache set-up for drawing tests (see texture_cache_setup.h).
 #include "tests/support/texture_cache_setup.h"
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"

@@ -2,8 +2,8 @@
 #include "tests/support/ui_test_font.h"
 
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "tests/support/screen_picture.h"

@@ -1,16 +1,16 @@
 // Walking characters' test world (see walker_fixture.h).
 #include "tests/support/walker_fixture.h"
 
-#include "engine/entity/entity_class_registry.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/physobj/conveyor_belt.h"
-#include "engine/physobj/physics_file.h"
-#include "engine/physobj/platform.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
-#include "engine/world/portal_set.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
+#include "engine/objects/physobj/conveyor_belt.h"
+#include "engine/objects/physobj/physics_file.h"
+#include "engine/objects/physobj/platform.h"
+#include "engine/script/kelvo.h"
 #include "tools/content/level_set_writer.h"
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 #include "tests/support/water_writer.h"
 
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/world/portal_set.h"
-#include "engine/world/water.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/level/portal_set.h"
+#include "engine/level/water.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The disc tool's key-frame sources: an animation's JSON becomes the ".ani" the engine samples
 // (rotations from degrees, wrapping at a half turn), a skeleton's becomes its ".skb" with the
 // frame counts of the animation files it plays; faults fail with one line and leave no disc.
-#include "engine/anim/skeletal_animation_file.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/skeletal_animation_file.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"

@@ -1,13 +1,13 @@
 // The disc tool's levels: a level set's JSON source becomes a set the engine loads with its
 // rooms, portals and placed meshes, and level text is copied once the engine's reader has walked
 // it. Faults fail with one line naming the file and the line or key, and leave no disc.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/breaker.h"
+#include "engine/level/portal_set.h"
+#include "engine/level/room.h"
+#include "engine/level/world_classes.h"
 #include "engine/scene/skybox.h"
-#include "engine/world/breaker.h"
-#include "engine/world/portal_set.h"
-#include "engine/world/room.h"
-#include "engine/world/world_classes.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"

@@ -3,8 +3,8 @@
 // model source's collision solids) other sources make. Faults fail with one line and leave no
 // disc; what is written passes the program's check.
 #include "engine/collision/collision_mesh.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/physics/geom_container.h"
 #include "engine/render/model.h"
 #include "tests/support/file_system_reset.h"

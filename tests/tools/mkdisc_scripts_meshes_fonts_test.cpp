@@ -2,8 +2,8 @@
 // OBJ mesh becomes a model's parts with the materials its usemtl lines name, and a typeface
 // from fonts-dejavu-core becomes a font and its page. Each kind's faults fail with one line and
 // leave no disc; what is written passes the program's check.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"

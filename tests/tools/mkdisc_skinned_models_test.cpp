@@ -2,8 +2,8 @@
 // makes become the model the game poses, each solid a packet drawn while its part is shown,
 // wholly carried by its bone. Faults fail with one line and leave no disc; what is written
 // passes the program's check.
-#include "engine/anim/deformable_model.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model.h"
 #include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
 #include "engine/render/render_packet.h"

@@ -2,8 +2,8 @@
 // whose transparency kind follows its alpha, a sprite's JSON becomes its ".sa", a package
 // gathers the textures other sources make, and simple solids become a model's parts; each
 // kind's faults fail with one line and leave no disc.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"

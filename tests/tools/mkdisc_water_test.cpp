@@ -2,10 +2,10 @@
 // swells that tile the grid and loop over the frames, and a set with a sea level loads with its
 // sea animated by it. Faulty animations, and a sea without one, fail with one line and leave no
 // disc.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/world/portal_set.h"
-#include "engine/world/water.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
+#include "engine/level/water.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"

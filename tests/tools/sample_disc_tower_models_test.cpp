@@ -2,9 +2,9 @@
 // creature walking and on a platform, each player's net bag, the shooter's plant (".dfm" names,
 // read from skeletal/ as ".bfm"), and the creature drawn still, the hammer and each player's two
 // net rims (".smf" names, read from models/ as ".smb").
-#include "engine/anim/deformable_model.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model.h"
 #include "engine/render/model.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"

@@ -1,7 +1,7 @@
 // Asset dependency lists for test fixtures (see asset_dependency_writer.h).
 #include "tools/content/asset_dependency_writer.h"
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // header alone as a "_cin" package chunk.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 #include <string>

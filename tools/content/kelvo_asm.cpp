@@ -1,8 +1,8 @@
 // The test assembler for script programs (see kelvo_asm.h).
 #include "tools/content/kelvo_asm.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_opcodes.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_opcodes.h"
 
 #include <cctype>
 #include <cstdint>

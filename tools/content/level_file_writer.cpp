@@ -2,8 +2,8 @@
 #include "tools/content/level_file_writer.h"
 
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/writer.h"
+#include "engine/ground/strings/kstring.h"
 
 struct CLevelFileWriter::SState {
     COutStreamMemory out;

@@ -6,8 +6,8 @@
 // writer's material references and mesh records.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/vector.h"
 #include "tools/content/model_writer.h"
 #include "tools/content/nav_mesh_writer.h"
 #include "tools/content/skybox_writer.h"

@@ -1,7 +1,7 @@
 // Navigation blocks from a polygon soup (see nav_mesh_writer.h).
 #include "tools/content/nav_mesh_writer.h"
 
-#include "engine/files/strings/string_utils.h"
+#include "engine/ground/strings/string_utils.h"
 #include "tools/content/asset_dependency_writer.h"
 
 #include <algorithm>

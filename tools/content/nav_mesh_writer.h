@@ -7,7 +7,7 @@
 // can be described too.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 // Skeletal asset writers (see skeletal_writer.h).
 #include "tools/content/skeletal_writer.h"
 
-#include "engine/files/strings/string_utils.h"
+#include "engine/ground/strings/string_utils.h"
 #include "tools/content/asset_dependency_writer.h"
 
 #include <cstring>

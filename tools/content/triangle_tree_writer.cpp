@@ -1,7 +1,7 @@
 // Triangle tree records (see triangle_tree_writer.h).
 #include "tools/content/triangle_tree_writer.h"
 
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
 #include "tools/content/asset_dependency_writer.h"
 
 #include <algorithm>

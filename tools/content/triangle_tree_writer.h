@@ -2,7 +2,7 @@
 // rooms and of models' collision meshes.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 
 #include <string>
 #include <vector>

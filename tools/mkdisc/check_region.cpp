@@ -1,5 +1,5 @@
 // The program's loaders are linked into the disc tool, and the engine asks for the build's
 // region; nothing the check loads depends on it.
-#include "engine/runtime/os/region.h"
+#include "engine/ground/os/region.h"
 
 const ERegion gBuildRegion = ERegion::NOE;

@@ -13,8 +13,8 @@
 // or after the last that key. The camera's
 // "zoom" times 18 is its focal length. The frames stream in full from the disc, uncompressed, as
 // the game needs them.
-#include "engine/files/strings/string_utils.h"
-#include "engine/math/scalar_helpers.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/strings/string_utils.h"
 #include "tools/content/cinemat_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"

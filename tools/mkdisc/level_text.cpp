@@ -2,8 +2,8 @@
 #include "tools/mkdisc/level_text.h"
 
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <strings.h>
 

@@ -2,7 +2,7 @@
 #include "engine/files/archive/asset_dependency_list.h"
 
 #include "engine/files/stream/stream.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 namespace {
 

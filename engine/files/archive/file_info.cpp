@@ -3,10 +3,10 @@
 
 #include "engine/files/archive/pod_archive.h"
 #include "engine/files/archive/staging.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/strings/path_utils.h"
 #include "platform/dvd/dvd.h"
 
 #include <cstdio>

@@ -5,15 +5,15 @@
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,13 +3,13 @@
 
 #include "engine/files/archive/file_info.h"
 #include "engine/files/codec/kwz_header.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/language.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <cstring>
 

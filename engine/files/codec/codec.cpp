@@ -12,7 +12,7 @@
 #include "engine/files/codec/codec_mtf.h"
 #include "engine/files/codec/codec_pipe.h"
 #include "engine/files/codec/codec_rle.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <cstring>
 #include <new>

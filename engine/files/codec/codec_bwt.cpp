@@ -1,7 +1,7 @@
 // Burrows-Wheeler transform and its inverse.
 #include "engine/files/codec/codec_bwt.h"
 
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
 
 #include <algorithm>
 #include <cstring>

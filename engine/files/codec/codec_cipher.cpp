@@ -1,7 +1,7 @@
 // The byte scrambler.
 #include "engine/files/codec/codec_cipher.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 namespace {
 // A fixed permutation of the byte values and its inverse, shuffled once by a fixed sequence.

@@ -2,8 +2,8 @@
 #include "engine/files/codec/codec_dbc.h"
 
 #include "engine/files/codec/codec_huffman.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/codec/codec.h"
 #include "engine/files/codec/instream_pipe.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <new>
 

@@ -2,10 +2,10 @@
 // first request, and given back at program exit.
 #include "engine/files/codec/codec_heap.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/address_word.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/memory/remote_heap.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/memory/remote_heap.h"
 
 namespace {
 // Blocks must hold host pointers and 64-bit fields, so the pool's alignment is 8 here where

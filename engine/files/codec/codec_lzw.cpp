@@ -1,7 +1,7 @@
 // LZW codec: dictionary, phased-in code writing and reading, compressor and decompressor.
 #include "engine/files/codec/codec_lzw.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <array>
 #include <bit>

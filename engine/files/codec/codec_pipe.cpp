@@ -2,7 +2,7 @@
 #include "engine/files/codec/codec_pipe.h"
 
 #include "engine/files/codec/codec_heap.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -3,8 +3,8 @@
 
 #include "engine/files/codec/codec.h"
 #include "engine/files/codec/codec_heap.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
 
 #include <climits>
 #include <cstring>

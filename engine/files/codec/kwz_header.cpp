@@ -3,9 +3,9 @@
 
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/strings/path_utils.h"
 
 #include <cstring>
 

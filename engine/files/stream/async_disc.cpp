@@ -2,11 +2,11 @@
 #include "engine/files/stream/async_disc.h"
 
 #include "engine/files/archive/file_info.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
-#include "engine/runtime/os/console_turns.h"
-#include "engine/runtime/os/os_services.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/os/console_turns.h"
+#include "engine/ground/os/os_services.h"
 #include "platform/os/os.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "engine/files/stream/async_file_stream.h"
 
 #include "engine/files/stream/async_disc.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 // request's callback runs on the main thread, inside process(), once its bytes are in place.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/kvarray.h"
 
 class CCodec;
 struct SFileInfo;

@@ -2,9 +2,9 @@
 #include "engine/files/stream/set_reader.h"
 
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/byte_order.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstdarg>
 #include <cstdio>

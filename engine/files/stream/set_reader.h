@@ -5,8 +5,8 @@
 // checked against the bytes that remain in the stream before anything is allocated for them.
 #pragma once
 
-#include "engine/math/bbox.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/vector.h"
 
 #include <cstdint>
 

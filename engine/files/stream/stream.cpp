@@ -3,8 +3,8 @@
 #include "engine/files/stream/stream.h"
 
 #include "engine/files/stream/little_endian_read.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/memory/heap.h"
 
 #include <cstdint>
 #include <cstdio>

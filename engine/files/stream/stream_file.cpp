@@ -7,10 +7,10 @@
 #include "engine/files/codec/codec_file_pipe.h"
 #include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
 #include "platform/dvd/dvd.h"
 
 #include <cstdint>

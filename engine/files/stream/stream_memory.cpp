@@ -1,7 +1,7 @@
 // Memory and counting streams (see stream_memory.h).
 #include "engine/files/stream/stream_memory.h"
 
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 
 #include <cstring>
 

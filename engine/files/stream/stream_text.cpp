@@ -1,8 +1,8 @@
 // The line-by-line text reader (see stream_text.h).
 #include "engine/files/stream/stream_text.h"
 
-#include "engine/files/strings/string_utils.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <cstring>
 #include <new>

@@ -1,8 +1,8 @@
 // Binary string fields read from streams (see kstring.h). This half of the strings lives with
 // the streams so that the strings themselves stay on the ground floor, below the stream layer.
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstdint>
 

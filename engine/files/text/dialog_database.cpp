@@ -3,10 +3,10 @@
 
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/language.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <algorithm>
 #include <cstddef>

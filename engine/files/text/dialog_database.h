@@ -9,7 +9,7 @@
 // odd number of backslashes continues on the next line.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstdint>
 

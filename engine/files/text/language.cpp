@@ -1,8 +1,8 @@
 // Language and platform codes (see language.h).
 #include "engine/files/text/language.h"
 
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/os/os_services.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/os/os_services.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
 
 #include <cstdio>
 #include <cstring>

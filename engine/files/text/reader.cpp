@@ -1,8 +1,8 @@
 // The structured text reader (see reader.h).
 #include "engine/files/text/reader.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <cstdint>
 #include <cstdio>

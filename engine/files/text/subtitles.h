@@ -8,8 +8,8 @@
 // and s32 end frame (exclusive), with 0 <= first <= end.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/kvarray.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/kvarray.h"
 
 class CInStream;
 class CStrList;

@@ -1,8 +1,8 @@
 // The text depot (see text_depot.h).
 #include "engine/files/text/text_depot.h"
 
-#include "engine/files/strings/kvarray.h"
 #include "engine/files/text/dialog_database.h"
+#include "engine/ground/strings/kvarray.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // display text through a list of dialog databases, searched in order.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 
 class CDialogDatabase;
 

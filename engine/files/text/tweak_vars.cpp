@@ -4,10 +4,10 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <climits>
 #include <cmath>

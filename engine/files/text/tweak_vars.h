@@ -4,7 +4,7 @@
 // "data\tweak.txt": group lines in square brackets, then name=value lines.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 
 class CInStream;
 
@@ -85,7 +85,7 @@ class CGlobalVarTable {
 extern CGlobalVarTable* gGVars;
 extern bool gTweakFileInUse; // the tweak file was found by the last loadIni()
 
-// The script natives over this table are in engine/entity/script/tweak_var_natives.h.
+// The script natives over this table are in engine/script/tweak_var_natives.h.
 void tweakVarInsertInt(const char* label, int* variable, int minVal, int maxVal, int increment);
 void tweakVarInsertFloat(const char* label, float* variable, float minVal, float maxVal, float increment);
 void tweakVarInsertBool(const char* label, bool* variable);

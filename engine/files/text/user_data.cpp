@@ -2,11 +2,11 @@
 #include "engine/files/text/user_data.h"
 
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/string_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/string_utils.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,10 +2,10 @@
 #include "engine/files/text/value_text.h"
 
 #include "engine/files/stream/stream.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/text_depot.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cmath>
 #include <cstdio>

@@ -60,7 +60,7 @@ class CRWBase {
     static bool writeText_CEulerAngles(COutStream& out, const CEulerAngles* value, String& err);
     // The actor's name, looked up in the game's actor list; an empty text is the null handle.
     // Written as the name of the actor the handle resolves to, or empty. (Defined with the
-    // entities, in engine/entity/entity_value_text.cpp.)
+    // entities, in engine/actors/entity_value_text.cpp.)
     static bool readText_HActor(CInStream& in, CEntityHandle<CActor>* out, String& err);
     static bool writeText_HActor(COutStream& out, const CEntityHandle<CActor>* value, String& err);
     // The event's data text, the signature of the function it calls; reading unbinds the event.
@@ -75,13 +75,13 @@ class CRWBase {
     static bool writeText_textureStruct(COutStream& out, const textureStruct* value, String& err);
     // The model's name; nothing is loaded here. A name the instance cannot hold is refused.
     // (Defined with the instances, in engine/render/model_instance.cpp and
-    // engine/anim/deformable_model_instance.cpp.)
+    // engine/media/anim/deformable_model_instance.cpp.)
     static bool readText_CModelInstance(CInStream& in, CModelInstance* out, String& err);
     static bool writeText_CModelInstance(COutStream& out, const CModelInstance* value, String& err);
     static bool readText_CDFMInstance(CInStream& in, CDeformableModelInstance* out, String& err);
     static bool writeText_CDFMInstance(COutStream& out, const CDeformableModelInstance* value, String& err);
     // The whole value is the curve's own text form. (Defined with the curve, in
-    // engine/effects/keyframed_curves.cpp.)
+    // engine/media/effects/keyframed_curves.cpp.)
     static bool readText_CKeyFramedARGB(CInStream& in, CKeyFramedARGB* out, String& err);
     static bool writeText_CKeyFramedARGB(COutStream& out, const CKeyFramedARGB* value, String& err);
 };

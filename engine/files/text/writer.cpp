@@ -1,9 +1,9 @@
 // The structured text writer (see writer.h).
 #include "engine/files/text/writer.h"
 
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
-#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstring>
 

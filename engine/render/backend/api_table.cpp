@@ -1,7 +1,8 @@
 // The renderer's back-end function table (see api_table.h).
 #include "engine/render/backend/api_table.h"
 
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_submit.h"
@@ -11,7 +12,6 @@
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 
 #include <iterator>
 

@@ -2,7 +2,7 @@
 // defined in one file, in one fixed order, whatever order the other files' statics run in.
 #pragma once
 
-#include "engine/runtime/diagnostics/profile.h"
+#include "engine/ground/diagnostics/profile.h"
 
 extern ProfileTag profileTag_polyListGCPackedSVertex;
 extern ProfileTag profileTag_polyListGCBoneVertex;

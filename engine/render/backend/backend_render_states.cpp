@@ -2,6 +2,8 @@
 // backend_render_states.h).
 #include "engine/render/backend/backend_render_states.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_targets.h"
@@ -9,8 +11,6 @@
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/profile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,13 @@
 // alpha test go to GX at once.
 #include "engine/render/backend/backend_state.h"
 
+#include "engine/ground/diagnostics/fatal.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_submit.h"
 #include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/fatal.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,11 @@
 // The back end's primitive submission (see backend_submit.h).
 #include "engine/render/backend/backend_submit.h"
 
-#include "engine/math/byte_order.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/math/byte_order.h"
+#include "engine/ground/os/os_services.h"
 #include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_targets.h"
@@ -11,10 +15,6 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/os/os_services.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/os/os_thread.h"

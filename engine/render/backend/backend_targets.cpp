@@ -4,6 +4,10 @@
 // frame is drawn back over it.
 #include "engine/render/backend/backend_targets.h"
 
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
@@ -14,10 +18,6 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
 #include "platform/gx/gx.h"
 
 #include <algorithm>

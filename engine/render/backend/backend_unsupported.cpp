@@ -2,7 +2,7 @@
 // the ones the logs have always shown, spelling included.
 #include "engine/render/backend/backend_unsupported.h"
 
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Back-end texture records (see texture.h).
 #include "engine/render/backend/texture.h"
 
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 
 namespace {
 

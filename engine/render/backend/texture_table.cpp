@@ -2,14 +2,14 @@
 #include "engine/render/backend/texture_table.h"
 
 #include "engine/files/stream/stream.h"
+#include "engine/ground/diagnostics/fatal.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/memory/heap.h"
 #include "platform/os/os_font.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The balloon Pibbets of the sky bosses (see sky_balloon_pibbet.h).
 #include "game/skydiving/bosses/sky_balloon_pibbet.h"
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/math/random.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/random.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/core/asset_names.h"
 #include "game/skydiving/bosses/sky_boss_base.h"
 #include "game/skydiving/sky_geometry.h"

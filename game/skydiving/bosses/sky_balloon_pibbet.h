@@ -4,8 +4,8 @@
 // free again 5 s later. Its flight legs are kept relative to the shared fall, so it keeps pace.
 #pragma once
 
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/spline_segment.h"
 #include "game/skydiving/bosses/sky_boss_parts.h"
 #include "game/skydiving/sky_health.h"

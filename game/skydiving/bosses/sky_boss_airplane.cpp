@@ -1,9 +1,9 @@
 // The airplane sky boss (see sky_boss_airplane.h).
 #include "game/skydiving/bosses/sky_boss_airplane.h"
 
-#include "engine/anim/deformable_model.h"
-#include "engine/effects/flarion.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"
 #include "game/skydiving/sky_geometry.h"

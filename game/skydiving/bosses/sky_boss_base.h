@@ -6,7 +6,7 @@
 // the game type tests the players' shots against its parts and balloon Pibbets.
 #pragma once
 
-#include "engine/anim/deformable_model_instance.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/actors/animated_tags.h"
 #include "game/core/velbin_actor.h"
 #include "game/skydiving/bosses/sky_balloon_pibbet.h"

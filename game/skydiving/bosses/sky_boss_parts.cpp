@@ -1,12 +1,12 @@
 // The detachable parts of the sky bosses (see sky_boss_parts.h).
 #include "game/skydiving/bosses/sky_boss_parts.h"
 
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/math/bbox.h"
-#include "engine/math/random.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/math/xform.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/bosses/sky_boss_base.h"
 #include "game/skydiving/sky_geometry.h"

@@ -4,9 +4,9 @@
 // a balloon Pibbet's balloons) and decides which part a fired shape hits.
 #pragma once
 
-#include "engine/files/strings/kvarray.h"
-#include "engine/math/matrix.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kvarray.h"
 #include "game/actors/tag_pose.h"
 #include "game/screens/targeting_reticle.h"
 #include "game/skydiving/sky_health.h"

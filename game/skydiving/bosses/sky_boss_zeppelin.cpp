@@ -1,10 +1,10 @@
 // The zeppelin sky boss (see sky_boss_zeppelin.h).
 #include "game/skydiving/bosses/sky_boss_zeppelin.h"
 
-#include "engine/anim/deformable_model.h"
-#include "engine/effects/flarion.h"
-#include "engine/files/strings/path_utils.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/path_utils.h"
+#include "engine/media/anim/deformable_model.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"
 #include "game/skydiving/sky_geometry.h"

@@ -1,14 +1,14 @@
 // Camera paths: world evaluation with the focal length, followers joining and leaving (their
 // priorities, the limit of 32), the frame step with its events for every loop type, pausing,
 // moving the path, and the follower natives with their refusals and null receivers.
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/xform.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/memory/address_word.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/paths/camera_path_actor.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_access.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/degrees.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/spline_path_fixture.h"

@@ -1,17 +1,17 @@
 // Characters' animation and rag-doll: ranges and selection, sound events by chance, signals
 // (physics modes, camera shakes, footsteps), syncing a slave to its master, the control source,
 // the rag-doll's start, contacts and get-up, and the cloth's fidelities.
-#include "engine/anim/ragdoll.h"
-#include "engine/anim/skeletal_animation.h"
 #include "engine/characters/character.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/string_utils.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/string_utils.h"
+#include "engine/media/anim/ragdoll.h"
+#include "engine/media/anim/skeletal_animation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/report_capture.h"

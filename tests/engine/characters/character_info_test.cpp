@@ -1,13 +1,13 @@
 // Character infos: the ".cib" file and the checks on its data, the manager of 64 with its "_cib"
 // chunks, variants by index and name, applying a variant to a model (flags, materials, rules)
 // and the animation table.
-#include "engine/anim/deformable_model_instance.h"
 #include "engine/characters/character_info.h"
 #include "engine/files/archive/package.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/material.h"
 #include "tests/support/character_fixture.h"
 #include "tools/content/character_info_writer.h"

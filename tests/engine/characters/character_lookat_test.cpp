@@ -1,11 +1,11 @@
 // What characters turn their heads to: the visibility score (cone, range, walls), the list of
 // visible characters with talkers first, glances, the state machine over time, and the forced
 // targets of script and the AI controller.
-#include "engine/ai/ai_controller_base.h"
+#include "engine/characters/ai/ai_controller_base.h"
 #include "engine/characters/character.h"
 #include "engine/characters/character_lookat_controller.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/random.h"
 #include "tests/support/walker_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The characters' script interface: the 35 natives bound to their wrappers, null
 // receivers, the walk record's console layout and constructor, the enumerations, the walk
 // natives that only warn, and new spawn names.
-#include "engine/ai/ai_classes.h"
+#include "engine/characters/ai/ai_classes.h"
 #include "engine/characters/character.h"
 #include "engine/characters/character_classes.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/memory/address_word.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_access.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/walker_fixture.h"
 

@@ -2,10 +2,10 @@
 // rule) and of points, the aim direction, the walk record, following a camera path, talking and
 // the button queries of a character without a player.
 #include "engine/characters/character.h"
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/runtime/memory/address_word.h"
-#include "engine/world/portal_set.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/level/portal_set.h"
+#include "engine/objects/paths/camera_path_actor.h"
+#include "engine/script/kelvo.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/walker_fixture.h"

@@ -1,12 +1,12 @@
 // Text cinematics: the block of a level file (properties in any case, events created by class
 // name from their own registry and sorted by time), every malformed block refused with its
 // message, begin and end, the memory report, and a level's cinematics read and freed with it.
+#include "engine/actors/actor.h"
 #include "engine/characters/cinemat.h"
-#include "engine/entity/actor.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/level_file_writer.h"
 

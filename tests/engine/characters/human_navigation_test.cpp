@@ -4,8 +4,8 @@
 // carry-over, and the hero's immediate stand/turn changes.
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/scalar_helpers.h"
 #include "tests/support/human_fixture.h"
 
 #include <cmath>

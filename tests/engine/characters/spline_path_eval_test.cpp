@@ -2,7 +2,7 @@
 // every orientation blend, follow-path keys, a key of no duration, a one-key path) with the
 // exact records and by-products evaluation gives, and a digest of many evaluations of random
 // paths. Evaluation is tuned for speed; these hold it to the same answers.
-#include "engine/characters/paths/camera_path_actor.h"
+#include "engine/objects/paths/camera_path_actor.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/xorshift.h"
 

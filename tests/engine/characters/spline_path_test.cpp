@@ -1,10 +1,10 @@
 // Spline paths: set-up (re-basing, end keys, tangents, follow-path angles), the key time table,
 // evaluation with its loop types and orientation blends, velocity, the closest-time search on
 // random paths, and refused durations.
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/scalar_helpers.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/scalar_helpers.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/paths/camera_path_actor.h"
 #include "tests/support/degrees.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/xorshift.h"

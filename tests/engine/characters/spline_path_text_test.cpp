@@ -1,11 +1,11 @@
 // Spline paths in level text and scripts: the "Keys" block (its order, its key blocks, unknown
 // and capitalised properties, degrees, refused counts and durations), writing and reading back,
 // the property rows, and the key natives with their refusals and null receivers.
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/paths/camera_path_actor.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_access.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/degrees.h"
 #include "tests/support/entity_text.h"
 #include "tests/support/report_capture.h"

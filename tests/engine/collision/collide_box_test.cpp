@@ -1,7 +1,7 @@
 // Box kernels: a box resting on a face, on a triangle's vertex or edge, across an edge, the
 // triangle-list form, and the sweep of a moving box.
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cmath>

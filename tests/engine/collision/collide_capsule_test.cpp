@@ -2,7 +2,7 @@
 // behind the plane, and the sweep of a moving capsule.
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <gtest/gtest.h>

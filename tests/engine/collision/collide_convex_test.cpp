@@ -1,7 +1,7 @@
 // Convex hull kernels against triangles, rays and planes, the segment distance they share,
 // and the entry points that hand a hull query to them.
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 #include "tests/support/hull_shapes.h"
 

@@ -2,7 +2,7 @@
 // the line clip, and the sweep of a moving cylinder onto edges, faces and caps.
 #include "engine/collision/collide_cylinder.h"
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cmath>

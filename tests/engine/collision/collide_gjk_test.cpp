@@ -1,7 +1,7 @@
 // GJK and the expanding polytope: overlap and penetration of convex point sets reached through
 // their support points, checked against a double-precision separating-axis reference.
 #include "engine/collision/collide_gjk.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/hull_shapes.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Convex hull pair kernels: the query's hull against another hull, a box, a sphere and a
 // capsule, reached through the contact entry points.
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 #include "tests/support/hull_shapes.h"
 #include "tests/support/report_capture.h"

@@ -1,11 +1,11 @@
 // The collision query object: fresh state, set-ups, the result list, copying, filters, rigid
 // geoms and the move into a local frame and back.
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 #include "tests/support/report_capture.h"
 

@@ -2,8 +2,8 @@
 // a moving box with its contact merging, the motion search of a turning face, and the contacts
 // of a mesh in a triangle, a plane, a sphere and a capsule through the penetration entry points.
 #include "engine/collision/collide_main.h"
-#include "engine/math/xform.h"
-#include "tests/engine/math/math_test_util.h"
+#include "engine/ground/math/xform.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>

@@ -1,7 +1,7 @@
 // Collision primitives: the normaliser, triangle tests, set-ups, query boxes, the moving mesh
 // and the convex hull.
 #include "engine/collision/collide_primitive.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>

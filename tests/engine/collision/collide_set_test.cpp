@@ -1,7 +1,7 @@
 // Entry points of the query: the kernel each kind reaches through a triangle, a list, a box, a
 // sphere, a cylinder or a capsule, the rejection tests and the particle's time intervals.
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>

@@ -1,7 +1,7 @@
 // Sphere kernels: the moving-sphere triangle sweep with its edge ownership, sphere and tube
 // sweeps, and the penetration kernels; random sweeps checked against double references.
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>

@@ -1,6 +1,6 @@
 // Separating axes, clipping and contact sets.
 #include "engine/collision/collide_utils.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>

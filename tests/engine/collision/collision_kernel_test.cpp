@@ -1,7 +1,7 @@
 // Ray, particle and tube kernels, with random rays and moving shapes checked against
 // double-precision references.
 #include "engine/collision/collide_main.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>

@@ -1,7 +1,7 @@
 // Bodies and worlds: creation state, clamps, the three kinds of force and the timer, mass,
 // the enable, disable and lock floods, destruction with geoms and joints attached, and long
 // random sequences checked by the world's validate.
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/joint.h"

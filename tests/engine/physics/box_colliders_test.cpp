@@ -1,7 +1,7 @@
 // The box-box and capsule-box contact generators: resting and touching boxes, the budget and
 // its culling, the separation tolerance, edge contacts, a double-precision brute-force
 // reference over random poses, and a capsule lying, standing and grazing on a box.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/box_box.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/float3.h"

@@ -1,7 +1,7 @@
 // Closest-point routines: sphere contacts, line and segment approaches, segment-box closest
 // points and clipping, line-sphere intersection and segment-segment distance (against a fine
 // search).
-#include "engine/math/closest_point.h"
+#include "engine/ground/math/closest_point.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/geom.h"
 

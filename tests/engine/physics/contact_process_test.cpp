@@ -1,8 +1,8 @@
 // Contact processing: the surface table by material, the character and conveyor rules behind
 // their class checks, material 7 and 13 details, records copied whole, heavy-on-light, joined
 // bodies, waking in each world, the group's layout and the warm start.
-#include "engine/entity/actor.h"
-#include "engine/math/rigid_rotation.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_actors.h"

@@ -1,6 +1,6 @@
 // The cylinder-box generator: the resting poses its three generators are built for, the
 // segment clip, and random poses against a double-precision separation reference.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/cylinder_box.h"
 #include "engine/physics/primitive_cylinder.h"

@@ -2,7 +2,8 @@
 // from descriptions, containers in their two forms, and queries against them.
 #include "engine/collision/collide_main.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/geom_container.h"
@@ -10,7 +11,6 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/primitive_cylinder.h"
 #include "engine/render/model.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "tests/support/physics_scene.h"
 #include "tools/content/physics_def_writer.h"
 

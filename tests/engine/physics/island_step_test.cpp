@@ -1,7 +1,7 @@
 // Island stepping: islands through joints and contacts, the enabled list in island order, the
 // wake-ups before the search, sleep after a slow second, moved geoms and contact-list rotation,
 // and whole scenes (resting shapes, bounce, determinism) checked after every sub-step.
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"

@@ -1,6 +1,6 @@
 // The joint framework: attaching and reversal, groups on alternating arena stacks, oversize
 // requests, parameter rules, the limit-and-motor rows and the shared row builders.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/joint.h"
 #include "tests/support/physics_constants.h"
 #include "tests/support/report_capture.h"

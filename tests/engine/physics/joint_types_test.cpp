@@ -1,7 +1,7 @@
 // The joint types: their row counts, that their rows let exactly the motions the joint allows
 // pass, their corrections, the parameter routing of the multi-axis joints and their safe forms
 // with a body missing.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
 #include "tests/support/physics_constants.h"

@@ -1,10 +1,13 @@
 // The level triangle set geom on written levels: every shape's set collider against the
 // level's triangles, the purpose masks and owned parts, the contact cap, the tunnelling
 // put-back against a wall, and the sweep space's batched level pass against the full colliders.
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collide_main.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_joint.h"
@@ -17,9 +20,6 @@
 #include "engine/physics/primitive_set.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "engine/world/bounding_volume.h"
-#include "engine/world/portal_set.h"
 #include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"

@@ -2,7 +2,7 @@
 // and stacked on a ground box, hinged bodies and their iteration count, a hinged pendulum's
 // period, bounce by material, a capsule lying on a box and the repeatability of a mixed scene.
 // Every sub-step is followed by the structure checks of the world, its islands and the space.
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"

@@ -2,7 +2,7 @@
 // the three kinds of notification, the wake list with its capacity, resting level-set contacts,
 // the scalars and the effective mass at a contact.
 #include "engine/collision/collide_main.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"

@@ -1,9 +1,9 @@
 // The convex-hull geom: merging triangles into faces, edge directions, the corner check, the
 // capacity checks, the centre search, bounds, mass and the query-backed generators.
+#include "engine/ground/memory/scratch_memory.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/primitive_convex.h"
-#include "engine/runtime/memory/scratch_memory.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // time factor, finite rotation, the iteration count rules (stack hops, joints, fidelity, heavy on
 // light), joint rows with warm start and feedback, the row layout, and the sweeps in waves
 // against the sweeps in row order.
-#include "engine/math/rigid_rotation.h"
+#include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"

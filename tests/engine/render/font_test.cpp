@@ -2,8 +2,9 @@
 // lengths, fitting and wrapping, queued drawing with shadows and page switches, the font list,
 // and the bounded copy of drawn text.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/font.h"
@@ -11,7 +12,6 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/engine/render/recording_back_end.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"

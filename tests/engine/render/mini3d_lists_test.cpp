@@ -1,7 +1,7 @@
 // The renderer's primitive lists: statistics, draw flags, the frame sent once per change, the
 // scaled copy of pre-transformed vertices, the line, the bone palette, the side clippers and
 // the stops of the path without a back end.
-#include "engine/math/xform.h"
+#include "engine/ground/math/xform.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"

@@ -1,6 +1,6 @@
 // The renderer's frame calls, clear, state reset, owner-thread lock and render-state setters,
 // run against a back end whose table slots record each call.
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/wiirend.h"

@@ -1,7 +1,7 @@
 // The renderer's camera, zoom, window, instance stack, projection, visibility tests and
 // conversions, against a back end that records what reaches it.
-#include "engine/math/geometry.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/math/xform.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"

@@ -1,13 +1,13 @@
 // The model cache: shared loads, the compacting release, the full cache, package chunks (header
 // first, then the whole model), the purge and the memory report.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"

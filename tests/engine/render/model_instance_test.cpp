@@ -1,8 +1,8 @@
 // Model instances: names, caching and its reference, frames, part status by index and pattern,
 // boxes, tags and the fatal stops of an uncached instance.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/model_instance.h"

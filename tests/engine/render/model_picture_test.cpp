@@ -1,9 +1,10 @@
 // A written two-part textured model, cached through an instance and drawn through the render
 // context by the real back end: its texture shows where its parts project, and the animated part
 // moves between frames.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
@@ -12,7 +13,6 @@
 #include "engine/render/model_instance.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"

@@ -1,13 +1,13 @@
 // Models and collision meshes: the ".smb" reader with its version block, names, counts and cut
 // headers, part transforms at whole and fractional frames, boxes and collision parts.
+#include "engine/collision/bounding_volume.h"
 #include "engine/collision/collision_mesh.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
-#include "engine/world/bounding_volume.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/asset_dependency_writer.h"

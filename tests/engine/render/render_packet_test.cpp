@@ -2,11 +2,11 @@
 // list, and submission: when the render state is set, the vertex arrays the flags select and the
 // counters.
 #include "engine/files/stream/stream_memory.h"
+#include "engine/ground/diagnostics/profile.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/morph_target.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/diagnostics/profile.h"
 #include "engine/scene/display_list.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_internal.h"

@@ -1,8 +1,8 @@
 // Texture stages: selection through the per-stage memo, the black texture switching specular
 // and tenth stages off, handles whose slot was reused, render-to-texture brackets, texture
 // transforms, the blend memo and copies of the whole window.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"

@@ -1,9 +1,9 @@
 // Waveform controls and texture transforms: the wave shapes, the derived flags, the texture
 // matrix of rotations and flip-books, equality, the binary form and its refusals, and the script
 // class's layout as the compiled scripts expect it.
-#include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/render/waveform.h"
+#include "engine/script/kelvo.h"
 #include "tests/support/report_capture.h"
 #include "tools/content/material_writer.h"
 

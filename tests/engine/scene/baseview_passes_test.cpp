@@ -2,11 +2,11 @@
 // technique that draws nothing lit, the render states every pass puts back, the node-shadow
 // cut-offs. No back end is loaded here: the calls that reach it do nothing (the pictures are
 // in game_view_picture_test.cpp). The nodes stand in a one-room level, which their lights need.
+#include "engine/level/portal_set.h"
 #include "engine/render/mini3d.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/post_process_fx.h"
-#include "engine/world/portal_set.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/plain_textures.h"

@@ -1,7 +1,7 @@
 // Clip volumes: slabs around polyhedra, the empty volume, and the box tests checked against a
 // brute-force test on the corners.
-#include "engine/world/visibility/clip_volume.h"
-#include "engine/world/visibility/convex_polyhedron.h"
+#include "engine/visibility/clip_volume.h"
+#include "engine/visibility/convex_polyhedron.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/xorshift.h"
 

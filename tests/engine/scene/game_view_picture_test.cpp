@@ -3,8 +3,11 @@
 // shows its texture where it projects and the 2D node lies over it. With render textures made,
 // a mirrored mirror camera renders with the mirrored cull mode and a node shadow is drawn in
 // the grey of its distance.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/level/portal_set.h"
+#include "engine/objects/gizmos/mirror_gizmo.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
@@ -13,11 +16,8 @@
 #include "engine/render/model_instance.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
-#include "engine/scene/gizmos/mirror_gizmo.h"
-#include "engine/world/portal_set.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"

@@ -1,14 +1,14 @@
 // The game view: where its eye goes (game type, cinematic camera, the game's camera shaker,
 // or nowhere new), the two shakers, the impact kick with its blur, the view mode, the script
 // natives, and the damage record the same source defines.
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>

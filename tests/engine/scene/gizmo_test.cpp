@@ -1,11 +1,11 @@
 // Mirror and camera gizmos: which one gets the frame's reflection or camera scene, the
 // reflection camera's zoom, and the reference lists.
+#include "engine/level/portal_set.h"
+#include "engine/objects/gizmos/mirror_gizmo.h"
+#include "engine/objects/gizmos/rtt_gizmo.h"
 #include "engine/render/texture.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/gizmos/mirror_gizmo.h"
-#include "engine/scene/gizmos/rtt_gizmo.h"
-#include "engine/world/portal_set.h"
 #include "tests/support/mini3d_camera_guard.h"
 
 #include <gtest/gtest.h>

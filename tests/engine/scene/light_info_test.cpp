@@ -1,9 +1,9 @@
 // Light records: defaults and derived sizes, bounds and volumes, the box test, the texture
 // slots, assignment, and the dynamic light queue.
+#include "engine/ground/memory/heap.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/memory/heap.h"
 #include "engine/scene/dynamic_light.h"
-#include "engine/world/visibility/clip_volume.h"
+#include "engine/visibility/clip_volume.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/xorshift.h"

@@ -1,13 +1,13 @@
 // The mirror and camera-gizmo classes as level files see them: creation by name, their
 // property tables, the gizmo's own "size" key, and the reflection texture a mirror samples.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/writer.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/objects/gizmos/mirror.h"
+#include "engine/objects/gizmos/mirror_gizmo.h"
+#include "engine/objects/gizmos/rtt_gizmo.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/scene/gizmos/mirror.h"
-#include "engine/scene/gizmos/mirror_gizmo.h"
-#include "engine/scene/gizmos/rtt_gizmo.h"
 #include "tests/support/plain_textures.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Mirrors: the parts a mirror model must have.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/gizmos/mirror.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
-#include "engine/scene/gizmos/mirror.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"

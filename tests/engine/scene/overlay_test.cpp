@@ -1,11 +1,11 @@
 // The engine HUD overlay: the element tree and its transitions, the HUD-model natives with
 // their refusals, and the frame's drawing that only a running, shown game loop does.
-#include "engine/entity/script/kelvo_native.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/overlay.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>

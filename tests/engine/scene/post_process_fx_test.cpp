@@ -1,10 +1,10 @@
 // Post effects: the one-second blend shared by every setting, the script setters with their
 // clamps and refusals, the switches that a level reset leaves alone, and the tweak group.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
-#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/scene/post_process_fx.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_access.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Tagged text: markup, line breaks, wrapping at break points, glyph elements, positioning,
 // opacity when drawn, and errors cut to the caller's buffer.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/tagged_text.h"
 #include "tests/support/report_capture.h"
 #include "tools/content/font_writer.h"

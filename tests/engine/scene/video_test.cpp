@@ -1,8 +1,8 @@
 // Movie playback: the player's choice of back end by extension and its messages, a player
 // without a video, and a written movie played the way the game plays one: paced frames drawn
 // full screen in their colours, and its sound reaching the WAV output in order.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"

@@ -2,13 +2,13 @@
 // them (blends linear and eased, done events, the two-frame hand-back and its cancellation), the
 // recording camera, the game view reading the camera's pose, and a camera going while a view or
 // the recording pointer still names it.
-#include "engine/entity/actor.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/quat.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/memory/address_word.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/eventobj.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"

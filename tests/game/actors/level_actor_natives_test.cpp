@@ -1,6 +1,6 @@
 // The level actors' script natives called on no object: each raises its class and method in the
 // native-function error and does nothing.
-#include "engine/entity/script/kelvo.h"
+#include "engine/script/kelvo.h"
 #include "game/actors/animated_tag_attachments.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/model_emitter.h"

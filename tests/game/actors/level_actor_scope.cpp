@@ -1,11 +1,11 @@
 // The level-actor tests' world (see level_actor_scope.h).
 #include "tests/game/actors/level_actor_scope.h"
 
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/actors/light_pool.h"
 #include "game/core/core_classes.h"

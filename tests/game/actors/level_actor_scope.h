@@ -5,7 +5,7 @@
 // put back.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "game/core/velbin_stats.h"
 #include "tools/content/level_file_writer.h"
 

@@ -1,11 +1,11 @@
 // Level lights and their pool: registration (flags, on and off, duplicates, the seven-light
 // limit, leaving the level), the hardware slots the pool fills, the flicker letters and the
 // scale's approach, the fitting's on and off parts; and the light switch's hammer flips.
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game_base.h"
 #include "game/actors/light_pool.h"
 #include "game/actors/light_switch.h"
 #include "game/actors/velbin_light.h"

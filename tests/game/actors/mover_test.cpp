@@ -1,13 +1,13 @@
 // The level's movers: the speed ramps; the linear actuator's triggers, ends, wrap, ping-pong,
 // non-positive lengths and linked actors; the pivot's cycles, swings, half swing, thresholds and
 // the actors orbiting it.
-#include "engine/entity/actor.h"
-#include "engine/entity/eventobj.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/memory/address_word.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/eventobj.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/mover_links.h"
 #include "game/actors/velbin_pivot.h"

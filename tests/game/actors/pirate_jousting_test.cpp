@@ -1,10 +1,10 @@
 // The pirate joust: the ship's rows and speed, the game type's set-up (the ship it needs, the
 // current game type and hero), the rowing events, and the camera that follows the ship's heading.
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/game_base.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/actors/pirate_jousting.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"

@@ -1,11 +1,11 @@
 // Underwater bubbles: the pool's slot choice, motion and fade; bubbles pushed out of ellipsoid
 // volumes, the volumes' limit and radii; the emitters' periods, rate, script switch and
 // following of a parent; and the systems found by name.
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/actors/underwater_bubbles.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/actors/level_actor_scope.h"

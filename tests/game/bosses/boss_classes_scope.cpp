@@ -1,10 +1,10 @@
 // The boss tests' world (see boss_classes_scope.h).
 #include "tests/game/bosses/boss_classes_scope.h"
 
+#include "engine/actors/actor.h"
 #include "engine/characters/cinematic_skeleton_model.h"
-#include "engine/entity/actor.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
 #include "game/actors/cine_cam.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/boss_classes.h"

@@ -6,7 +6,7 @@
 // and all of these put back.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "game/core/velbin_stats.h"
 
 #include <vector>

@@ -4,12 +4,12 @@
 // each test.
 #pragma once
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/bbox.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"

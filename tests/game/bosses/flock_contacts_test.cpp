@@ -1,6 +1,6 @@
 // The flock against the tower: the owner's collision spheres, platforms and stacks, falling
 // shapes, thrown hammers and the net, with the events, statistics and owner hooks they use.
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
 #include "game/bosses/flock.h"
 #include "game/bosses/velbin_flock_actor.h"
 #include "game/core/nettable_pool.h"

@@ -1,8 +1,8 @@
 // The boid simulation on its own (no owner, no tower): neighbours and queries, spawning, the
 // steering rules with and without the attractor, the turn limit, speed limits, wrapping, the
 // rigid-body contacts, orientation and the plane clamp.
-#include "engine/math/bbox.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/random.h"
 #include "game/bosses/flock.h"
 #include "tests/game/bosses/seed_keeper.h"
 

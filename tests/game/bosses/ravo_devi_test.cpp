@@ -1,9 +1,9 @@
 // The ape boss: set-up from the level, the planes' capsule check, scoring by distance band,
 // crashing planes (slots, timing, touches and chain kills), the boss camera and the win.
-#include "engine/effects/flarion.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
 #include "game/bosses/velbin_ravo_devi.h"

@@ -2,8 +2,8 @@
 // on platform 3 (once), the intro walk's steps and the fight's start, the swing with the volumes
 // at the limbs' tags, switch-driven power down and up, the tower win, and a limb without its
 // switch.
+#include "engine/media/sound/sound_cue_instance.h"
 #include "engine/scene/display_list.h"
-#include "engine/sound/sound_cue_instance.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_robot_boss.h"
 #include "game/bosses/velbin_switch.h"

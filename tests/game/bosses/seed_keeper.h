@@ -3,7 +3,7 @@
 // keeper before it.
 #pragma once
 
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 
 class CSeedKeeper {
   public:

@@ -2,7 +2,7 @@
 // head's turns, ring lift, hold flag and tentacles, hammers bouncing off the weak points, damage,
 // stopping, and the win once all four weak points are dead.
 #include "engine/characters/cinematic_skeleton_model.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "engine/scene/display_list.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_squid_boss.h"

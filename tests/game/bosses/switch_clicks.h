@@ -4,9 +4,9 @@
 // left clear.
 #pragma once
 
-#include "engine/math/vector.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"

@@ -1,8 +1,8 @@
 // The level switch: the blade's swing and its caps, clicks by pointer and action release, the
 // robot's switch-on request, the script events' view of the state, and a switch in a written
 // tower level marking the pointer over it for the input and the tower.
-#include "engine/files/strings/strlist.h"
-#include "engine/math/bbox.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "game/bosses/velbin_switch.h"
 #include "game/core/level_table.h"

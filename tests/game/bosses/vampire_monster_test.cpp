@@ -1,9 +1,9 @@
 // Mordle: timed events, lives and idle states, the platform lock tables, hammer hits, poofing in
 // and out through the phases, the veto of the lose request, and his bats: gathering, stealing,
 // net catches and the drained shapes.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/bosses/velbin_vampire_monster.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"

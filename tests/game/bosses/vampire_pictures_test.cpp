@@ -1,8 +1,8 @@
 // Mordle's drained shapes drawn offscreen by the real back end: each is drawn in the colour it
 // has turned (grey once drained), the intro's triangle too, and a hidden one not at all.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_instance.h"

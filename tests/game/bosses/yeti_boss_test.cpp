@@ -2,7 +2,7 @@
 // unpaused frame with platform 1 full), the walk's footsteps, the timed events' rules, the held
 // win and collapse, the chuckle, the freeze off platform 3, the landings that start the icicle
 // and the throw, and the breath on stacks after the throw.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/bosses/velbin_yeti.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"

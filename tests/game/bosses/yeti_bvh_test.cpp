@@ -1,10 +1,10 @@
 // The capsule set: its default table, posing from a skinned model's tags, the sphere test and the
 // bounce of thrown hammers.
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "game/bosses/velbin_yeti_bvh.h"
 #include "tests/game/bosses/boss_level_fixture.h"
 #include "tests/support/capsule_model.h"

@@ -1,7 +1,7 @@
 // The yeti's set pieces in a written ice level: twisting platform 2 (the sixth twist's open
 // trapdoors, the armed throw, the interval and the first twist), the sway's blocking window, the
 // icicle's wobble, fall and lump, the thrown platform's flight and the breath's aim.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_yeti.h"
 #include "tests/game/bosses/seed_keeper.h"

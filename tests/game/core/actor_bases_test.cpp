@@ -1,11 +1,11 @@
 // The game's actor bases: on the event bus for exactly their lifetime with the bus's operations
 // routed to the actor's, the defaults of a game actor, the parent a game actor attaches to at
 // set-up, the game type's fields and music, the classes' registration, and isPartyPlay.
-#include "engine/entity/entity_class_registry.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/script/kelvo.h"
 #include "game/core/velbin_actor.h"
 #include "game/core/velbin_game_type.h"
 #include "tests/game/core/script_run.h"

@@ -1,11 +1,11 @@
 // The 2D helpers as the renderer receives them (quads, wallpaper tiles, outlined text), the
 // sizes that fit a width, text boxes by anchor, colours with an opacity, the hit tests and the
 // digit grouping.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"

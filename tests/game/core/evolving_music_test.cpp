@@ -2,8 +2,8 @@
 // goes back, and the fade that each frame's update hands to the layers whose sound plays,
 // landing exactly on its target. The sound engine runs on the virtual clock, stepped with the
 // music as a game frame does.
-#include "engine/sound/sound_cue_instance.h"
-#include "engine/sound/sound_engine.h"
+#include "engine/media/sound/sound_cue_instance.h"
+#include "engine/media/sound/sound_engine.h"
 #include "game/core/evolving_music.h"
 #include "platform/os/os.h"
 #include "tests/support/sound_cue_fixture.h"

@@ -1,6 +1,6 @@
 // The game types' cameras as the engine's game views ask for them: a view reset with a game
 // type names itself in it and follows its camera while a local player holds it.
-#include "engine/entity/actor.h"
+#include "engine/actors/actor.h"
 #include "engine/scene/game_view.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_cam_shaker.h"

@@ -1,8 +1,8 @@
 // Shape models and heights, the special levels and their icons, environment names and
 // ambiences, level labels, the rumble hand-over, file tests, the two graphs and the ray tests.
-#include "engine/math/vector.h"
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/logical_controls.h"
+#include "engine/console/controller_reading.h"
+#include "engine/console/logical_controls.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "tests/support/temp_disc.h"

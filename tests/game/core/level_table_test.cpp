@@ -1,7 +1,7 @@
 // The level table read from written "levelprops.dat" files: rows and their fields, lookups,
 // broken files (short, unterminated, claiming more rows than they hold), the rows the engine's
 // profiles walk, and the shapes' colours.
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/core/level_table.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"

@@ -3,7 +3,7 @@
 // its data words read back, and everything put back as it was.
 #pragma once
 
-#include "engine/entity/script/kelvo.h"
+#include "engine/script/kelvo.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The start-up registration of the game: every class a level file may name, the engine's and
 // the game's in their one order, and the package handlers.
-#include "engine/entity/entity.h"
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity.h"
+#include "engine/actors/entity_class_registry.h"
 #include "engine/files/archive/package.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"

@@ -2,9 +2,9 @@
 // letter case) loads over a one-room set with a game actor attached to its parent; an unlisted
 // one is refused with the error text untouched and the loaded level kept; and the start-up reads
 // the table, a missing one refusing every level rather than the start-up.
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_actor.h"
 #include "game/core/velbin_game.h"

@@ -1,11 +1,11 @@
 // The game object and the game's turns in the engine's game object: the one instance behind
 // gGame, the first screen it asks for, the overlay's teardown and the fade's colour blend.
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "engine/files/archive/package.h"
+#include "engine/game/game_hooks.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/physics/physics.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/game_hooks.h"
-#include "engine/runtime/memory/heap.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"

@@ -2,10 +2,10 @@
 // flags, the shake detector and spin meter, the cursor history and screen queries, the menu
 // cursor's one-frame override, the hands held back by the game's block byte, the pointer-model
 // natives, and the nettable pool's bounds.
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/game/game_hooks.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_hooks.h"
 #include "game/core/core_classes.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"

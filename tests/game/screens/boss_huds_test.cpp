@@ -2,8 +2,8 @@
 // the vampire and yeti panels stay inactive without their named boss of the right class, the
 // stage picture held to the four, the fade over the fight's first second, the netted count's
 // pop, the ape's picture and count, and the robot's limbs as strong as their statistics.
-#include "engine/entity/actor_base.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor_base.h"
+#include "engine/game/game.h"
 #include "game/bosses/boss_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/boss_huds.h"

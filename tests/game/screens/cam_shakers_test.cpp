@@ -1,6 +1,6 @@
 // The camera shakers: the underwater sway's offsets and period, and the sky-diving jolt's idle
 // axis draws, strength, swing, fade and restart.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/screens/skydiving_cam_shaker.h"
 #include "game/screens/underwater_cam_shaker.h"
 

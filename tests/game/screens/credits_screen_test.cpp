@@ -2,11 +2,11 @@
 // the way out, the faces released by scroll position, pushed off the walls and apart, and the
 // generator draws they make. The controls screen's looping animation and its way back, and the
 // empty screens' types.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/os/revision.h"
 #include "game/screens/controls_screen.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/screen_mgr.h"

@@ -2,9 +2,9 @@
 // back after 3 s of silence, the unlock saved at once, the return only after the handheld has
 // gone quiet, a message that fills all 16 bytes, and the way back to the map with the level list
 // that led there. Also the developers' level list.
-#include "engine/runtime/console/handheld_link.h"
-#include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game.h"
+#include "engine/console/handheld_link.h"
+#include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "game/screens/dev_level_select_screen.h"
 #include "game/screens/ds_unlock_screen.h"
 #include "game/screens/environment_selection_screen.h"

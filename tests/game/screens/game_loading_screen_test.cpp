@@ -1,8 +1,8 @@
 // The game loading and unloading screens: the game screen each level row starts, the looping
 // loading sprite stepped by at most 1/60 s a tick, and the ways back to the level select when a
 // level cannot be played or the unloading target is gone.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/screens/game_loading_screen.h"

@@ -1,10 +1,10 @@
 // The screen base and the game screen base: the pause control with its overlay hand-over, the
 // unpausing rule, the level transitions, the bottom buttons and the controller check.
+#include "engine/console/logical_controls.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/math/random.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"

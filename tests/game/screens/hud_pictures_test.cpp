@@ -3,11 +3,11 @@
 // place, nested state guards, and the square it covers facing the camera), the lose meter's
 // pieces where its layout puts them, and the frost's blobs over the screen with a hole where a
 // pointer rubbed.
-#include "engine/math/geometry.h"
-#include "engine/math/matrix.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/screen_scrub.h"
 #include "game/screens/tower_lose_meter.h"

@@ -1,10 +1,10 @@
 // The HUD widgets' test fixture (see hud_widget_fixture.h).
 #include "tests/game/screens/hud_widget_fixture.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/stat_counters.h"
 #include "game/screens/velbin_overlay.h"

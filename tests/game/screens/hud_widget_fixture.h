@@ -4,10 +4,10 @@
 // collection put back as the test found them.
 #pragma once
 
+#include "engine/game/game.h"
 #include "engine/render/font.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/game.h"
 #include "game/core/velbin_stats.h"
 #include "tests/support/ui_test_font.h"
 

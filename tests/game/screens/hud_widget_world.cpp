@@ -1,8 +1,8 @@
 // The HUD widgets' test world (see hud_widget_world.h).
 #include "tests/game/screens/hud_widget_world.h"
 
-#include "engine/math/random.h"
-#include "engine/runtime/game_base.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/random.h"
 #include "game/screens/velbin_overlay.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 // and the game-type images) and puts all of it back when it goes.
 #pragma once
 
+#include "engine/game/game.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/game.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"

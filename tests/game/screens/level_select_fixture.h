@@ -5,7 +5,7 @@
 // Also the environment map's art as white textures.
 #pragma once
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 #include "game/core/asset_names.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"

@@ -3,7 +3,7 @@
 // points at an area and clicks, the icon walks, the manager opens that environment's list, the
 // player clicks a level and the right button leads to its loading screen. Then the handheld
 // level's detour through the unlock screen and back to the same list.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/ds_unlock_screen.h"
 #include "game/screens/environment_selection_screen.h"
 #include "game/screens/level_select_screen_overlay.h"

@@ -2,12 +2,12 @@
 // play, the right button's two ways (the level, or the handheld unlock screen), a locked chosen
 // item, the records over the current players, what render shows of medals and times, and the
 // ways the list closes.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/velbin_overlay.h"

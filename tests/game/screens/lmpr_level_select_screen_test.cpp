@@ -1,8 +1,8 @@
 // The race level list (labels per environment, nothing locked, the chosen level started, the
 // way back, the art it needs), the mini-game menu (the first mini-game level, or nothing), and
 // the menus of both level lists updated once a frame under the manager.
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/lmpr_level_select_screen.h"

@@ -7,10 +7,10 @@
 // button to the environment map. The screen stack is checked at each step, and the two joined
 // players' pictures in their boxes. A second file turns to the extra options, goes down to the
 // settings, changes both volumes with the cross pad and comes back up with the back button.
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_engine.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"

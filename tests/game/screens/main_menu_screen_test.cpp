@@ -5,12 +5,12 @@
 // that save, its soft buttons set on the move, its lack of a way to the credits, its choices that
 // wait for the platform's turn, its lifting of a declined save, its two debug testers, its
 // report of the players and the view it leaves to the rail.
+#include "engine/console/console_dialogs.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_engine.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/console_dialogs.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_engine.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"
 #include "game/screens/velbin_overlay.h"

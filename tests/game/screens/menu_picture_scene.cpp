@@ -1,14 +1,14 @@
 // Offscreen pictures of the 3D menus (see menu_picture_scene.h).
 #include "tests/game/screens/menu_picture_scene.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/ui/language_str_map.h"
 #include "tests/support/back_end_reset.h"

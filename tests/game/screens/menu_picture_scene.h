@@ -5,7 +5,7 @@
 // both ways in their own z = 0 plane. Everything it replaces is put back when it goes.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/render/font.h"
 #include "game/core/asset_names.h"
 #include "tests/support/file_system_reset.h"

@@ -4,9 +4,9 @@
 // pictures of signs and player boxes (none for a number past the pictures), the volume
 // sliders' filled and empty steps, the profile creation grid's enlarged hover, and the join
 // button and its caption as each build draws them.
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"

@@ -3,9 +3,9 @@
 // engine, the main platform's unlock sequence, the game mode platform's layouts by the number
 // of players, and the drop zones the main and difficulty platforms clear; the 0.8 build's
 // effects volume applied every update, its hint under the slider title and its cursor states.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_engine.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_engine.h"
 #include "game/screens/menu_ids.h"
 #include "game/screens/menu_platform_kinds.h"
 #include "game/screens/settings_platform.h"

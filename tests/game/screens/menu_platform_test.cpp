@@ -3,13 +3,13 @@
 // with their sound, the label anchors, the first sight of a platform before its description
 // is laid out, the model each notch count gets, choosing a slot with the pointer, and the 0.8
 // rail's own setting of the view.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/menu_platform.h"

@@ -1,11 +1,11 @@
 // The 3D menu tests' base (see menu_test_controls.h).
 #include "tests/game/screens/menu_test_controls.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
-#include "engine/sound/sound_classes.h"
-#include "engine/sound/sound_engine.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
+#include "engine/media/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/velbin_overlay.h"

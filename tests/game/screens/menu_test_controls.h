@@ -4,8 +4,8 @@
 // is put back afterwards, and what the menus queued on the game overlay is dropped.
 #pragma once
 
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
 #include "game/core/asset_names.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/menu_camera_rail.h"

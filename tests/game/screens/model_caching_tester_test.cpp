@@ -3,7 +3,7 @@
 // three objects, and the latched success flag that makes every caching after a failure read as
 // failed.
 #include "engine/render/texture.h"
-#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/screens/model_caching_tester.h"
 #include "game/screens/velbin_overlay.h"
 #include "tests/support/ui_test_font.h"

@@ -1,8 +1,8 @@
 // The multiplayer bars: the charge bar's fill and its drain after a launch, the race bar's
 // pointer heights, and the co-op bar's slot stack, easing, jump and score pops; the 0.8 build's
 // slot-number scores and its floating picture's placements.
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/coop_progress_bar.h"
 #include "game/screens/mp_attack_charge_bar.h"
 #include "game/screens/mp_race_bar.h"

@@ -2,11 +2,11 @@
 // camera rests, the bottom buttons on each platform, resuming and the overlay's own removal,
 // restart and quit through the confirmation box, the options platform, the level title line's
 // cut, and the 0.8 build's choices that wait for the platform's turn.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/platform_pause_screen.h"

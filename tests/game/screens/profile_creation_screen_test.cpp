@@ -2,9 +2,9 @@
 // profile may not take, the hover, the choice on release and its confirmation box, and the
 // commit for a profile slot (stored, saved, popped) or a guest (stored only), with the refusal
 // when no player entry is free; the lights and view the background is drawn in.
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/profile_creation_screen.h"

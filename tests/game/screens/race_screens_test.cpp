@@ -3,7 +3,7 @@
 // hidden buttons of the first 2 s, the winner from the parameter, the rows, and the last
 // table row's missing next race; the 0.8 build's winner from the lost shapes, its longer kept
 // time, its frameless pictures and its next race on every row but level 118.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/lmpr_hud_screen.h"
 #include "game/screens/lmpr_results_screen.h"

@@ -2,7 +2,7 @@
 // button presses count, the counting values, the rows' fade, the titles with and without a
 // winner, the crown's frames and the shimmer's sweeps; the 0.8 build's shorter slide, wider
 // columns and rows without borders.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/results_panel.h"
 #include "game/screens/screen_mgr.h"

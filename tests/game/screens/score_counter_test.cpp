@@ -1,8 +1,8 @@
 // The score counter: the pop to 1.5 times the size on a change and its shrinking at 6 a second,
 // a value changing every frame holding the pop, nothing drawn at alpha 0, the top right of the safe area (the race's
 // first controller at the top left), an override, and the slide down with the player's tower's start-up.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/score_counter.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/screens/hud_widget_fixture.h"

@@ -1,11 +1,11 @@
 // The screen manager: the type names and the factory, the stack operations with the objects
 // built at the next update, switch failures, hotspot and button routing, the confirmation box,
 // the stack listing and the menu music's schedule.
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/home_button.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/console/controller_reading.h"
+#include "engine/console/home_button.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_menu.h"

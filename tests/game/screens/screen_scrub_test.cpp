@@ -1,7 +1,7 @@
 // The screen-scrub frost: blobs kept to the player's half in the race, the frost's states and
 // their lengths, coverage as blobs go, rubbing only by the pointers of players in use (the
 // others' rest at the corner), appearing blobs counted but kept, and the strict rub radius.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/screen_scrub.h"
 #include "tests/game/screens/hud_widget_world.h"
 

@@ -1,8 +1,8 @@
 // The 0.8 main menu's sound-caching tester over real cues: how far one trigger caches, that cues
 // which keep failing end the trigger after one pass over the table, the removal of the oldest,
 // the starts of every held cue and the automatic alternation.
-#include "engine/runtime/game.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/game/game.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/screens/sound_caching_tester.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"

@@ -1,15 +1,15 @@
 // The splash and title screens on the virtual clock, with input from written scripts: the strap
 // timing and its skip rules, the pictures drawn from the loading ticks and their stop at the
 // last one, the home button's start, and the title's two-button start.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/console/home_button.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/home_button.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/splash_screen.h"
 #include "tests/game/screens/screen_test_screens.h"

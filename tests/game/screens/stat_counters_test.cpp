@@ -2,8 +2,8 @@
 // name, one counter per statistic in the order included (and none without an icon), icons given
 // back on reset, and the column as the renderer receives it: each icon at the right of the
 // column with its all-player count beside it, an icon without a size taking no room.
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/material_textures.h"
 #include "game/screens/stat_counters.h"
 #include "tests/game/screens/hud_widget_fixture.h"

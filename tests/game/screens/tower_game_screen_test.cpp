@@ -4,8 +4,8 @@
 // start-up and under the results overlays, with the letterbox bars kept off there; and the
 // try-again overlay's two buttons; the 0.8 build lets the pause through in the start-up and
 // under the sky-diving results.
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/tower_game_screen.h"
 #include "game/screens/tower_try_again_screen.h"
 #include "game/tower/velbin_tower.h"

@@ -2,8 +2,8 @@
 // each trigger, the end of the last prompt, rumble), a level without prompts, the triggers it
 // ignores, HUD type 2's time-out, and the party score corners' colours. The 0.8 build's prompts
 // leave the rumble switch alone.
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/console/controller_reading.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/player_colours.h"
 #include "game/screens/tower_hud_screen.h"

@@ -2,10 +2,10 @@
 // and netted tubes, mirrored in the race and sliding in during start-up; the bonk indicator's
 // four seconds; the guru timer's ticks, fade, time-out text and time-out; the reticle's shrink
 // and tints; the slot selection ring's turn and its sparkles' whole-degree phases.
+#include "engine/ground/os/revision.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/pibbet_bonk_indicator.h"
 #include "game/screens/targeting_reticle.h"

@@ -2,8 +2,8 @@
 // and lost layouts with what each saves, the party crown, the boss layouts of HUD types 1, 2
 // and 3, the buttons it offers, and the action a button leads to once the panel has slid out;
 // the 0.8 build's bonus from the first player's clock, its plain rows and its next-level button.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/player_colours.h"
 #include "game/screens/screen_mgr.h"

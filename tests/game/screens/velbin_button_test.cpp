@@ -2,12 +2,12 @@
 // each controller: hover, press, click (reported only to the clicker, for one update), the
 // click sounds, the drag after a long press with the ease home, the return from off the screen
 // and the wobble.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/velbin_button.h"

@@ -1,11 +1,11 @@
 // The text menu: the highlight walked with up and down (locks, wrapping, choose-on-release),
 // the pointer's hover, the automatic scrolling with hotspots kept for items off the area, the
 // refusals past its room, and the build's no-picture value.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/os/revision.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/velbin_menu.h"
 #include "game/screens/velbin_overlay.h"

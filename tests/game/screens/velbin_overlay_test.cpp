@@ -2,13 +2,13 @@
 // over-long ones cut or, in the 0.8 build, replaced by an error text),
 // outlines as nine records in order, texts of string ids, and the frame's drawing: texts held
 // by the fonts until their flush, images drawn at once, and nothing left for the next frame.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/os/revision.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/language_str_map.h"
 #include "tests/support/quad_catcher.h"

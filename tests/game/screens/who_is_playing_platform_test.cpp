@@ -3,8 +3,8 @@
 // trash can or nowhere, the boxes a mode refuses, the hit rectangle, the nearer of two signs,
 // the starting notch, the mode's player limit, leaving by one's own box and the trash can's
 // wobble.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/who_is_playing_platform.h"
 #include "tests/game/screens/menu_test_controls.h"

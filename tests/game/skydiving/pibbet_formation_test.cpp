@@ -1,13 +1,13 @@
 // The Pibbet formations: how many fly and where, the built-in pattern's timing, bombs by fire
 // delay and target, damage and smoke, the effects that end with the game type, and the tags
 // model's own layout and end.
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/entity/actor_base.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/actors/actor_base.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/particle_fx.h"
 #include "engine/render/model_instance.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/pibbet_formation.h"

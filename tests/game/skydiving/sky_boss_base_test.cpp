@@ -1,8 +1,8 @@
 // The sky boss base: its fly-in to the station point, the ring placement that presents each part
 // in turn, when it fires, the defeated crash with its explosions and the reticles on its parts.
-#include "engine/effects/flarion.h"
+#include "engine/game/game_base.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"

@@ -1,11 +1,11 @@
 // The sky-boss tests' world (see sky_boss_fixture.h).
 #include "tests/game/skydiving/sky_boss_fixture.h"
 
-#include "engine/effects/flarion.h"
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/skydiving/skydiving_game_type.h"

@@ -1,12 +1,12 @@
 // The detachable parts of the sky bosses: their damage smokes by thresholds, which part a shot
 // takes, how a dead part breaks away, and the smoke left on the stump; with the tag look-up the
 // parts and balloon Pibbets place themselves by.
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
 #include "game/skydiving/bosses/sky_boss_parts.h"
 #include "game/skydiving/sky_geometry.h"
 #include "tests/game/skydiving/sky_boss_fixture.h"

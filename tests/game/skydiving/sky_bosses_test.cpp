@@ -2,9 +2,9 @@
 // crash each boss makes and the spin limit it leaves, the airplane's shared engine model and its
 // shot-off engines, the balloon Pibbets' flight, bomb and fall, and the boss rule of the game
 // type that tests the players' shots against all of it.
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
 #include "game/core/velbin_events.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_geometry.h"

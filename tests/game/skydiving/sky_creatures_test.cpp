@@ -1,9 +1,9 @@
 // The creatures of the sky-diving mode: where rocketeers and falling Pibbets are placed on the
 // core path, how they fly, fall past the camera and are shot down, and how bombs go off; with
 // the ring Pibbets' knock-off, boosters spinning and a chain's distances along its segment.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/skydiving/sky_creatures.h"
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiving_game_type.h"

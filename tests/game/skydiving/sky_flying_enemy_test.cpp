@@ -1,9 +1,9 @@
 // The flying enemy: set up with or without a path, linked by the game type, waiting from the
 // frame the players reach its ring, riding its camera path to the end; and the spline
 // placeholder that does nothing.
-#include "engine/characters/paths/camera_path_actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/objects/paths/camera_path_actor.h"
 #include "engine/scene/display_list.h"
 #include "game/skydiving/sky_flying_enemy.h"
 #include "game/skydiving/skydiving_game_type.h"

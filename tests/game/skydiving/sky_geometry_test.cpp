@@ -2,10 +2,10 @@
 // face, the half-diagonal sphere of a part-less model against another's meshes whichever comes
 // first, skinned models behind their box and beyond the query's best time, the axes the mode
 // reads from a matrix, and the small arithmetic helpers.
-#include "engine/anim/deformable_model_instance.h"
 #include "engine/collision/collide_main.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/anim/deformable_model_instance.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
 #include "game/skydiving/sky_geometry.h"

@@ -1,8 +1,8 @@
 // A written sky level through the game: it loads, its actors set up into one course, and its
 // game type starts play on its first processed frame; the level unloads without rebuilding the
 // course ring by ring; the set-up reports missing assets and music outside the table.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/audio/music_names.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"

@@ -1,12 +1,12 @@
 // Sky rings: their property table, the whole-degree ring offsets, the door's swing, the Pibbets
 // and obstacles turning in whole-degree steps, the set-up's caches and clock strings, linking,
 // drawing with "Is Invisible", and a deleted ring relinking the course.
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/geometry.h"
-#include "engine/math/quat.h"
-#include "engine/math/random.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/geometry.h"
+#include "engine/ground/math/quat.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "game/skydiving/sky_geometry.h"

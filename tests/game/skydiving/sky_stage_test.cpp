@@ -2,9 +2,9 @@
 // play start to the end of its course, collecting its shape chain under a steering stick and
 // missing it with the stick at rest; a level that follows one left part-way still sends out its
 // first ring's creatures.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/console/logical_controls.h"
+#include "engine/console/logical_controls.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"

@@ -1,10 +1,10 @@
 // The sky-diving players and their building blocks: the value templates, the health aspect and
 // its callbacks, the shared fall along the core path, the ring place, free flight and its kick,
 // and the player's health, invincibility, knock-off, timers and the shared speed.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/core/velbin_game.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_health.h"

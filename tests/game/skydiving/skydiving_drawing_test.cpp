@@ -1,12 +1,12 @@
 // The sky-diving game type's drawing: the reach of the targeting reticle along the shot line
 // and the pull of a hit player toward the camera.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/services/fonts/engine_fonts.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/targeting_reticle.h"

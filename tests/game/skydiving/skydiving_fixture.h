@@ -4,10 +4,10 @@
 // set-up. Everything a test changes of the game's globals is put back afterwards.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
-#include "engine/math/vector.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/vector.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"
 #include "game/screens/screen_mgr.h"

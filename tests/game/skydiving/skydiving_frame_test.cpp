@@ -2,11 +2,11 @@
 // its camera, steering round the ring, creatures sent out once per ring, the end states, the
 // teleporters and the boss's end; and the rules it runs: shapes collected and missed with the
 // streak and combo levels, boosters, ring creatures, bombs.
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_handle.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/scene/game_view.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"

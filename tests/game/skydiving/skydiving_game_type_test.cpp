@@ -2,15 +2,15 @@
 // chains, obstacles, doors, ring creatures), the finishing step, states with their entry actions
 // and result times, the fire events and the shapes they fire, the boss found (the level sets it
 // up) and forgotten when it goes, and the seven script natives.
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/memory/address_word.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/memory/address_word.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/scene/game_view.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/actors/cine_cam.h"
 #include "game/audio/music_names.h"
 #include "game/screens/game_screen_base.h"

@@ -1,8 +1,8 @@
 // The sky-diving screens: the game screen's tutorial pause and its pause block under the
 // results overlay; the results overlay's rows, buttons, saves and the choices it acts on.
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/game/game_base.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/screens/game_screen_base.h"

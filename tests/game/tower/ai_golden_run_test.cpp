@@ -3,8 +3,8 @@
 // "UseAIPlayer") wins the level; with the terminal turning itself away ("Auto Solve Incorrectly")
 // the level is lost and the tower collapses into pieces made from "Platform.phys2". Each game is
 // played twice and must take the same frames and raise the same events.
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"

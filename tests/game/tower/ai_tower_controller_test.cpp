@@ -2,7 +2,7 @@
 // delays, the four turn rules with the last opinion winning, the boost rules, and the events it
 // raises for the tower's own player. The controller is run by hand, one update at a time, on
 // stacks and creatures placed where each case needs them.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_ai_tower_controller.h"

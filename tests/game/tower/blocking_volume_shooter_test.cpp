@@ -1,9 +1,9 @@
 // Blocking-volume shooters: hammer lives (0, 3, immune) and two hammers in one frame, aiming at a
 // platform with and without a landed stack, the turn at its rate with the fire on the update after
 // it ends, a misfire beside the platform, and a destroyed shooter's volume hidden but still flying.
-#include "engine/anim/skeletal_system.h"
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/media/anim/skeletal_system.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/tower/velbin_blocking_volume_shooter.h"
 #include "game/tower/velbin_tower.h"

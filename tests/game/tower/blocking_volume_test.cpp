@@ -1,7 +1,7 @@
 // Blocking volumes: the slab test, the first crossing run of a shape path, the columns a box
 // crosses in a written level, a falling stack's hit under each response, landed stacks cut where
 // the box begins, switching off on a boosted hit, and the trigger actors with their conditions.
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/velbin_blocking_volume.h"

@@ -1,12 +1,12 @@
 // A clamshell platform drawn offscreen through a game view by the real back end: a shut shell
 // stands over its slot and covers where the slot shows on screen; an open one lies flat and
 // leaves the slot in view.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/asset_sets.h"

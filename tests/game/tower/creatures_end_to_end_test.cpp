@@ -2,8 +2,8 @@
 // creature that walks to its waypoint and, there, steals the top shape of the stack on the slot
 // the waypoint names; knocked off, the creature gives the shape back to its stack. Then a creature
 // on a slot meets a boosted stack in the tower's own frame and is knocked off by it.
-#include "engine/entity/script/kelvo.h"
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/script/kelvo.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_pibbet.h"

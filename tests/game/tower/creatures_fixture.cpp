@@ -1,12 +1,12 @@
 // Written tower levels with creatures (see creatures_fixture.h).
 #include "tests/game/tower/creatures_fixture.h"
 
-#include "engine/effects/flarion.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/path_point.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/environment/path_point.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/effect_writer.h"
 

@@ -1,8 +1,8 @@
 // The hammer blocker: the capsule test (side, end caps, a sphere, the axis itself, inside mode, a
 // turned blocker) and what it does to the tower's hammers: put back on the surface and bounced
 // along the normal, or broken; nothing while disabled.
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "game/tower/tower_classes.h"

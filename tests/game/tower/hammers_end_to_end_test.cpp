@@ -3,7 +3,7 @@
 // projecting the target's world point through the tower's camera. The first hammer knocks the
 // creature on a slot off, the second breaks on the hammer blocker in front of its aim, two more
 // destroy the shooter (two hammer lives), and one thrown at the wreck flies on through it.
-#include "engine/anim/skeletal_system.h"
+#include "engine/media/anim/skeletal_system.h"
 #include "engine/render/mini3d.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/core/velbin_input.h"

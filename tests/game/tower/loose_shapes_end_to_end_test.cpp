@@ -3,11 +3,11 @@
 // lowest shape, which flies off as a body under the stage's gravity, offers itself to the nets
 // every frame and is retired three seconds later; with its definition missing the hit is logged
 // and play goes on.
-#include "engine/entity/entity_handle.h"
-#include "engine/math/random.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/game/game_base.h"
+#include "engine/ground/math/random.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/game_base.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_shape_phys.h"

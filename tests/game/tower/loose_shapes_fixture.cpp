@@ -1,9 +1,9 @@
 // Written tower levels with loose shapes (see loose_shapes_fixture.h).
 #include "tests/game/tower/loose_shapes_fixture.h"
 
-#include "engine/physobj/physics_file.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game_base.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game_base.h"
+#include "engine/objects/physobj/physics_file.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"

@@ -4,7 +4,7 @@
 // pool put back after each test.
 #pragma once
 
-#include "engine/runtime/console/controller_reading.h"
+#include "engine/console/controller_reading.h"
 #include "game/core/asset_names.h"
 #include "game/tower/velbin_phys_object.h"
 #include "game/tower/velbin_shape.h"

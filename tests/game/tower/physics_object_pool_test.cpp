@@ -2,9 +2,9 @@
 // by lifespan (the plain object's 0.0, a flying shape's 3.0, a physics model's 9999.9), the
 // frozen age, objects deleting themselves only in their own process, and the preloading of the
 // debris definitions with one of them missing.
-#include "engine/entity/entity_handle.h"
-#include "engine/physobj/physics_file.h"
-#include "engine/runtime/game_base.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/game/game_base.h"
+#include "engine/objects/physobj/physics_file.h"
 #include "game/core/nettable_pool.h"
 #include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_phys_object.h"

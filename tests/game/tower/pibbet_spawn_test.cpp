@@ -2,10 +2,10 @@
 // the slots the waypoints name, spawning (with and without attack, while paused, before the
 // tower), standing at a spawn point without a path, riding on a moving actor, and the walk out
 // and back with the waypoint events and the pauses scripts make.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/entity/script/kelvo_string.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
+#include "engine/script/kelvo_string.h"
 #include "game/core/asset_names.h"
 #include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_pibbet_spawn.h"

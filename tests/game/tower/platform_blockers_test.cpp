@@ -1,12 +1,12 @@
 // The platforms' blockers on written levels: a flipper's and a clamshell's spans and hits, the
 // drill caps that shrink as a stack drills through them and then leave the column, and the air
 // mine that circles below its platform, holds the columns near it and ends its attack when hit.
-#include "engine/effects/flarion.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/platform_blockers.h"

@@ -3,9 +3,9 @@
 // flipper, trapdoor, butterfly platform, the level's decorator, the decoration fixed by the
 // platform's index), the clamshell blocks and drill holes over the slots, and the air mine.
 // Every model on the disc has a box of its own size, which tells its node apart.
-#include "engine/math/matrix.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/tower/velbin_platform.h"

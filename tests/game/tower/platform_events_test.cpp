@@ -1,8 +1,8 @@
 // The platforms on the event bus, on written tower levels: the turns they allow and make, the
 // trapdoor and rising vetoes with their trapdoor strength, random and scripted turns, frozen
 // stacks landing, sinking, boosting and releasing, and events whose numbers name nothing.
-#include "engine/math/random.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/game_screen_base.h"

@@ -2,7 +2,7 @@
 // headless through the tower's own frame on the virtual clock with a fixed seed: a player turns
 // the platform in play under each falling stack, fires the loaded shooter and twirls the pointer.
 // The features take their turns in play, and the game is the same when played twice.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "engine/render/mini3d.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"

@@ -1,12 +1,12 @@
 // The platform's geometry and frame update: the slot ring's angles, paths that join each slot to
 // the same slot of the platform above, heights mapped from the core path onto a shape path, the
 // trapdoor lock, the turn of a frame (and a paused one), and the active slots.
-#include "engine/entity/actor.h"
-#include "engine/entity/eventobj.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_globals.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor.h"
+#include "engine/actors/eventobj.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_globals.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"

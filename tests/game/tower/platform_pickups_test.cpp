@@ -2,13 +2,13 @@
 // every period of the par time over its spawn count, follows its slot as the platform turns, is
 // collected by a falling stack (doubling it, or not), leaves when play stops or its settings
 // forbid it, and is never placed over a slot whose column is taken.
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/effects/particle_fx.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/math/xform.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/math/xform.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/particle_fx.h"
 #include "game/core/asset_names.h"
 #include "game/tower/velbin_airspace.h"
 #include "game/tower/velbin_platform.h"

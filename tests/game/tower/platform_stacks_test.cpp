@@ -1,9 +1,9 @@
 // Landing and transfer on written tower levels: a stack meeting its own slot lands and a second
 // merges into it, a wrong slot smashes the lowest shape each contact, rising stacks stop at a
 // trampoline, and stacks move between platforms, slots and air with the events that tell of it.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"

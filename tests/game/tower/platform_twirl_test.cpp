@@ -1,8 +1,8 @@
 // Twirling platforms on written tower levels: the twirling End in play hands the pointer's angle
 // to the stack falling onto it, the stack turns toward it and counts a twirl at every pass of
 // 180 degrees, and it lands on the End only once it has its required twirls.
+#include "engine/game/game.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_platform.h"

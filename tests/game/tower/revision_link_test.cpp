@@ -1,6 +1,6 @@
 // The tower's tests are linked once per revision: each program must run at the revision its
 // name says, or the early expectations would be checked against the release code.
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/os/revision.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,11 +2,11 @@
 // body outward from its platform and upward with a one-frame placeholder where it was, the
 // script's loose shape (and its refusal of a kind without a shape), blowing up every stack, the
 // colour-swap attack's look played once per change, and frozen stacks shattering.
-#include "engine/effects/flarion.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/physics/body.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/tower/velbin_shape_phys.h"

@@ -1,10 +1,10 @@
 // Where the shapes of a stack are drawn, state by state, and which model each shape shows: the
 // landing squash, the chute's slide out to the slot, the freeze creeping down, a twirling stack
 // turned over, and the column angle of a ring position.
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/math/matrix.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/os/revision.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"

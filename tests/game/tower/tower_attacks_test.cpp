@@ -1,13 +1,13 @@
 // Attacks on written tower levels: what each kind starts and how it ends, a second attack during
 // one, the air mine leaving the platform it came to, and in the race the bar that landed stacks
 // charge and the cycle of attacks it fires at the opponent's tower.
-#include "engine/effects/flarion.h"
-#include "engine/effects/flarion_pool.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/flarion_pool.h"
 #include "game/core/asset_names.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"

@@ -4,9 +4,9 @@
 // follow play, the look at a twirling stack, the shape camera, and the game view following it.
 // The levels' platforms stand 10 feet apart with their cameras 20 feet in front of them, so
 // every standard segment is a straight 10 feet.
-#include "engine/math/matrix.h"
-#include "engine/math/quat.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/quat.h"
 #include "engine/scene/game_view.h"
 #include "game/core/level_helpers.h"
 #include "game/tower/velbin_platform.h"

@@ -2,7 +2,7 @@
 // through a pointer to the member, taken where it may be named.
 #pragma once
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 
 struct CTowerCineBars : CGame {
     static float& position() {

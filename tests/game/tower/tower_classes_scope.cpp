@@ -1,9 +1,9 @@
 // The tower tests' world (see tower_classes_scope.h).
 #include "tests/game/tower/tower_classes_scope.h"
 
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
 #include "game/core/core_classes.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"

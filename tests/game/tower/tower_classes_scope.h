@@ -3,7 +3,7 @@
 // Afterwards every actor left in the game is deleted and the registry, the game base and the statistics are put back.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/actors/entity_class_registry.h"
 #include "game/core/velbin_stats.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // platform still seen hides and a fading rigid body with the platform's base model takes its
 // place, kicked upward off its centre; an invisible platform leaves none, a clear
 // "mCollapseOnLoss" none at all, and a missing definition skips the platform with a line.
-#include "engine/math/random.h"
-#include "engine/physobj/physics_object_base.h"
+#include "engine/ground/math/random.h"
+#include "engine/objects/physobj/physics_object_base.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_platform.h"

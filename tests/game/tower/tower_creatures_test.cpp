@@ -1,9 +1,9 @@
 // Creatures on the tower's slots: where one may stand (the nine checks), where a jumping creature
 // goes instead, the queue of creatures about to jump on, piles and their spans, the stack that
 // hits a creature, knocking creatures off, and the blocker table rebuilt every frame.
-#include "engine/entity/actor.h"
-#include "engine/math/random.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/actors/actor.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/bosses/boss_classes.h"
 #include "game/core/velbin_actor.h"

@@ -1,8 +1,8 @@
 // The tower's render-last layer, rule by rule: which controllers' pointer models are drawn over
 // the scene, and what the co-op bar is given before it draws.
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"

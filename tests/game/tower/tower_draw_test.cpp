@@ -2,9 +2,9 @@
 // likely to see, the slot rings over the active columns, the shooter prompt's blink, the hammers
 // in flight, and the display-list nodes of the rings and paths holding small snapshots of what
 // they draw.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/tower/tower_vectors.h"

@@ -2,12 +2,12 @@
 // (a file without modules) and cached, and the newest running instance of a named effect.
 #pragma once
 
-#include "engine/effects/effect.h"
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/effects/flarion_pool.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/effects/effect.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/flarion_pool.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/effect_writer.h"
 

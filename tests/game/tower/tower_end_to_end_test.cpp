@@ -2,7 +2,7 @@
 // the virtual clock with a fixed seed: a terminal that turns itself away from every stack loses the
 // level, a player who turns the terminal under each stack wins it. Each game is played twice and
 // must take the same frames and raise the same events.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"

@@ -3,9 +3,9 @@
 // and its platform-hit effect, lost shapes with the lose meter and the creatures' jump odds, turn
 // requests by player, the controls turned into turns, drops, hammers and race attacks, a creature
 // that cannot be made, and the collapse that blows up every stack.
-#include "engine/math/matrix.h"
-#include "engine/math/random.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"

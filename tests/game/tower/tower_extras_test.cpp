@@ -2,9 +2,9 @@
 // paused or not, with the level's chance and its enabled kinds; the running attack's pulsing icon
 // outside the race; and party play passing the turn once the trapdoors opened and the shapes
 // came down.
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/screens/mp_attack_charge_bar.h"
 #include "game/screens/velbin_overlay.h"

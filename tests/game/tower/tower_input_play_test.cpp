@@ -4,7 +4,7 @@
 // the same seed reads only that file through the controls and the remote input. It must win in
 // the same frames with the same events, and the frames it was asked to write are PNG files that
 // show the falling shapes.
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
 #include "engine/render/mini3d.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"

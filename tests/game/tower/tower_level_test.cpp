@@ -3,13 +3,13 @@
 // broken rule prints, every frame, and the tower stays in its start-up state), and a valid level
 // finishes its first frame with the butterfly paths, slot rings, path lengths and the platforms'
 // bounds in place.
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/bbox.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/physics/physics.h"
 #include "engine/render/model.h"
-#include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/core_classes.h"
 #include "game/core/level_table.h"

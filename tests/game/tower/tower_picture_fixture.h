@@ -6,7 +6,7 @@
 // Everything it replaces (models, images, the input, scripted controls) is put back.
 #pragma once
 
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/velbin_input.h"

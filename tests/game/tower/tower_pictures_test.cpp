@@ -3,11 +3,11 @@
 // pose projects and nothing shows between them, the platform selection ring is blended over the
 // scene across the square it covers at the marker, the cursors sit at the scripted pointers,
 // and a player's net is drawn over the scene while its cursor is on the screen.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/game/game.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"

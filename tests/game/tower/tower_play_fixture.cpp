@@ -1,8 +1,8 @@
 // A written tower level in play (see tower_play_fixture.h).
 #include "tests/game/tower/tower_play_fixture.h"
 
-#include "engine/math/bbox.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/random.h"
 #include "game/core/velbin_input.h"
 
 #include <algorithm>

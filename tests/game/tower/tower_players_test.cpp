@@ -1,8 +1,8 @@
 // The tower's players on written tower levels: set-up's pointer actors (none for the first player
 // in the table's first two levels, none for the race's second tower), the cursors the first frame
 // sizes, the co-op bar's players in modes 1 and 2, and the level music following statistic 55.
-#include "engine/entity/actor_base.h"
-#include "engine/runtime/game.h"
+#include "engine/actors/actor_base.h"
+#include "engine/game/game.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_input_models.h"

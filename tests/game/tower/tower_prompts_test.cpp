@@ -1,10 +1,10 @@
 // The tower HUD's prompt chain on written tower levels: each prompt waits for the action its
 // trigger names (the action button after a quarter second, turning both ways, a drop request,
 // the script), kinds out of turn are ignored, and nothing advances without the HUD overlay.
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/console/controller_reading.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/logical_control.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"

@@ -4,8 +4,8 @@
 // away from every stack and fills the lose meter. The verdict makes one tower win and the other
 // lose. The race is run twice and must take the same frames and raise the
 // same events.
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"

@@ -1,7 +1,7 @@
 // A two-tower race level in play (see tower_race_fixture.h).
 #include "tests/game/tower/tower_race_fixture.h"
 
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,8 +2,8 @@
 // race track eases toward what has landed and how deep the lowest stacks are, and the first
 // tower turns both towers' states into one loss and one win once the outcome has held 0.2 s,
 // drawing a tie afresh every frame, and only once.
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"

@@ -1,8 +1,8 @@
 // The tower game type's sounds as real cues (see tower_sound_cues.h).
 #include "tests/game/tower/tower_sound_cues.h"
 
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "game/core/asset_sets.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 // The tower's side of the stacks on written levels: fall speeds by mode, attack and platform,
 // the riders of the anvil and feather attacks, the butterflies' flights, and the chute choosing
 // kinds from the landed counts.
-#include "engine/math/random.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/os/revision.h"
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"

@@ -1,8 +1,8 @@
 // The tower's state machine on written tower levels: the count-in under a pause, the events each
 // play state raises and their order, the trapdoor state's lock, trampoline and terminal rules, the
 // ends of the game with their overlays, and the bonus stage's shot and results.
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"

@@ -2,11 +2,11 @@
 // time's script event on every frame past it, the meters from the statistics, the scripted ending
 // raised once, the emitter that rides with the camera, and the approach rule the eased values
 // follow.
-#include "engine/entity/script/kelvo.h"
-#include "engine/envactors/emitter.h"
-#include "engine/math/bbox.h"
-#include "engine/math/matrix.h"
+#include "engine/environment/emitter.h"
+#include "engine/ground/math/bbox.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/scene/game_view.h"
+#include "engine/script/kelvo.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"

@@ -2,10 +2,10 @@
 // 1 only, creature attacks and bursts, the trapdoors' match request on every ask, the return to
 // the chute, the ends of the level, hammer throws with the overlays and the cinematic bars, the
 // race attack and the race gate, and a platform without a script machine.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_globals.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_globals.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"

@@ -1,11 +1,11 @@
 // The chute: bursts paced by the spawn timer, the position drawn before the kind, aims that wait
 // for their kind, the kinds in play and their completion sounds, and event 2 for every stack.
-#include "engine/entity/actor.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_events.h"

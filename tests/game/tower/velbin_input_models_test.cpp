@@ -1,9 +1,9 @@
 // The players' nets: where a net sits on the pointer ray, which pool records it catches and
 // what each catch counts, the dump zone, what their effects carry, and the glow released while
 // the cursor is off screen.
-#include "engine/effects/effect_instance.h"
-#include "engine/effects/flarion.h"
-#include "engine/math/matrix.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/media/effects/effect_instance.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"

@@ -2,13 +2,13 @@
 // as nothing, the self-turning kinds, its neighbours, starting creatures, slot
 // conversions through its notch, landed-shape queries on slots outside the
 // ring, and its script natives.
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/os/revision.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/os/revision.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"

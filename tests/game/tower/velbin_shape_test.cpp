@@ -2,8 +2,8 @@
 // growing tumble, its leaving play only when out of view after 6.5 s, and its catch by the net;
 // the rigid-body shape's offer to the nets, its collide bits after 0.16 s and its catch, after
 // which it is still drawn until the debris pool retires it and its own process deletes it.
-#include "engine/entity/entity_handle.h"
-#include "engine/math/matrix.h"
+#include "engine/actors/entity_handle.h"
+#include "engine/ground/math/matrix.h"
 #include "engine/physics/geom.h"
 #include "engine/render/model.h"
 #include "engine/scene/display_list.h"

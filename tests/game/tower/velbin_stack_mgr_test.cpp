@@ -1,11 +1,11 @@
 // The stack manager on written tower levels: how each state moves a stack, merges, sinking and
 // releasing, the twirl landing window, the pool when every record is in play, and the pool and
 // columns staying consistent over long random play.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_globals.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/math/random.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_globals.h"
+#include "engine/script/kelvo_native.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_platform.h"

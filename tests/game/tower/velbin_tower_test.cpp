@@ -2,14 +2,14 @@
 // level music and inert chute, the local player by game mode, the platform queries, the HUD's
 // alpha, the pause counter and scripted endings, loose shapes from the script, and its script
 // natives on no object.
-#include "engine/entity/actor.h"
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/math/random.h"
-#include "engine/runtime/game.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/actors/actor.h"
+#include "engine/game/game.h"
+#include "engine/ground/math/random.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sound_classes.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_game.h"

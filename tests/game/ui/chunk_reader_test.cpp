@@ -1,7 +1,7 @@
 // The UI library's chunk container from written files: the header's failures each with its
 // one message, sizes that lie refused before anything is allocated, and the walk that ends at a
 // zero id and never leaves the buffer.
-#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/ground/diagnostics/debug_print.h"
 #include "game/ui/chunk_reader.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"

@@ -2,9 +2,9 @@
 // the box, tokens), pages from the box height, and the drawing of a page as the renderer
 // receives it (size, opacity, which lines, token lines queued on the overlay), with the font
 // left as it was found.
+#include "engine/ground/diagnostics/debug_print.h"
 #include "engine/render/font.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/hud_text.h"
 #include "tests/support/quad_catcher.h"

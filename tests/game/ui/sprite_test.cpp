@@ -2,9 +2,9 @@
 // that break the tables' sizes or end early, the timeline's end, hold, loop and fade, the sound
 // cues, the colour track, and the frame as the renderer receives it (place, size, blend of the
 // switched properties, no image for texture 255, captions).
+#include "engine/ground/diagnostics/debug_print.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 #include "tests/support/quad_catcher.h"

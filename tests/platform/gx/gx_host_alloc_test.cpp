@@ -1,6 +1,6 @@
 // Host libraries allocate from the host, not from the engine heaps: a frame's GL work (shader
 // builds included) leaves the heaps' statistics as they were, and delete finds either kind.
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os_alloc.h"
 

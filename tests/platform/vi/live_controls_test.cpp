@@ -3,9 +3,9 @@
 // connect and disconnect remotes, a script wins over live input, and without the window there
 // is no live remote. They live beside the window's tests: SDL's threads stay with the process,
 // and programs with death tests fork.
-#include "engine/runtime/console/controller_reading.h"
-#include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/game.h"
+#include "engine/console/controller_reading.h"
+#include "engine/console/logical_controls.h"
+#include "engine/game/game.h"
 #include "platform/os/host_sdl.h"
 #include "platform/pad/input.h"
 #include "platform/pad/kpad.h"

@@ -4,9 +4,9 @@
 // object of the game.
 #include "tests/support/title/test_title.h"
 
+#include "engine/game/game.h"
+#include "engine/game/game_hooks.h"
 #include "engine/render/material.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_hooks.h"
 #include "tests/support/title/test_title_hooks.h"
 
 namespace {

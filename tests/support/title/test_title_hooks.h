@@ -1,7 +1,7 @@
 // The test title's hooks: they do nothing. A test may derive its own from them.
 #pragma once
 
-#include "engine/runtime/game_hooks.h"
+#include "engine/game/game_hooks.h"
 
 class CTestTitleHooks : public CGameHooks {
   public:

@@ -3,7 +3,7 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/staging.h"
 #include "engine/files/codec/kwz_header.h"
-#include "engine/files/strings/string_utils.h"
+#include "engine/ground/strings/string_utils.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/kwz_writer.h"
 #include "tests/support/report_capture.h"

@@ -8,7 +8,7 @@
 #include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "tests/support/compressed_writer.h"

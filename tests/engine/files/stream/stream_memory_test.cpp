@@ -1,6 +1,6 @@
 // Memory and counting streams: result codes, growth, fixed limits and ownership.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/memory/heap.h"
+#include "engine/ground/memory/heap.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Dialog databases over a scratch disc: records, comments, the byte-order mark, escapes and
 // continuations, includes with their cycle and depth limits, the language fallback, every
 // format error; the text depot and its tags.
-#include "engine/entity/script/kelvo.h"
 #include "engine/files/text/dialog_database.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/text_depot.h"
-#include "engine/sound/sound_cache.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/media/sound/sound_cache.h"
+#include "engine/media/sound/sound_classes.h"
+#include "engine/script/kelvo.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"

@@ -1,7 +1,7 @@
 // The message table over a scratch disc: loading, escapes, sorting, lookups, every format
 // error and limit, and the language and platform codes.
+#include "engine/console/console_services.h"
 #include "engine/files/text/message_table.h"
-#include "engine/runtime/console/console_services.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 

@@ -1,9 +1,9 @@
 // The structured text reader: tag lines, the value syntax with its escapes, quoting and
 // multi-line rules, blocks, skipping, the typed reads and every error text.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <gtest/gtest.h>
 #include <string>

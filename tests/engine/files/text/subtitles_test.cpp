@@ -1,8 +1,8 @@
 // Subtitle sets: timing lookups, the shared reference-counted cache with its limit and
 // clean-up, package chunks, files on the disc, and damaged data.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/strlist.h"
 #include "engine/files/text/subtitles.h"
+#include "engine/ground/strings/strlist.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/subtitle_writer.h"
 #include "tests/support/temp_disc.h"

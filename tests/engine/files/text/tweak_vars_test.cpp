@@ -1,11 +1,11 @@
 // Tweak variables: registration rules, groups and their slots, removal, the tweak file's
 // format and value conversions, the file read from a scratch disc, and the script natives.
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
-#include "engine/entity/script/kelvo_string.h"
-#include "engine/entity/script/tweak_var_natives.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/text/tweak_vars.h"
+#include "engine/script/kelvo.h"
+#include "engine/script/kelvo_native.h"
+#include "engine/script/kelvo_string.h"
+#include "engine/script/tweak_var_natives.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 

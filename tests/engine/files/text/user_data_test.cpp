@@ -1,8 +1,8 @@
 // User data: blocks written field by field here, read back, looked up by name; string padding,
 // resizing, damaged blocks (a short one read as far as it goes) and the fatal stops.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/files/text/user_data.h"
+#include "engine/ground/strings/string_utils.h"
 #include "tests/support/report_capture.h"
 
 #include <cstdint>

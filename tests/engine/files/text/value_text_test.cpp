@@ -1,10 +1,10 @@
 // The text forms of values: float formatting, every read form's successes and messages, the
 // "slammed to zero" writes, and the limits of names and texts.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/text_depot.h"
 #include "engine/files/text/value_text.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/texture_struct.h"
 #include "tests/support/stream_memory_text.h"
 

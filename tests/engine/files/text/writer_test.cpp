@@ -1,12 +1,12 @@
 // The structured text writer: its exact output, its sticky failure, its limits and messages,
 // the fatal stop on open blocks, and round trips of every value form through the reader.
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/effects/keyframed_curves.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/writer.h"
-#include "engine/math/vector.h"
+#include "engine/ground/math/vector.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/media/anim/deformable_model_instance.h"
+#include "engine/media/effects/keyframed_curves.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
 #include "tests/support/stream_memory_text.h"

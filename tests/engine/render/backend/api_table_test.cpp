@@ -1,6 +1,6 @@
 // The back-end function table: which slots this console fills, the operations it lacks, and
 // the bring-up and shut-down through the table.
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_unsupported.h"
 #include "engine/render/backend/wiirend.h"

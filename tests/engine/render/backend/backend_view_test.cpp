@@ -1,6 +1,6 @@
 // The back end's viewport, projection, transform and colour entries, and a picture check that a
 // world point drawn through them lands where the front end's projection says.
-#include "engine/files/strings/kstring.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/wiirend.h"

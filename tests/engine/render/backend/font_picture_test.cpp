@@ -1,7 +1,7 @@
 // Text as pictures: a font written by the test writer, cached through the texture cache and
 // drawn through the renderer and the back end into the frame buffer.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "engine/ground/strings/kstring.h"
+#include "engine/ground/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"

@@ -1,6 +1,7 @@
 // Render targets: the records made from the requests (sizes, types, the shared pool, the limit of
 // four requests), freeing, selection onto stages, drawing into them and copying the screen into
 // them (pictures read back from the frame buffer), the glow strength and colour writes.
+#include "engine/ground/diagnostics/debug_print.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_submit.h"
@@ -12,7 +13,6 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_format.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "platform/gx/gx.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/gx_textured_scene.h"

@@ -2,13 +2,13 @@
 // forgetting, registration in place, copying uploads (a short source leaves the tail zero), the
 // texture matrices, material options, the font sheet, the 16-colour palette and the texture
 // used in place.
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/memory/heap.h"
 #include "platform/os/os_font.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tools/content/texture_encoder.h"

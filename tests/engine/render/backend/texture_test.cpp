@@ -1,10 +1,10 @@
 // Back-end texture records: sizing by type with the mip rule and 32-byte rounding, memory from
 // MEM2, the fatal stops, the GPU objects a load makes per type, and every type drawn on a quad
 // showing its texels.
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/texture.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/memory/heap.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tools/content/texture_encoder.h"
 

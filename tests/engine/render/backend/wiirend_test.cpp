@@ -1,9 +1,9 @@
 // The back end's bring-up and frame pacing: the render mode chosen per TV format and scan
 // setting, the frame queue retired by the breakpoint, retrace waits, and the per-frame
 // skinned-vertex blocks.
+#include "engine/ground/diagnostics/profile.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/render/backend/wiirend.h"
-#include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/heap.h"
 #include "platform/settings/settings.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"

@@ -1,6 +1,0 @@
-// The cheat the AI controllers read of the game object, which defines it
-// (engine/runtime/game_object_calls.cpp); off without one.
-#pragma once
-
-// While true, every AI controller skips its frame.
-bool isAiFrozen();

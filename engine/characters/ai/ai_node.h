@@ -1,0 +1,80 @@
+// CAINode: an invisible spot in a level where a character can stand and play animations, be
+// prompted with a context text, and tell the level script that it arrived, signalled or
+// completed. The node says which characters may use it (by class, name pattern, heroes) and
+// stays unavailable while another character crowds it and for an idle time after a use.
+#pragma once
+
+#include "engine/actors/actor.h"
+#include "engine/actors/entity_class_registry.h"
+#include "engine/actors/eventobj.h"
+#include "engine/ground/strings/kstring.h"
+
+class CCharacter;
+class CSkeleton;
+struct CDialogDatabaseEntry;
+
+class CAINode : public CActor {
+  public:
+    static constexpr int kMaxAnis = 7;
+    static constexpr int kNamesPerAni = 4;
+    // mNodeState values.
+    static constexpr int kStateFree = 0;
+    static constexpr int kStateInUse = 2;
+    static constexpr int kStateCoolingDown = 3;
+
+    CAINode();
+    ~CAINode() override;
+    static CEntity* CreateFunc();
+
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    // The actor's text, then the animation block.
+    bool writeText(CWriter& writer, String& error) override;
+    bool readBlockText(const char* tag, CReader& reader, String& error) override;
+    void onEnabled(bool on) override;
+    // Not drawn and not collidable; a tag without a dialog entry is only reported.
+    bool setup(String& error, CStrList& warnings) override;
+    void process(float dt) override;
+    CVector getLookAtPoint() override;
+    virtual bool renderTransparent() const { return false; }
+
+    bool isAvailable(const CCharacter* character) const;
+    // A node in use is left alone; otherwise freed at once or after idleTime.
+    void release(bool coolDown);
+    // The arrival event (when it names a function), with the node and the character.
+    void arrivalNotify(CCharacter* character);
+    void completionNotify(CCharacter* character);
+    void animationSignalNotify(CCharacter* character, const char* text);
+    // The seven slots' identifiers in turn, whatever numAnis says.
+    int getNextAni();
+    // Each slot's identifier: the first of its four names the skeleton has (-1 when none has),
+    // and getNextAni starts again from slot 0. The number of slots that found an animation.
+    int resolveAnimations(const CSkeleton& skeleton);
+    // Prompts an approaching hero and marks the node for the editor tools.
+    void processProximity(float dt);
+
+    ENTITY_CLASS_MEMBERS();
+    static int fileVersion;
+
+    // ---- Properties --------------------------------------------------------------------------
+    float idleTime;
+    String allowedClasses;
+    String filterBaseName;
+    int heroCanUseMeFlag;
+    String contextDisplayTag;
+    CEventCommand arrivalEvent;
+    CEventCommand completionEvent;
+    CEventCommand enRouteEvent;
+    CEventCommand animationSignalEvent;
+
+    // ---- State -------------------------------------------------------------------------------
+    int mNodeState;
+    float mCoolDownTimer;
+    const CDialogDatabaseEntry* mContextEntry; // not owned
+    int mAnimationIds[kMaxAnis];
+    int mNextAni;
+    int numAnis;
+    String animationNames[kMaxAnis][kNamesPerAni];
+
+  private:
+    void callWithNodeAndCharacter(const CEventCommand& event, CCharacter* character, const char* text);
+};

@@ -1,8 +1,0 @@
-// The animations' effects (engine/anim/anim_effects.h), cached through the facade.
-#include "engine/anim/anim_effects.h"
-
-#include "engine/effects/particle_fx.h"
-
-bool cacheAnimationEffect(const char* name, String& error, CStrList& messages) {
-    return CParticleFx::cacheEffect(name, error, messages);
-}

@@ -1,8 +1,0 @@
-// The job queue (see job_queue.h): no worker threads, so nothing waits.
-#include "engine/runtime/job_queue.h"
-
-void CJobQueue::init() {}
-void CJobQueue::kill() {}
-CJobListener::CJobListener() {}
-CJobListener::~CJobListener() {}
-void CJobListener::waitUntilAllJobsFinished() {}

@@ -18,8 +18,6 @@ constexpr float kAirplaneDistanceInFront = 15.0f;
 constexpr float kAirplaneFirePeriod = 2.0f;
 constexpr float kAirplaneBombFuse = 100.0f;
 constexpr float kAirplaneBombProximity = 2.0f;
-constexpr const char* kAirplaneSmoke = "SkyPlaneSmoke.qfx";
-constexpr const char* kAirplaneSmokeAndFire = "SkyPlaneSmokeAndFire.qfx";
 
 const char* const kAirplaneEngineTags[VelbinSkyBossAirplane::kEngines] = {"EngineLtSmall", "EngineRtSmall",
                                                                           "EngineLtLarge", "EngineRtLarge"};
@@ -31,16 +29,11 @@ ENTITY_CLASS_RECORD(VelbinSkyBossAirplane, VelbinSkyBossBase, &VelbinSkyBossAirp
 ENTITY_CLASS_REGISTRATION(VelbinSkyBossAirplane);
 
 CEntity* VelbinSkyBossAirplane::CreateFunc() {
-    VelbinSkyBossAirplane* boss = new (std::nothrow) VelbinSkyBossAirplane;
-    if (boss) {
-        boss->resetVars();
-    }
-    return boss;
+    return CreateBoss<VelbinSkyBossAirplane>();
 }
 
 VelbinSkyBossAirplane::~VelbinSkyBossAirplane() {
-    gFlarion->uncacheEffect(kAirplaneSmoke);
-    gFlarion->uncacheEffect(kAirplaneSmokeAndFire);
+    UncacheAircraftSmoke();
 }
 
 int& VelbinSkyBossAirplane::NumberOfTimesFired() {
@@ -58,44 +51,27 @@ bool VelbinSkyBossAirplane::setup(String& error, CStrList& warnings) {
     if (!VelbinSkyBossBase::setup(error, warnings)) {
         return false;
     }
-    actorFlags = 9;
-    restOnActorValid = false;
     using EnvModel = EnvironmentAsset::AnimatedModel::EName;
-    bool ok = true;
-    const struct {
-        CDeformableModelInstance* model;
-        EnvModel source;
-    } kModels[] = {{&mBodyModel, EnvModel::Boss2},
-                   {&mSmallEngineModel, EnvModel::Boss3},
-                   {&mLargeEngineModel, EnvModel::Boss4},
-                   {&mBulletModel, EnvModel::Boss5},
-                   {&mDropBombModel, EnvModel::Boss6}};
-    for (const auto& m : kModels) {
-        NameAfterEnvironmentModel(*m.model, m.source);
-        ok = CacheModel(*m.model, error, warnings) && ok;
-    }
+    bool ok = cacheAircraftModels({{&mBodyModel, EnvModel::Boss2},
+                                   {&mSmallEngineModel, EnvModel::Boss3},
+                                   {&mLargeEngineModel, EnvModel::Boss4},
+                                   {&mBulletModel, EnvModel::Boss5},
+                                   {&mDropBombModel, EnvModel::Boss6}},
+                                  false, error, warnings);
     ok = StartNamedAnimation(mBodyModel, "CharacterBossBigSkyBossidle1", 0.0f, error) && ok;
     ok = StartNamedAnimation(mLargeEngineModel, "CharacterBossBigSkyBossEngineLargeIdle1", 0.0f, error) && ok;
     ok = StartNamedAnimation(mSmallEngineModel, "CharacterBossBigSkyBossEngineSmallIdle1", 0.0f, error) && ok;
     StartBossModelAnimation(mBulletModel, 1);
     StartBossModelAnimation(mDropBombModel, 1);
-    ok = gFlarion->cacheEffect(kAirplaneSmoke, error, warnings) && ok;
-    ok = gFlarion->cacheEffect(kAirplaneSmokeAndFire, error, warnings) && ok;
+    ok = CacheAircraftSmoke(error, warnings) && ok;
     if (mGameType) {
         mDetachableParts.init(*mGameType);
         for (int i = 0; i < kEngines; ++i) {
-            CDeformableModelInstance& model = i < 2 ? mSmallEngineModel : mLargeEngineModel;
-            mDetachableParts.addPart().init(mDetachableParts, model, pos, bodyMatrix, kAirplaneEngineTags[i],
-                                            mBodyModel, kEngineHealth, &error, kAirplaneSmoke, kAirplaneSmokeAndFire,
-                                            "SkyBigExplosion.qfx", "SkyPibbetExplosion.qfx");
+            addAircraftPart(i < 2 ? mSmallEngineModel : mLargeEngineModel, kAirplaneEngineTags[i], kEngineHealth,
+                            kAircraftSmokeAndFire, error);
         }
     }
-    if (mBodyModel.isModelLoaded()) {
-        setBoundingBox(mBodyModel.getGoodBoundingBox());
-    }
-    mFireTimer.setNumSecondsPerTrigger(kAirplaneFirePeriod);
-    debugPrintf("%s successfully init'd\n", getName());
-    return ok;
+    return finishAircraftSetup(kAirplaneFirePeriod, ok);
 }
 
 void VelbinSkyBossAirplane::process(float dt) {

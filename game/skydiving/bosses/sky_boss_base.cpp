@@ -291,6 +291,47 @@ void VelbinSkyBossBase::updateParts(float dt) {
     }
 }
 
+bool VelbinSkyBossBase::cacheAircraftModels(std::initializer_list<SAircraftModel> models, bool animateEach,
+                                            String& error, CStrList& warnings) {
+    actorFlags = 9;
+    restOnActorValid = false;
+    bool ok = true;
+    for (const SAircraftModel& m : models) {
+        NameAfterEnvironmentModel(*m.model, m.environmentModel);
+        ok = CacheModel(*m.model, error, warnings) && ok;
+        if (animateEach) {
+            StartBossModelAnimation(*m.model, 1);
+        }
+    }
+    return ok;
+}
+
+bool VelbinSkyBossBase::CacheAircraftSmoke(String& error, CStrList& warnings) {
+    bool ok = gFlarion->cacheEffect(kAircraftSmoke, error, warnings);
+    ok = gFlarion->cacheEffect(kAircraftSmokeAndFire, error, warnings) && ok;
+    return ok;
+}
+
+void VelbinSkyBossBase::UncacheAircraftSmoke() {
+    gFlarion->uncacheEffect(kAircraftSmoke);
+    gFlarion->uncacheEffect(kAircraftSmokeAndFire);
+}
+
+void VelbinSkyBossBase::addAircraftPart(CDeformableModelInstance& model, const char* tag, int health, const char* fire,
+                                        String& error) {
+    mDetachableParts.addPart().init(mDetachableParts, model, pos, bodyMatrix, tag, mBodyModel, health, &error,
+                                    kAircraftSmoke, fire, "SkyBigExplosion.qfx", "SkyPibbetExplosion.qfx");
+}
+
+bool VelbinSkyBossBase::finishAircraftSetup(float firePeriod, bool ok) {
+    if (mBodyModel.isModelLoaded()) {
+        setBoundingBox(mBodyModel.getGoodBoundingBox());
+    }
+    mFireTimer.setNumSecondsPerTrigger(firePeriod);
+    debugPrintf("%s successfully init'd\n", getName());
+    return ok;
+}
+
 void VelbinSkyBossBase::prepareTumblingCrash() {
     const VelbinSkydiver* first = skydivingFirstPlayer();
     if (!first || !mGameType) {

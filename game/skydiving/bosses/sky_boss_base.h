@@ -14,6 +14,9 @@
 #include "game/skydiving/sky_movement.h"
 #include "game/ui/interval_timer.h"
 
+#include <initializer_list>
+#include <new>
+
 class CVector;
 class VelbinSkydivingGameType;
 class VelbinTargetingReticle;
@@ -103,6 +106,28 @@ class VelbinSkyBossBase : public VelbinActor {
     void addModelAtBody(CDisplayList& list, CDeformableModelInstance& model);
     // The crash flight the airplane and the prince share, when the first player still skydives.
     void prepareTumblingCrash();
+
+    // What the two aircraft, the airplane and the prince, share.
+    // The smoke their shot parts trail, and its fire.
+    static constexpr const char* kAircraftSmoke = "SkyPlaneSmoke.qfx";
+    static constexpr const char* kAircraftSmokeAndFire = "SkyPlaneSmokeAndFire.qfx";
+    struct SAircraftModel {
+        CDeformableModelInstance* model;
+        int environmentModel;
+    };
+    // A boss of the class made with its variables reset; null without memory.
+    template <class T> static CEntity* CreateBoss();
+    // Flags 9, not for resting on; each model named after the environment's and cached, with
+    // animation 1 started on each where `animateEach`. False when a model is missing.
+    bool cacheAircraftModels(std::initializer_list<SAircraftModel> models, bool animateEach, String& error,
+                             CStrList& warnings);
+    // The smoke effects cached; false when one is missing.
+    static bool CacheAircraftSmoke(String& error, CStrList& warnings);
+    static void UncacheAircraftSmoke();
+    // A part the players shoot off, at the tag of the body model, trailing the smoke and then `fire`.
+    void addAircraftPart(CDeformableModelInstance& model, const char* tag, int health, const char* fire, String& error);
+    // The set-up's end: the body's box, the fire period and the log line; `ok` passed on.
+    bool finishAircraftSetup(float firePeriod, bool ok);
     // The first player's skydiver on its ring place, or null.
     const VelbinSkydiver* skydivingFirstPlayer() const;
 
@@ -117,3 +142,11 @@ class VelbinSkyBossBase : public VelbinActor {
     void updateParts(float dt);
     void queueHudPicture();
 };
+
+template <class T> CEntity* VelbinSkyBossBase::CreateBoss() {
+    T* boss = new (std::nothrow) T;
+    if (boss) {
+        boss->resetVars();
+    }
+    return boss;
+}

@@ -18,8 +18,6 @@ constexpr float kPrinceDistanceInFront = 15.0f;
 constexpr float kPrinceFirePeriod = 2.0f;
 constexpr float kPrinceBombFuse = 100.0f;
 constexpr float kPrinceBombProximity = 2.0f;
-constexpr const char* kPrinceSmoke = "SkyPlaneSmoke.qfx";
-constexpr const char* kPrinceSmokeAndFire = "SkyPlaneSmokeAndFire.qfx";
 
 } // namespace
 
@@ -28,16 +26,11 @@ ENTITY_CLASS_RECORD(VelbinSkyBossPrince, VelbinSkyBossBase, &VelbinSkyBossPrince
 ENTITY_CLASS_REGISTRATION(VelbinSkyBossPrince);
 
 CEntity* VelbinSkyBossPrince::CreateFunc() {
-    VelbinSkyBossPrince* boss = new (std::nothrow) VelbinSkyBossPrince;
-    if (boss) {
-        boss->resetVars();
-    }
-    return boss;
+    return CreateBoss<VelbinSkyBossPrince>();
 }
 
 VelbinSkyBossPrince::~VelbinSkyBossPrince() {
-    gFlarion->uncacheEffect(kPrinceSmoke);
-    gFlarion->uncacheEffect(kPrinceSmokeAndFire);
+    UncacheAircraftSmoke();
 }
 
 int& VelbinSkyBossPrince::NumberOfTimesFired() {
@@ -54,41 +47,24 @@ bool VelbinSkyBossPrince::setup(String& error, CStrList& warnings) {
     if (!VelbinSkyBossBase::setup(error, warnings)) {
         return false;
     }
-    actorFlags = 9;
-    restOnActorValid = false;
     using EnvModel = EnvironmentAsset::AnimatedModel::EName;
-    bool ok = true;
-    const struct {
-        CDeformableModelInstance* model;
-        EnvModel source;
-    } kModels[] = {{&mBodyModel, EnvModel::Boss4},
-                   {&mFinModelA, EnvModel::Boss2},
-                   {&mFinModelB, EnvModel::Boss3},
-                   {&mSpareBombModel, EnvModel::Boss1},
-                   {&mDropBombModel, EnvModel::Boss1}};
-    for (const auto& m : kModels) {
-        NameAfterEnvironmentModel(*m.model, m.source);
-        ok = CacheModel(*m.model, error, warnings) && ok;
-        StartBossModelAnimation(*m.model, 1);
-    }
-    ok = gFlarion->cacheEffect(kPrinceSmoke, error, warnings) && ok;
-    ok = gFlarion->cacheEffect(kPrinceSmokeAndFire, error, warnings) && ok;
+    bool ok = cacheAircraftModels({{&mBodyModel, EnvModel::Boss4},
+                                   {&mFinModelA, EnvModel::Boss2},
+                                   {&mFinModelB, EnvModel::Boss3},
+                                   {&mSpareBombModel, EnvModel::Boss1},
+                                   {&mDropBombModel, EnvModel::Boss1}},
+                                  true, error, warnings);
+    ok = CacheAircraftSmoke(error, warnings) && ok;
     if (mGameType) {
         mDetachableParts.init(*mGameType);
         const char* const tags[kFins] = {"fin", "fin2"};
         CDeformableModelInstance* const fins[kFins] = {&mFinModelA, &mFinModelB};
         for (int i = 0; i < kFins; ++i) {
-            mDetachableParts.addPart().init(mDetachableParts, *fins[i], pos, bodyMatrix, tags[i], mBodyModel,
-                                            kFinHealth, &error, kPrinceSmoke, kPrinceSmoke, "SkyBigExplosion.qfx",
-                                            "SkyPibbetExplosion.qfx");
+            // The fins trail smoke alone, without the fire.
+            addAircraftPart(*fins[i], tags[i], kFinHealth, kAircraftSmoke, error);
         }
     }
-    if (mBodyModel.isModelLoaded()) {
-        setBoundingBox(mBodyModel.getGoodBoundingBox());
-    }
-    mFireTimer.setNumSecondsPerTrigger(kPrinceFirePeriod);
-    debugPrintf("%s successfully init'd\n", getName());
-    return ok;
+    return finishAircraftSetup(kPrinceFirePeriod, ok);
 }
 
 void VelbinSkyBossPrince::process(float dt) {

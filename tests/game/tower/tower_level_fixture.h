@@ -1,7 +1,8 @@
 // Tower levels written by the tower-level writer, loaded and set up as the game loads them, for the
-// tests of the tower and its platforms. The world (entity classes, game base, statistics, game
-// mode, difficulty, players, gravity, the scratch stack, the loaded environment) is put back after
-// each test.
+// tests of the tower and its platforms, and of the bosses and flocks that act on it (each with the
+// classes scope of its own tests). The world (entity classes, game base, statistics, game mode,
+// difficulty, players, gravity, the scratch stack, the loaded environment) is put back after each
+// test.
 #pragma once
 
 #include "engine/game/game.h"
@@ -26,10 +27,11 @@
 #include <utility>
 #include <vector>
 
-class CTowerLevelFixture : public ::testing::Test {
+// Scope: the entity classes' scope the tests need while a world lives.
+template <class Scope> class TTowerLevelFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        mWorld = std::make_unique<CTowerClassesScope>();
+        mWorld = std::make_unique<Scope>();
         mSavedMode = gGame->getGameMode();
         mSavedDifficulty = gGame->getDifficulty();
         mOwnWorld = !gPhysics->mWorld;
@@ -138,7 +140,7 @@ class CTowerLevelFixture : public ::testing::Test {
 
     std::unique_ptr<COneRoomLevel> mLevel;
     std::unique_ptr<VelbinGame> mGame;
-    std::unique_ptr<CTowerClassesScope> mWorld;
+    std::unique_ptr<Scope> mWorld;
     CGame::CurrentPlayerInfo mSavedPlayers[4];
     int mSavedMode = 0;
     int mSavedDifficulty = 1;
@@ -151,3 +153,5 @@ class CTowerLevelFixture : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> mLevelFiles;
     bool mOwnScratch = false;
 };
+
+using CTowerLevelFixture = TTowerLevelFixture<CTowerClassesScope>;

@@ -41,6 +41,13 @@ CRemoteHeap gKelvoCodeHeap;
 CRemoteHeap gKelvoDataHeap;
 float gKelvoZeroTimeSlice = 0.0f;
 
+const CRemoteHeap& kelvoCodeHeapForReports() {
+    return gKelvoCodeHeap;
+}
+const CRemoteHeap& kelvoDataHeapForReports() {
+    return gKelvoDataHeap;
+}
+
 namespace {
 
 // The memories live in the program image: script words hold their addresses, and the image

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CDialogDatabase;
+class CRemoteHeap;
 struct CDialogDatabaseEntry;
 
 constexpr int KELVO_MAX_EXPORTS = 4096;
@@ -224,3 +225,7 @@ int beginThread(int address, bool allowDuplicateFunction);
 
 // The code address of a native's proxy as the export table and call instruction hold it.
 uint32_t kelvoNativeAddress(KelvoNativeFunction proxy);
+
+// The code memory's heap (in words) and the data memory's (in bytes), for the heap reports.
+const CRemoteHeap& kelvoCodeHeapForReports();
+const CRemoteHeap& kelvoDataHeapForReports();

@@ -5,6 +5,8 @@
 #include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/ground/memory/remote_heap.h"
+#include "engine/ground/strings/string_heap.h"
 #include "engine/media/sound/sound_engine.h"
 #include "platform/dvd/dvd.h"
 #include "tests/engine/media/sound/sound_fixture.h"
@@ -88,6 +90,36 @@ TEST_F(SoundDeviceTest, ASecondAsynchronousLoadIsRefusedAndTheFirstRunsOn) {
     }
     EXPECT_EQ(buffer->getState(), kSampleBufferLoaded);
     EXPECT_EQ(std::memcmp(buffer->mData, CTempDisc::pattern(4096).data(), 4096), 0);
+    gAsyncLoadManager->kill();
+    killAsyncIO();
+}
+
+// A buffer given back keeps nothing of its last load: its request's file name would hold a fast
+// string for as long as the slot stays unused, one for each slot a level's streams went through.
+TEST_F(SoundDeviceTest, ABufferGivenBackKeepsNothingOfItsLastLoad) {
+    mDisc->add("sound/data.bin", CTempDisc::pattern(4096));
+    mDisc->mount();
+    initAsyncIO();
+    String::initFastHeap();
+    const int freeStrings = getFastStringHeap().mFreeBytes;
+    CSampleFormat f = adpcmFormat();
+    auto* buffer = static_cast<CWiiSampleBuffer*>(wiiSoundDevice.allocateSample(&f, 4096, false));
+    ASSERT_NE(buffer, nullptr);
+    SFileInfo file;
+    file.setName("sound", "data.bin");
+    SSampleAsyncLoadInfo info;
+    ASSERT_EQ(buffer->beginSampleLoad(&file, 0, 4096, 0, &info), eSampleLoad_Started);
+    for (int i = 0; i < 100 && buffer->getState() != kSampleBufferLoaded; ++i) {
+        gAsyncLoadManager->process();
+        DVDHostWaitIdle();
+    }
+    ASSERT_EQ(buffer->getState(), kSampleBufferLoaded);
+    file = SFileInfo();
+
+    wiiSoundDevice.releaseSample(buffer);
+    EXPECT_TRUE(buffer->mRequest.mFileName.isEmpty());
+    EXPECT_EQ(buffer->mRequest.mBuffer, nullptr);
+    EXPECT_EQ(getFastStringHeap().mFreeBytes, freeStrings);
     gAsyncLoadManager->kill();
     killAsyncIO();
 }

@@ -60,6 +60,7 @@ constexpr uint16_t kCodeSpareWord =
     kelvoInstructionWord(EKelvoOpcode(kKelvoOpcodeMask), eKelvoModeZero, eKelvoModeZero, eKelvoModeZero);
 alignas(16) KelvoExport ourExportStorage[KELVO_MAX_EXPORTS];
 alignas(16) uint16_t ourCodeStorage[KELVO_CODE_WORDS + kCodeSpareWords];
+static_assert(sizeof(ourCodeStorage[0]) == KELVO_CODE_WORD_BYTES, "the code heap's unit is one word");
 alignas(16) uint8_t ourDataStorage[KELVO_DATA_BYTES];
 alignas(16) KelvoThread ourThreadStorage[KELVO_MAX_THREADS];
 

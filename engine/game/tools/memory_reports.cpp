@@ -89,8 +89,9 @@ void logEngineHeapFigures() {
     auto line = [](const char* name, int freeBytes, int largest) {
         debugPrintf("Heap '%s': %d bytes free, largest free block %d bytes\n", name, freeBytes, largest);
     };
-    auto remote = [&line](const char* name, const CRemoteHeap* heap) {
-        line(name, heap ? heap->mFreeBytes : 0, heap ? heap->largestFreeBlock() : 0);
+    // `unit`: the bytes of one unit the heap counts in.
+    auto remote = [&line](const char* name, const CRemoteHeap* heap, int unit = 1) {
+        line(name, heap ? heap->mFreeBytes * unit : 0, heap ? heap->largestFreeBlock() * unit : 0);
     };
     for (int bank = 1; bank <= 2; ++bank) {
         int freeBytes = 0;
@@ -100,7 +101,7 @@ void logEngineHeapFigures() {
     }
     remote("codec", codecHeapForReports());
     remote("strings", &getFastStringHeap());
-    remote("script code", &kelvoCodeHeapForReports());
+    remote("script code", &kelvoCodeHeapForReports(), KELVO_CODE_WORD_BYTES);
     remote("script data", &kelvoDataHeapForReports());
     remote("sound samples", &CWiiSoundDevice::sampleHeap);
     remote("skinned vertices", &skeletalRenderCacheHeap());

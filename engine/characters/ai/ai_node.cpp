@@ -147,6 +147,17 @@ void CAINode::release(bool coolDown) {
     }
 }
 
+void CAINode::claim() {
+    mNodeState = kStateInUse;
+}
+
+void CAINode::giveBack(bool coolDown) {
+    if (mNodeState == kStateInUse) {
+        mNodeState = kStateFree;
+    }
+    release(coolDown);
+}
+
 void CAINode::callWithNodeAndCharacter(const CEventCommand& event, CCharacter* character, const char* text) {
     alignas(4) unsigned char block[kSignalArgSize];
     const uint32_t words[2] = {addressToWord(this), addressToWord(character)};

@@ -1,7 +1,8 @@
 // CAINode: an invisible spot in a level where a character can stand and play animations, be
 // prompted with a context text, and tell the level script that it arrived, signalled or
 // completed. The node says which characters may use it (by class, name pattern, heroes) and
-// stays unavailable while another character crowds it and for an idle time after a use.
+// stays unavailable while a character uses it or another crowds it, and for an idle time after a
+// use.
 #pragma once
 
 #include "engine/actors/actor.h"
@@ -40,6 +41,12 @@ class CAINode : public CActor {
     bool isAvailable(const CCharacter* character) const;
     // A node in use is left alone; otherwise freed at once or after idleTime.
     void release(bool coolDown);
+    // A character takes the node: in use (state 2), so that no one else can take it and no
+    // release but the user's own gives it up.
+    void claim();
+    // The user gives the node up: out of use, then released as release would (freed at once, or
+    // after idleTime).
+    void giveBack(bool coolDown);
     // The arrival event (when it names a function), with the node and the character.
     void arrivalNotify(CCharacter* character);
     void completionNotify(CCharacter* character);

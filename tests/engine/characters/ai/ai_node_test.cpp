@@ -151,6 +151,51 @@ TEST_F(AiNodeTest, ReleaseCoolsDownForTheIdleTimeOrFreesAtOnce) {
     }
 }
 
+// Two characters and one node: the first to use it holds it, whoever else asks and wherever the
+// user stands, until the user gives it back; a release from anyone else leaves it in use.
+TEST_F(AiNodeTest, ANodeInUseIsTakenByNoOneElseUntilItsUserGivesItBack) {
+    CWalker* first = make("first", kNodeAt);
+    CWalker* second = make("second", kNodeAt + CVector(10, 0, 0));
+    CAINode* n = node(kNodeAt, [](CAINode& a) {
+        a.allowedClasses = "*";
+        a.animationNames[0][0] = "bow";
+    });
+    ASSERT_TRUE(first && second && n) << mError;
+    buildLists();
+    ASSERT_TRUE(first->useNode(n));
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
+    EXPECT_EQ(first->mNode, n);
+    // The user stepping off the node crowds it no more: only the claim keeps the other off.
+    const CVector aside = kNodeAt + CVector(0, 0, -10);
+    first->setPos(&aside, nullptr);
+    EXPECT_FALSE(n->isAvailable(second));
+    EXPECT_FALSE(second->useNode(n));
+    EXPECT_EQ(second->mNode, nullptr);
+    n->release(false);
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse) << "a release that is not the user's";
+
+    struct SCase {
+        bool completed;
+        int state;
+        bool availableAtOnce;
+    };
+    for (const SCase& c : {SCase{false, CAINode::kStateFree, true}, SCase{true, CAINode::kStateCoolingDown, false}}) {
+        SCOPED_TRACE(c.completed ? "completed" : "left");
+        if (!first->mNode) {
+            ASSERT_TRUE(first->useNode(n));
+            first->setPos(&aside, nullptr);
+        }
+        first->releaseNode(c.completed);
+        EXPECT_EQ(first->mNode, nullptr);
+        EXPECT_EQ(n->mNodeState, c.state);
+        EXPECT_EQ(n->isAvailable(second), c.availableAtOnce);
+    }
+    n->process(n->idleTime);
+    ASSERT_TRUE(second->useNode(n)) << "free once its idle time has passed";
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
+    EXPECT_FALSE(first->useNode(n));
+}
+
 TEST_F(AiNodeTest, CharactersRaiseTheCompletionAndSignalEvents) {
     CWalker* w = make("user", CVector(50, 0, 60));
     CAINode* n = node();

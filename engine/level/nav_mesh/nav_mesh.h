@@ -263,6 +263,9 @@ class CNavMesh {
     void markCandidates(float minX, float minZ, float maxX, float maxZ) const;
     // The marked polygons in ascending order into mCandidates, the marks cleared; their number.
     int collectCandidates() const;
+    // Weighs the block's counts against the bytes the reader has left (when it can tell) and the
+    // component count against the polygons; false with the reader failed when one is too large.
+    static bool countsFitTheBytesLeft(CSetReader& in, int vertices, int polys, int components, int parts, int edges);
     bool readPolygon(CSetReader& in, SNavPoly& poly);
     bool readPart(CSetReader& in, SNavPartInfo& part);
     // Records a part whose switch or terrain changed.

@@ -68,13 +68,22 @@ void recordArrival(void* block) {
     theArrivals.emplace_back(words[0], kelvoStringChars(words[1]));
 }
 
-// The reached event's handler giving the next go-to, as a script would.
+// The reached event's handler giving the next go-to, as a script would, and what the go-to goal
+// and the controller held when it ran.
+struct SGoalAtArrival {
+    CActor* actor;
+    bool hasPoint;
+    int level;
+};
+std::vector<SGoalAtArrival> theGoalAtArrivals;
 CAiControllerBase* theNextGoToController = nullptr;
 CAiControllerBase::SCommand theNextGoTo;
 void recordArrivalAndGoOn(void* block) {
     recordArrival(block);
     if (CAiControllerBase* c = theNextGoToController) {
         theNextGoToController = nullptr;
+        const auto* goal = static_cast<const CGoToPointGoal*>(c->findGoal(eGoalGoToPoint));
+        theGoalAtArrivals.push_back({goal->mActor, goal->mHasPoint, c->mCommandLevel});
         c->setCommand(theNextGoTo);
     }
 }
@@ -467,36 +476,68 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(theArrivals[1].second, "");
 }
 
-// A go-to given as the last one completes, from the reached event's handler or later in the same
-// frame, sets out on its own route and completes there in its turn.
-TEST_F(AiControllerTest, AGoToGivenAsTheLastCompletesIsWalked) {
-    for (bool fromTheEvent : {true, false}) {
-        SCOPED_TRACE(fromTheEvent ? "from the reached event" : "after it, the same frame");
+// A go-to for the go-to in hand changes its data and nothing more: the goal is not entered again,
+// its route stays, and the command level keeps its value.
+TEST_F(AiControllerTest, AGoToForTheGoToInHandKeepsTheNewDataAndTheCommandLevel) {
+    CWalker* w = aiWalker("guard", CVector(50, 0, 50));
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    CAiControllerBase::SCommand first = goTo(CVector(50, 0, 70), false);
+    c.setCommand(first);
+    ASSERT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
+    ASSERT_EQ(c.mCommandLevel, CAiControllerBase::kLevelAi);
+    auto* goal = static_cast<CGoToPointGoal*>(c.getCurrentGoal());
+    CReportCapture report;
+    printNavigationAndAi();
+    CAiControllerBase::SCommand next = goTo(CVector(50, 0, 80), true);
+    c.setCommand(next);
+    EXPECT_EQ(goal->mDest.z, 80.0f) << "the data is the new command's";
+    EXPECT_EQ(c.mDestination.z, 70.0f) << "the route is the old one";
+    EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelAi) << "a script command does not raise it";
+    EXPECT_EQ(report.text().find("Entering Goal"), std::string::npos) << report.text();
+    EXPECT_EQ(report.text().find("Leaving Goal"), std::string::npos) << report.text();
+}
+
+// The reached event runs with the goal still holding its destination and the level already
+// given up; a go-to the handler gives the goal in hand is cleared with that destination, so the
+// goal has nothing left to do and gives way to idle in the next frame.
+TEST_F(AiControllerTest, TheReachedEventRunsBeforeTheGoalLetsItsDestinationGo) {
+    for (bool withActor : {true, false}) {
+        SCOPED_TRACE(withActor ? "to an actor" : "to a point");
         theArrivals.clear();
-        CWalker* w = aiWalker(fromTheEvent ? "guard" : "sentry", CVector(50, 0, 50));
-        ASSERT_NE(w, nullptr) << mError;
+        theGoalAtArrivals.clear();
+        CWalker* w = aiWalker(withActor ? "guard" : "sentry", CVector(50, 0, 50));
+        CWalker* post = make(withActor ? "post" : "stake", CVector(50, 0, 51));
+        CWalker* gate = make(withActor ? "gate" : "door", CVector(50, 0, 70));
+        ASSERT_TRUE(w && post && gate) << mError;
         CTestController& c = ai(w);
         w->mReachedRallyPointNameEvent.setFunctionAddress(kelvoNativeAddress(recordArrivalAndGoOn));
-        CAiControllerBase::SCommand first = goTo(CVector(50, 0, 51), true, 3.0f); // in reach at once
-        c.setCommand(first);
+        CAiControllerBase::SCommand go = goTo(CVector(50, 0, 51), true, 3.0f); // in reach at once
+        go.mActor = withActor ? post : nullptr;
+        c.setCommand(go);
         theNextGoTo = goTo(CVector(50, 0, 70), true);
-        theNextGoToController = fromTheEvent ? &c : nullptr;
+        theNextGoTo.mActor = withActor ? gate : nullptr;
+        theNextGoToController = &c;
         frame(w); // arrives
         frame(w); // completes
         ASSERT_EQ(theArrivals.size(), 1u);
-        if (!fromTheEvent) {
-            c.setCommand(theNextGoTo);
-        }
-        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
-        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
-        EXPECT_EQ(c.mDestination.z, 70.0f) << "on the new route";
+        ASSERT_EQ(theGoalAtArrivals.size(), 1u);
+        EXPECT_EQ(theGoalAtArrivals[0].actor, withActor ? post : nullptr);
+        EXPECT_EQ(theGoalAtArrivals[0].hasPoint, !withActor);
+        EXPECT_EQ(theGoalAtArrivals[0].level, CAiControllerBase::kLevelSelection);
+        auto* goal = static_cast<CGoToPointGoal*>(c.findGoal(eGoalGoToPoint));
+        EXPECT_EQ(goal->mActor, nullptr);
+        EXPECT_FALSE(goal->mHasPoint);
+        EXPECT_EQ(goal->mDest.z, 70.0f) << "the handler's data was written";
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelSelection);
+        EXPECT_EQ(goal->getDesirability(), 0.0f);
         frame(w);
-        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint) << "not given up for idle";
-        EXPECT_EQ(theArrivals.size(), 1u) << "not reached at the old point";
-        w->setPos(&theNextGoTo.mDest, nullptr);
-        frame(w); // arrives
-        frame(w); // completes
-        EXPECT_EQ(theArrivals.size(), 2u);
+        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalIdle);
+        // Once another goal holds, the next go-to sets out as any command does.
+        c.setCommand(theNextGoTo);
+        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
+        EXPECT_EQ(c.mDestination.z, 70.0f);
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
     }
     theNextGoToController = nullptr;
 }

@@ -466,7 +466,7 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(c.mCommandLevel, 0);
 
     // A point without an actor fires the same event with an empty name.
-    frame(w); // back to idle first
+    frame(w); // back to idle first: a command for the current goal would not enter it again
     EXPECT_EQ(c.getCurrentGoal()->mType, eGoalIdle);
     CAiControllerBase::SCommand point = goTo(CVector(50, 0, 52), true, 3.0f);
     c.setCommand(point);

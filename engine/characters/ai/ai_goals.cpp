@@ -67,6 +67,9 @@ void CAIGoal::notifyPathfindFailed(ESolveStatus status) {
                                   nullptr, 0.0f);
         if (poly) {
             c.passNearPoint(found, 1.0f, false, "CAIGoal::notifyPathfindFailed");
+            if (c.mFlying && c.mFlightController) {
+                c.mWaypoint = found; // the destination itself: whether it is reached is the flight's to tell
+            }
             c.mNavStatus = ePathfindingInRoute;
         } else if (status == eSolveNoStartPoly) {
             debugTextFunc(DEBUG_CHANNEL_NAVIGATION, "CAIGoal::notifyPathfindFailed",

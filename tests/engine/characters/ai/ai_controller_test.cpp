@@ -649,6 +649,61 @@ TEST_F(AiControllerTest, InFlightModeTheFlightControllerAnswers) {
     c.mFlightController = nullptr;
 }
 
+// A search that found no start polygon sends the character to the nearest polygon within 20 ft;
+// a flight with its controller takes that point as its waypoint too. Nothing near: the line, for
+// a start alone.
+TEST_F(AiControllerTest, AFailedSearchSendsTheCharacterBackOntoTheMesh) {
+    CWalker* w = aiWalker("bird", CVector(30, 0, 55)); // in the gap, 5 ft from the mesh either side
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    CFlightController f(w);
+    const CVector farOff(50, 0, 150);
+    const CVector sentinel(-7, -7, -7);
+    struct SCase {
+        const char* what;
+        ESolveStatus status;
+        bool flying, flightController, far;
+        bool waypointIsTheFoundPoint;
+        const char* line;
+    } cases[] = {
+        {"walking", eSolveNoStartPoly, false, false, false, false, nullptr},
+        {"flying", eSolveNoStartPoly, true, true, false, true, nullptr},
+        {"flying, neither end", eSolveNoStartAndGoalPoly, true, true, false, true, nullptr},
+        {"flying without a flight controller", eSolveNoStartPoly, true, false, false, false, nullptr},
+        {"nothing near", eSolveNoStartPoly, false, false, true, false, "[bird] Failed: Goal callback failed"},
+        {"nothing near either end", eSolveNoStartAndGoalPoly, false, false, true, false, nullptr},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CVector at = k.far ? farOff : CVector(30, 0, 55);
+        w->setPos(&at, nullptr);
+        c.mFlying = k.flying;
+        c.mFlightController = k.flightController ? &f : nullptr;
+        c.mNavigationMode = k.flightController ? 1 : 0;
+        c.mDestination = c.mWaypoint = sentinel;
+        c.mNavStatus = ePathfindingFailure;
+        CReportCapture report;
+        printNavigationAndAi();
+        c.getCurrentGoal()->notifyPathfindFailed(k.status);
+        if (k.far) {
+            EXPECT_EQ(c.mDestination, sentinel);
+            EXPECT_EQ(c.mNavStatus, ePathfindingFailure);
+        } else {
+            EXPECT_NEAR(c.mDestination.x, 30.0f, 1e-3f);
+            EXPECT_TRUE(std::fabs(c.mDestination.z - 50.0f) < 1e-3f || std::fabs(c.mDestination.z - 60.0f) < 1e-3f)
+                << c.mDestination.z << ": on the mesh's edge beside the gap";
+            EXPECT_EQ(c.mArrivalTolerance, 1.0f);
+            EXPECT_EQ(c.mNavStatus, ePathfindingInRoute);
+        }
+        EXPECT_EQ(c.mWaypoint, k.waypointIsTheFoundPoint ? c.mDestination : sentinel);
+        EXPECT_EQ(report.text().find("Goal callback failed") != std::string::npos, k.line != nullptr) << report.text();
+        if (k.line) {
+            EXPECT_NE(report.text().find(k.line), std::string::npos) << report.text();
+        }
+    }
+    c.mFlightController = nullptr;
+}
+
 // ---- The character's AI natives ---------------------------------------------------------------
 
 TEST_F(AiControllerTest, TheCharactersNativesCommandItsController) {

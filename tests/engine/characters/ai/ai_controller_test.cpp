@@ -873,6 +873,43 @@ TEST_F(AiControllerTest, EachDebugSwitchIsRegisteredAndShowsTheTextAndThePath) {
     }
 }
 
+// In play the text comes with the character's drawing: a character the AI drives adds its
+// controller's lines while a switch is on, and none while all are off or a player drives it.
+TEST_F(AiControllerTest, DrawingAnAICharacterAddsItsDebugTextWhileASwitchIsOn) {
+    SDebugSwitchesOff off;
+    // Without a model: the figure has nothing to draw, and the text is what is looked at.
+    CWalker* w = make("guard", CVector(85, 0, 30), [this](CWalker& c) {
+        c.modelInstance.setModelName("");
+        mControllers.emplace_back(new CTestController(&c));
+        c.mAiController = mControllers.back().get();
+    });
+    ASSERT_NE(w, nullptr) << mError;
+    ASSERT_FALSE(w->modelInstance.isModelLoaded());
+    auto textsOf = [](const CDisplayList& list) {
+        std::vector<std::string> texts;
+        for (int n = 0; n < list.numNodes2D; ++n) {
+            texts.push_back(static_cast<const CDisplayListPrim_Text3DPos*>(list.nodes2D[n].userData)->mText);
+        }
+        return texts;
+    };
+    struct SCase {
+        bool switchOn, aiDrives, text;
+    } cases[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(std::string(k.switchOn ? "switch on" : "switches off") + (k.aiDrives ? ", AI" : ", player"));
+        sGVarRenderDebugAiGoalsFlag = k.switchOn;
+        w->mAiControlled = k.aiDrives;
+        CDisplayList list;
+        w->addToDisplayList(list);
+        const std::vector<std::string> texts = textsOf(list);
+        EXPECT_EQ(!texts.empty() && texts[0] == "Pos: 85, 0, 30\n", k.text) << (texts.empty() ? "" : texts[0]);
+        EXPECT_EQ(list.instanceDepth, 0);
+        gEd->clearQueuedRenderCalls();
+    }
+    sGVarRenderDebugAiGoalsFlag = false;
+    w->mAiControlled = true;
+}
+
 // The simple avoidance's probes, each a sphere where it ends and a line along it: red for the
 // blocked forward probe, green for the right attempt taken, blue for the left one, white for an
 // attempt that hit something; nothing while every switch is off.

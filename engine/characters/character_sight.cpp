@@ -163,7 +163,7 @@ bool CCharacter::useNode(CAINode* node) {
         return false; // the slots that have animations come later: there is nothing to start with
     }
     // Taken before the arrival's script runs: nothing it starts can hand the node to another.
-    node->claim();
+    node->claim(this);
     mNode = node;
     mNodeActor = node;
     node->arrivalNotify(this);

@@ -7,6 +7,7 @@
 
 #include "engine/actors/actor.h"
 #include "engine/actors/entity_class_registry.h"
+#include "engine/actors/entity_handle.h"
 #include "engine/actors/eventobj.h"
 #include "engine/ground/strings/kstring.h"
 
@@ -43,7 +44,7 @@ class CAINode : public CActor {
     void release(bool coolDown);
     // A character takes the node: in use (state 2), so that no one else can take it and no
     // release but the user's own gives it up.
-    void claim();
+    void claim(CCharacter* user);
     // The user gives the node up: out of use, then released as release would (freed at once, or
     // after idleTime).
     void giveBack(bool coolDown);
@@ -81,6 +82,9 @@ class CAINode : public CActor {
     int mNextAni;
     int numAnis;
     String animationNames[kMaxAnis][kNamesPerAni];
+    // The character that claimed the node (state 2). A user that is gone, or that let the node
+    // go without giving it back (its set-up starting afresh), frees it at the node's next frame.
+    CEntityHandle<CCharacter> mUser;
 
   private:
     void callWithNodeAndCharacter(const CEventCommand& event, CCharacter* character, const char* text);

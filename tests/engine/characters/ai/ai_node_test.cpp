@@ -1,6 +1,7 @@
 // Interaction nodes among walkers in the written room: who may use a node (class, name, heroes,
 // crowding), its cooling down and release, the script events it raises for characters, the
 // animation slots, and the animation-name block of level text.
+#include "engine/actors/level_actors.h"
 #include "engine/characters/ai/ai_node.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/text/reader.h"
@@ -194,6 +195,39 @@ TEST_F(AiNodeTest, ANodeInUseIsTakenByNoOneElseUntilItsUserGivesItBack) {
     ASSERT_TRUE(second->useNode(n)) << "free once its idle time has passed";
     EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
     EXPECT_FALSE(first->useNode(n));
+}
+
+// A node whose user is gone, or let it go without giving it back, is free at its next frame; one
+// put in use by other means stays in use.
+TEST_F(AiNodeTest, ANodeWhoseUserIsGoneIsFreedAtItsNextFrame) {
+    CWalker* keeper = make("keeper", kNodeAt + CVector(10, 0, 0));
+    CAINode* n = node(kNodeAt, [](CAINode& a) {
+        a.allowedClasses = "*";
+        a.animationNames[0][0] = "bow";
+    });
+    ASSERT_TRUE(keeper && n) << mError;
+    buildLists();
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the user removed" : "the user starting afresh");
+        CWalker* user = make(removed ? "gone" : "reset", kNodeAt + CVector(0, 0, -10));
+        ASSERT_NE(user, nullptr) << mError;
+        ASSERT_TRUE(user->useNode(n));
+        n->process(0.1f);
+        EXPECT_EQ(n->mNodeState, CAINode::kStateInUse) << "held while its user holds it";
+        if (removed) {
+            removeActorFromList(user);
+            delete user;
+        } else {
+            user->mNode = nullptr;
+        }
+        EXPECT_FALSE(n->isAvailable(keeper));
+        n->process(0.1f);
+        EXPECT_EQ(n->mNodeState, CAINode::kStateFree);
+        EXPECT_TRUE(n->isAvailable(keeper));
+    }
+    n->mNodeState = CAINode::kStateInUse;
+    n->process(1.0f);
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
 }
 
 TEST_F(AiNodeTest, CharactersRaiseTheCompletionAndSignalEvents) {

@@ -252,11 +252,15 @@ TEST_F(NavMeshLoad, FlippedBitsAreRefusedOrGiveAMeshWhoseLinksHold) {
 
 // The generated mesh's block, its version word dropped, with the edge count (the fifth word) set
 // to `edges`: the fuzzing round's slow input had 1,200,000 in a block of 1,440 bytes.
+void setWord(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + size_t(i)] = char(value >> (8 * i));
+    }
+}
+
 std::string generatedBlockWithEdges(uint32_t edges) {
     std::string block = writeNavMeshBlock(generatedNavMesh(4, 3, 3.0f, 0.1f, 7)).substr(4);
-    for (int i = 0; i < 4; ++i) {
-        block[size_t(16 + i)] = char(edges >> (8 * i));
-    }
+    setWord(block, 16, edges);
     return block;
 }
 
@@ -280,9 +284,7 @@ TEST_F(NavMeshLoad, ACountPastTheBytesLeftIsTheEndOfTheDataFoundBeforeAllocating
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string block = whole;
-        for (int i = 0; i < 4; ++i) {
-            block[size_t(4 + 4 * c.word + i)] = char(c.value >> (8 * i));
-        }
+        setWord(block, size_t(4 + 4 * c.word), c.value);
         CReportCapture report;
         std::string message;
         EXPECT_FALSE(loadBlock(block, &message));

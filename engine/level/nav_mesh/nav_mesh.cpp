@@ -269,6 +269,22 @@ bool CNavMesh::readPart(CSetReader& in, SNavPartInfo& part) {
     return in.ok();
 }
 
+bool CNavMesh::countsFitTheBytesLeft(CSetReader& in, int vertices, int polys, int components, int parts, int edges) {
+    // Every record at its least: a vertex, a polygon of three corners, a part without spawn
+    // rules, an edge record. Records that would run past the data are the data's end, found
+    // before anything is allocated for them rather than after.
+    const int left = in.remaining();
+    if (left >= 0) {
+        const long long needed = 12LL * vertices + (56LL + 12LL * 3) * polys + 16LL * parts + 28LL * edges;
+        if (needed > left) {
+            return in.endOfData();
+        }
+    }
+    // Components have no record of their own; each holds one polygon at least.
+    in.checkCount("navigation component", components, polys);
+    return in.ok();
+}
+
 bool CNavMesh::loadBinary(CSetReader& in) {
     const int vertices = in.count("navigation vertex", INT_MAX);
     const int polys = in.count("navigation polygon", INT_MAX);
@@ -282,6 +298,10 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     if (vertices == 0 && polys == 0) {
         empty();
         return true;
+    }
+    if (!countsFitTheBytesLeft(in, vertices, polys, components, parts, edges)) {
+        empty();
+        return false;
     }
     bool ok = initializeMemory(vertices, polys, components);
     if (ok) {
@@ -320,7 +340,7 @@ bool CNavMesh::loadBinary(CSetReader& in) {
             return in.fail("Not enough memory for %d navigation edges", edges);
         }
         mEdgeCapacity = edges;
-        for (int i = 0; i < edges; ++i) {
+        for (int i = 0; in.ok() && i < edges; ++i) {
             for (int m = 0; m < kNavTerrainMasks; ++m) {
                 mEdges[i].mStoredClearance[m] = in.f32();
                 setCurrentClearance(&mEdges[i], m + 1, mEdges[i].mStoredClearance[m]);

@@ -173,6 +173,12 @@ class CNavMesh {
     bool findTerminalEdgesInBox(STerminalEdgeQuery* query) const;
     bool findClosestPointOnTerminalEdges(const STerminalEdgeQuery* query, const CVector& point, float maxDistance,
                                          CVector* outPoint, float* outDistanceSq) const;
+    // For each of the `count` points in turn: starts[k] = out's count, then appends, in order,
+    // the query's walls whose boxes lie within `reach` of point k in x-z (a point that is not a
+    // number lies within reach of every wall, as a wall's own test finds); starts[count] = the
+    // count at the end.
+    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector* points, int count, float reach,
+                                Array<int32_t>& out, int32_t* starts);
     // Sets a record's current clearance for mask m (1 .. 7), and the search's copy when the
     // record is one of the mesh's own.
     void setCurrentClearance(SNavEdge* edge, int m, float value);
@@ -250,11 +256,6 @@ class CNavMesh {
     // order, when it is null).
     bool closestPointOnEdges(const STerminalEdgeQuery* query, const int32_t* subset, int count, const CVector& point,
                              float maxDistance, CVector* outPoint, float* outDistanceSq) const;
-    // For each of the `count` points in turn: starts[k] = out's count, then appends, in order,
-    // the query's walls whose boxes lie within `reach` of point k in x-z; starts[count] = the
-    // count at the end.
-    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector* points, int count, float reach,
-                                Array<int32_t>& out, int32_t* starts);
     // The grid column (or row) holding v, clamped to the grid.
     int cellOf(float v, float origin, int count) const;
     // Marks the polygons whose cells meet the x-z range (every polygon for a range that is not
@@ -262,6 +263,9 @@ class CNavMesh {
     void markCandidates(float minX, float minZ, float maxX, float maxZ) const;
     // The marked polygons in ascending order into mCandidates, the marks cleared; their number.
     int collectCandidates() const;
+    // Weighs the block's counts against the bytes the reader has left (when it can tell) and the
+    // component count against the polygons; false with the reader failed when one is too large.
+    static bool countsFitTheBytesLeft(CSetReader& in, int vertices, int polys, int components, int parts, int edges);
     bool readPolygon(CSetReader& in, SNavPoly& poly);
     bool readPart(CSetReader& in, SNavPartInfo& part);
     // Records a part whose switch or terrain changed.

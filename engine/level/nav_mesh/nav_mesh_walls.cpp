@@ -230,6 +230,11 @@ void gatherWallsNearPoints(const float* rows, int stride, int walls, const CVect
             for (int l = 0; l < kWallLanes; ++l) {
                 bits |= uint32_t(near[l] & 1) << l;
             }
+            // The padding's boxes are out of reach of every number, but not of a point that is
+            // none: only lanes that hold a wall may pass.
+            if (walls - i < kWallLanes) {
+                bits &= (1u << (walls - i)) - 1u;
+            }
             for (; bits; bits &= bits - 1) {
                 out.add(i + __builtin_ctz(bits));
             }

@@ -190,7 +190,12 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
         if (!isEarlyRevision()) {
             playStackLandedSound(m.stack(stack).mCount);
         }
-        m.stack(stack).mPlatformEventFlag = true;
+        // The catch marks the stack that holds the slot now too: the one it merged into, if any.
+        VelbinStack& caught = m.stack(stack);
+        caught.mPlatformEventFlag = true;
+        if (caught.mState == VelbinStack::eStackMerging && VelbinStackMgr::isIndex(caught.mParent)) {
+            m.stack(caught.mParent).mPlatformEventFlag = true;
+        }
         gVelbinEvents.triggerEvent(
             event(eVelbinEventReturnToChute, player(), mOwnerTower->curSelectedPlatform(), 0, 0, 2), false);
         return;

@@ -415,12 +415,12 @@ int CGame::getControllerIndexWithPlayer(int slot) const {
 }
 
 void CGame::resetFirstPlayerController(int excluded) {
-    // The first qualifying slot in table order, as the name says and the callers take it.
+    // The last qualifying slot in table order, not the first: with slots 0 and 3 qualifying the
+    // first player is slot 3's.
     mFirstPlayerController = -1;
     for (const CurrentPlayerInfo& info : mCurrentPlayerInfo) {
         if (info.mController != -1 && info.mController != excluded && validProfile(info.mProfile)) {
             mFirstPlayerController = info.mController;
-            return;
         }
     }
 }

@@ -17,6 +17,9 @@ TEST(SampleFrontEndRun, PowerOnShowsTheSplashAndComesToTheTitleMissingNoFile) {
     expectInOrder(run.log, {"CGame::init {", "VelbinSplashScreen ctor()", "Global Assets loaded ok!",
                             "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
+    // The menu music's base track, the first cue of the definitions, is cached before it starts.
+    EXPECT_EQ(run.log.find("Can not play sample"), std::string::npos)
+        << run.log.substr(run.log.find("Can not play sample"), 120);
     expectLooksLikeGolden(frameImage(run, 300), "front_end_splash");
     expectLooksLikeGolden(frameImage(run, 1200), "front_end_title");
 }

@@ -112,13 +112,18 @@ std::string loadTexture(const std::string& path) {
 // texture cache loads it, and the first that fails fails the package.
 std::string thePackageFault;
 
-void checkPackageTexture(int, const char* name, CInStream& stream) {
+bool checkPackageTexture(int, const char* name, CInStream& stream, String& error) {
     STextureEntry entry{};
     const bool ok = entry.loadOptimized(name, stream, false, false);
     entry.empty();
-    if (!ok && thePackageFault.empty()) {
-        thePackageFault = std::string("its texture ") + name + " does not load: " + refused(String());
+    if (!ok) {
+        const std::string fault = std::string("its texture ") + name + " does not load: " + refused(String());
+        if (thePackageFault.empty()) {
+            thePackageFault = fault;
+        }
+        error = fault.c_str();
     }
+    return ok;
 }
 
 std::string loadPackage(const std::string& path) {

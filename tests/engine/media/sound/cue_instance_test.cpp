@@ -350,7 +350,8 @@ TEST_F(CueInstanceTest, ADemandSampleWhoseFileLacksItsDataDoesNotPlay) {
         }
         const std::string chunk = sampleChunkBytes(sineTone(1000.0, 8000.0, 16000));
         CInStreamMemory stream(chunk.data(), int(chunk.size()));
-        CSoundEngine::packageHandler_dsmp(int(chunk.size()), "demand", stream);
+        String refusal;
+        CSoundEngine::packageHandler_dsmp(int(chunk.size()), "demand", stream, refusal);
         HSound d = cached("d");
         CReportCapture capture;
         HSoundInstance h = d.start(nullptr, nullptr, 0, false);

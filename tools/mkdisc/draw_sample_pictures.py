@@ -839,6 +839,17 @@ MAP_AREAS = (  # page, name, land colour, name's point, polygon, highlight: pict
 )
 
 
+def area_shape(points):
+    """An area's land: its pointer region, but a region that is a box (the space page's bodies and
+    the links between the pages) is the round body inside it."""
+    xs, ys = points[0::2], points[1::2]
+    if len(points) == 8 and len(set(xs)) == 2 and len(set(ys)) == 2:
+        cx, cy = (min(xs) + max(xs)) / 2.0, (min(ys) + max(ys)) / 2.0
+        rx, ry = (max(xs) - min(xs)) / 2.0, (max(ys) - min(ys)) / 2.0
+        return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+    return polygon(points)
+
+
 def polygon(points):
     pts = [(points[i], points[i + 1]) for i in range(0, len(points), 2)]
 
@@ -866,15 +877,20 @@ def map_page(page, sky, sea):
     for k in range(0, size, 32):  # a faint grid of latitude lines
         for x in range(size):
             c.put(x, k, (255, 255, 255, 255), 0.06)
+    seed = 7
+    for _ in range(90 if page == 1 else 0):  # the space page's stars, the same every time
+        seed = (seed * 1103515245 + 12345) % 2 ** 31
+        x, y = seed % size, (seed // size) % size
+        c.put(x, y, (255, 255, 230, 255), 0.5 + (seed % 5) / 10.0)
     for area_page, name, land, point, poly, _ in MAP_AREAS:
         if area_page != page:
             continue
         scaled = [v * (sx if i % 2 == 0 else sy) for i, v in enumerate(poly)]
         xs, ys = scaled[0::2], scaled[1::2]
-        shade_within(c, tuple(min(255, v + 50) for v in land) + (255,), polygon(scaled), min(xs) - 3, min(ys) - 3,
+        shade_within(c, tuple(min(255, v + 50) for v in land) + (255,), area_shape(scaled), min(xs) - 3, min(ys) - 3,
                      max(xs) + 3, max(ys) + 3)
         inset = [(v - m) * 0.92 + m for v, m in zip(scaled, [sum(xs) / len(xs), sum(ys) / len(ys)] * (len(xs)))]
-        shade_within(c, land + (255,), polygon(inset), min(xs), min(ys), max(xs), max(ys))
+        shade_within(c, land + (255,), area_shape(inset), min(xs), min(ys), max(xs), max(ys))
         # the name under its point (the path marker and the player's icon sit on the path's point)
         px, py = point[0] * sx, point[1] * sy
         words(c, name, px, py + 14, 1.5, (255, 250, 225, 255), outline=(25, 20, 40, 255), weight=1.2)
@@ -894,7 +910,7 @@ def area_highlights():
         xs, ys = scaled[0::2], scaled[1::2]
         c = Canvas(w, h)
         tint = tuple(round(255 - (255 - v) * 0.35) for v in land)
-        shade_within(c, tint + (200,), polygon(scaled), min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1)
+        shade_within(c, tint + (200,), area_shape(scaled), min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1)
         out["art/ui/" + name] = c
     return out
 

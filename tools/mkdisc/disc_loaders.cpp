@@ -634,7 +634,8 @@ std::string loadMovie(const std::string& path) {
 }
 
 // The home menu's data files: the engine reads each whole when the menu opens; what they hold is
-// the platform menu's, which reads none of them.
+// the platform menu's, which reads its words from the configuration and nothing of the others
+// (platform/hbm/README.md).
 std::string loadHomeMenuFile(const std::string& path) {
     CInStreamFile file;
     if (!file.open(discName(path).c_str(), eFileModeBinary)) {

@@ -204,6 +204,10 @@ void bindEfb() {
     }
 }
 
+unsigned efbColourTexture() {
+    return ourColor;
+}
+
 void resetGLState() {
     ourGL.valid = false;
     ourGL.efbBound = false;
@@ -418,8 +422,10 @@ using namespace gxhost;
 GXFifoObj* GXInit(void* base, uint32_t size) {
     ensureContext();
     submitDraws(); // drawn under the state about to be reset
+    // A GPU set up again keeps no texture copy that has not reached memory.
+    forgetTextureCopies(nullptr, 0, false);
     OSHostAddTimeHook(timeHook);
-    OSHostSetFlushHook(markStale);
+    OSHostSetFlushHook(processorWrote);
     std::memset(&gState, 0, sizeof(gState));
     SState& s = gState;
     for (float* m : s.posMtx) {
@@ -601,7 +607,7 @@ void GXDrawDone() {
     if (gHasContext) {
         OSHostAllocScope host;
         submitDraws();
-        finishCopies(nullptr, 0);
+        finishDisplayCopies(nullptr, 0);
     }
     GXHostPoll();
 }
@@ -788,7 +794,7 @@ void GXCopyDisp(void* dest, bool clear) {
     copyDisplay(dest, clear);
 }
 void GXCopyTex(void* dest, bool clear) {
-    copyTextureToMemory(dest, clear);
+    copyTexture(dest, clear);
 }
 
 namespace gxhost {
@@ -849,4 +855,5 @@ void GXHostEndDirectGL() {
     using namespace gxhost;
     resetGLState();
     forgetCurrentProgram();
+    forgetVertexArray();
 }

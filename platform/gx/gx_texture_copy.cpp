@@ -1,0 +1,385 @@
+// Copies of the EFB into textures (GXCopyTex), kept on the GPU. The copy is drawn into a GL
+// texture that holds the texels a decode of the copied bytes would give, and textures loaded
+// from the copy's memory, at its size and in its format, are drawn from that texture directly.
+// The copy reaches memory only when something reads the memory itself: a texture of another
+// size or format over it, a display copy over it, or a reader on the processor that says so
+// (GXHostFinishCopies). Reading the frame back, encoding it and decoding it again cost the
+// harbour's render textures an eighth of the game thread, and left llvmpipe's threads idle at
+// every copy.
+#define GL_GLEXT_PROTOTYPES
+#include "platform/gx/gx_internal.h"
+#include "platform/os/os_alloc.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace gxhost {
+namespace {
+
+// A copy drawn into a texture of its own.
+struct SKeptCopy {
+    uint8_t* dest;
+    uint32_t bytes;    // the level's bytes in memory
+    int width, height; // the destination's size: the texture's
+    int format;
+    GLuint texture;
+    GLint internal; // GL_RGB8 for a blitted RGBA8 copy (alpha reads as one), else GL_RGBA8
+    bool pending;   // its texels are on the GPU and not yet in memory
+    // A later copy wrote part of its memory: the memory is no longer this copy's texels alone,
+    // so its texture is not drawn from; it still lands (before the later one) when read.
+    bool overlapped;
+    uint64_t order; // copies are landed in the order they were taken
+    // Words of the memory as it was when the copy was taken, one every kSampleStep bytes: memory
+    // that differs when the copy would land was written by the processor since (memory freed
+    // and used again), and keeps what it was given.
+    std::vector<uint32_t> sample;
+    STexParams params;
+};
+
+constexpr uint32_t kSampleStep = 256;
+
+void takeSample(const uint8_t* memory, uint32_t bytes, std::vector<uint32_t>& sample) {
+    sample.resize(bytes / kSampleStep);
+    for (size_t i = 0; i < sample.size(); ++i) {
+        std::memcpy(&sample[i], memory + i * kSampleStep, 4);
+    }
+}
+
+bool sampleHolds(const uint8_t* memory, const std::vector<uint32_t>& sample) {
+    for (size_t i = 0; i < sample.size(); ++i) {
+        if (std::memcmp(&sample[i], memory + i * kSampleStep, 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct STexCopies {
+    std::vector<SKeptCopy> list; // textures reused once their copy is gone
+    GLuint drawFbo = 0, readFbo = 0;
+    GLuint program = 0, vao = 0;
+    GLint source = -1, format = -1, halve = -1, efb = -1;
+    uint64_t taken = 0;
+    std::vector<uint8_t> rgba;
+    std::vector<SKeptCopy*> landing;
+};
+STexCopies* ourTexCopies = nullptr;
+
+STexCopies& texCopies() {
+    if (!ourTexCopies) {
+        ourTexCopies = new STexCopies();
+    }
+    return *ourTexCopies;
+}
+
+// The formats the conversion pass writes, as its uFormat.
+int passFormat(int format) {
+    switch (format) {
+    case GX_TF_RGBA8:
+        return 0;
+    case GX_TF_RGB565:
+        return 1;
+    case GX_TF_RGB5A3:
+        return 2;
+    case GX_TF_IA8:
+        return 3;
+    case GX_TF_I8:
+        return 4;
+    case GX_TF_I4:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+// Each texel as the processor's encoding and the texture decode would make it from the EFB's
+// bytes, in integers: the same texels, bit for bit, as a copy through memory.
+const char* kCopyVertex = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uEfb;
+uniform ivec4 uSource; // the rectangle's corner in the EFB; the image's size in the texture
+uniform int uFormat;
+uniform bool uHalve;
+out vec4 fragColor;
+ivec3 efb(ivec2 p) {
+    return ivec3(texelFetch(uEfb, p, 0).rgb * 255.0 + 0.5);
+}
+void main() {
+    ivec2 t = ivec2(gl_FragCoord.xy);
+    ivec3 c = ivec3(0);
+    if (t.x < uSource.z && t.y < uSource.w) {
+        if (uHalve) {
+            ivec2 p = uSource.xy + 2 * t;
+            c = (efb(p) + efb(p + ivec2(1, 0)) + efb(p + ivec2(0, 1)) + efb(p + ivec2(1, 1))) / 4;
+        } else {
+            c = efb(uSource.xy + t);
+        }
+    }
+    int i = (c.r * 77 + c.g * 150 + c.b * 29) >> 8;
+    ivec4 o;
+    if (uFormat == 1) {
+        o = ivec4((c.r >> 3) * 255 / 31, (c.g >> 2) * 255 / 63, (c.b >> 3) * 255 / 31, 255);
+    } else if (uFormat == 2) {
+        o = ivec4((c >> 3) * 255 / 31, 255);
+    } else if (uFormat == 3) {
+        o = ivec4(i, i, i, 255);
+    } else if (uFormat == 4) {
+        o = ivec4(i);
+    } else if (uFormat == 5) {
+        o = ivec4((i >> 4) * 17);
+    } else {
+        o = ivec4(c, 255);
+    }
+    fragColor = vec4(o) / 255.0;
+}
+)";
+
+bool keptOverlaps(const SKeptCopy& k, const uint8_t* lo, const uint8_t* hi) {
+    return k.dest < hi && lo < k.dest + k.bytes;
+}
+
+bool keptWithin(const SKeptCopy& k, const uint8_t* lo, const uint8_t* hi) {
+    return lo <= k.dest && k.dest + k.bytes <= hi;
+}
+
+// The texture for a copy into `dest`: the one its last copy there used where it fits, so that a
+// copy taken every frame draws into the same texture.
+SKeptCopy& keptFor(uint8_t* dest, int width, int height, int format, GLint internal) {
+    STexCopies& c = texCopies();
+    SKeptCopy* kept = nullptr;
+    for (SKeptCopy& k : c.list) {
+        if (!k.pending && k.dest == dest && k.width == width && k.height == height && k.internal == internal) {
+            kept = &k;
+            break;
+        }
+    }
+    for (size_t i = 0; !kept && i < c.list.size(); ++i) {
+        if (!c.list[i].pending) {
+            kept = &c.list[i];
+        }
+    }
+    if (!kept) {
+        c.list.push_back(SKeptCopy{});
+        kept = &c.list.back();
+        glGenTextures(1, &kept->texture);
+    }
+    if (kept->width != width || kept->height != height || kept->internal != internal) {
+        glBindTexture(GL_TEXTURE_2D, kept->texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        kept->params = STexParams{};
+    }
+    kept->dest = dest;
+    kept->width = width;
+    kept->height = height;
+    kept->format = format;
+    kept->internal = internal;
+    kept->bytes = levelBytes(width, height, format);
+    return *kept;
+}
+
+void buildProgram(STexCopies& c) {
+    c.program = linkProgram(kCopyVertex, kCopyFragment);
+    c.source = glGetUniformLocation(c.program, "uSource");
+    c.format = glGetUniformLocation(c.program, "uFormat");
+    c.halve = glGetUniformLocation(c.program, "uHalve");
+    c.efb = glGetUniformLocation(c.program, "uEfb");
+    glGenVertexArrays(1, &c.vao);
+}
+
+// Draws the copy's texels into its texture: a blit where the bytes are the EFB's own (RGBA8,
+// full size), else the conversion pass.
+void drawCopy(const SKeptCopy& k, const int* src, int imageW, int imageH, bool halve) {
+    STexCopies& c = texCopies();
+    if (!c.drawFbo) {
+        glGenFramebuffers(1, &c.drawFbo);
+    }
+    bindEfb();
+    landFills();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.drawFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, k.texture, 0);
+    resetGLState(); // the draw framebuffer, scissor, masks and program change behind the cache
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (k.internal == GL_RGB8) {
+        if (imageW < k.width || imageH < k.height) {
+            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            glClearBufferfv(GL_COLOR, 0, black);
+        }
+        const int cols = std::min(imageW, k.width), rows = std::min(imageH, k.height);
+        glBlitFramebuffer(src[0], src[1], src[0] + cols, src[1] + rows, 0, 0, cols, rows, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    } else {
+        if (!c.program) {
+            buildProgram(c);
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_COLOR_LOGIC_OP);
+        glViewport(0, 0, k.width, k.height);
+        glUseProgram(c.program);
+        forgetCurrentProgram();
+        glActiveTexture(GL_TEXTURE0);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, efbColourTexture());
+        glUniform1i(c.efb, 0);
+        glUniform4i(c.source, src[0], src[1], imageW, imageH);
+        glUniform1i(c.format, passFormat(k.format));
+        glUniform1i(c.halve, halve ? 1 : 0);
+        glBindVertexArray(c.vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound)); // what the unit held for GX's draws
+        forgetVertexArray();
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    resetGLState();
+}
+
+// Reads a kept copy's texels back and writes them into its memory in its format.
+void land(SKeptCopy& k) {
+    k.pending = false;
+    STexCopies& c = texCopies();
+    if (!c.readFbo) {
+        glGenFramebuffers(1, &c.readFbo);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, k.texture, 0);
+    c.rgba.resize(size_t(k.width) * size_t(k.height) * 4);
+    glReadPixels(0, 0, k.width, k.height, GL_RGBA, GL_UNSIGNED_BYTE, c.rgba.data());
+    ++gCounts.readBacks;
+    resetGLState(); // the EFB is bound for reading again at the next draw
+    // The texels are those the bytes decode to, so that encoding them gives the bytes.
+    std::memset(k.dest, 0, k.bytes);
+    encodeTexels(c.rgba.data(), k.width, k.height, k.format, k.dest);
+}
+
+} // namespace
+
+bool copyTextureOnGPU(uint8_t* dest, bool clear) {
+    const SState& s = gState;
+    const int x = s.texSrc[0], y = s.texSrc[1], w = s.texSrc[2], h = s.texSrc[3];
+    const int format = s.texCopyFmt;
+    if (passFormat(format) < 0 || !ensureContext()) {
+        return false;
+    }
+    const bool halve = s.texCopyMip != 0;
+    const int imageW = halve ? w / 2 : w, imageH = halve ? h / 2 : h;
+    const int tw = s.texDst[0] ? s.texDst[0] : imageW, th = s.texDst[1] ? s.texDst[1] : imageH;
+    if (tw <= 0 || th <= 0) {
+        return false;
+    }
+    OSHostAllocScope host;
+    flushDraw();
+    submitDraws();
+    const uint32_t bytes = levelBytes(tw, th, format);
+    // A display copy into this memory taken earlier lands first.
+    finishDisplayCopies(dest, bytes);
+    STexCopies& c = texCopies();
+    for (SKeptCopy& k : c.list) {
+        if (k.pending && keptOverlaps(k, dest, dest + bytes)) {
+            // Written over whole, an earlier copy is gone; partly, what is left of it is memory's.
+            if (keptWithin(k, dest, dest + bytes)) {
+                k.pending = false;
+            } else {
+                k.overlapped = true;
+            }
+        }
+    }
+    const GLint internal = format == GX_TF_RGBA8 && !halve ? GL_RGB8 : GL_RGBA8;
+    SKeptCopy& kept = keptFor(dest, tw, th, format, internal);
+    const int src[2] = {x, y};
+    drawCopy(kept, src, imageW, imageH, halve);
+    kept.pending = true;
+    kept.overlapped = false;
+    kept.order = ++c.taken;
+    takeSample(dest, bytes, kept.sample);
+    markStale(dest, bytes);
+    if (clear) {
+        bindEfb();
+        clearEfbRect(x, y, w, h);
+    }
+    return true;
+}
+
+unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params) {
+    if (!ourTexCopies || levels != 1 || obj.isCI) {
+        return 0;
+    }
+    for (SKeptCopy& k : ourTexCopies->list) {
+        if (k.pending && !k.overlapped && k.dest == obj.data && k.width == obj.width && k.height == obj.height &&
+            k.format == obj.format) {
+            *params = &k.params;
+            return k.texture;
+        }
+    }
+    return 0;
+}
+
+void finishTextureCopies(const void* memory, uint32_t bytes) {
+    if (!ourTexCopies || !contextIsCurrent()) {
+        return;
+    }
+    OSHostAllocScope host;
+    STexCopies& c = texCopies();
+    // The copies under the memory, and those under them in turn: a later copy over part of an
+    // earlier one lands after it, as it was written after it.
+    std::vector<SKeptCopy*>& landing = c.landing;
+    landing.clear();
+    const uint8_t* lo = static_cast<const uint8_t*>(memory);
+    for (SKeptCopy& k : c.list) {
+        if (k.pending && (!memory || keptOverlaps(k, lo, lo + bytes))) {
+            landing.push_back(&k);
+        }
+    }
+    for (size_t i = 0; i < landing.size(); ++i) {
+        for (SKeptCopy& k : c.list) {
+            if (k.pending && std::find(landing.begin(), landing.end(), &k) == landing.end() &&
+                keptOverlaps(k, landing[i]->dest, landing[i]->dest + landing[i]->bytes)) {
+                landing.push_back(&k);
+            }
+        }
+    }
+    if (landing.empty()) {
+        return;
+    }
+    std::sort(landing.begin(), landing.end(),
+              [](const SKeptCopy* a, const SKeptCopy* b) { return a->order < b->order; });
+    // Whether the processor wrote each one's memory is decided before any of them lands: the
+    // earlier ones write the memory the later ones took as it was.
+    for (SKeptCopy* k : landing) {
+        k->pending = sampleHolds(k->dest, k->sample);
+    }
+    flushDraw();
+    submitDraws();
+    for (SKeptCopy* k : landing) {
+        if (k->pending) {
+            land(*k);
+        }
+    }
+}
+
+void forgetTextureCopies(const void* memory, uint32_t bytes, bool whole) {
+    if (!ourTexCopies) {
+        return;
+    }
+    const uint8_t* lo = static_cast<const uint8_t*>(memory);
+    for (SKeptCopy& k : ourTexCopies->list) {
+        if (!memory) {
+            k.pending = false;
+        } else if (k.pending && (whole ? keptWithin(k, lo, lo + bytes) : keptOverlaps(k, lo, lo + bytes))) {
+            k.pending = false;
+        }
+    }
+}
+
+} // namespace gxhost

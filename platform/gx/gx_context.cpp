@@ -603,7 +603,8 @@ void GXFlush() {
 
 void GXDrawDone() {
     GXFlush();
-    // As on the console, display copies are in memory once drawing is done.
+    // As on the console, display copies are in memory once drawing is done. Texture copies are
+    // drawn from on the GPU and land when their memory is read (gx_texture_copy.cpp).
     if (gHasContext) {
         OSHostAllocScope host;
         submitDraws();

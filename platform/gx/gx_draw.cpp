@@ -1204,6 +1204,8 @@ void submitDraws() {
         // goes up and through the vertex stage once.
         if (!ourRunIndices) {
             ourRunIndices = new std::vector<uint32_t>();
+        }
+        if (!ourDistinct) {
             ourDistinct = new std::vector<float>();
         }
         const int stride = ourRun.layout.stride;

@@ -14,6 +14,7 @@
 #include <GL/glext.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace gxhost {
@@ -57,11 +58,16 @@ bool sampleHolds(const uint8_t* memory, const std::vector<uint32_t>& sample) {
     return true;
 }
 
+constexpr int kPassFormats = 6; // the formats the conversion pass writes (passFormat)
+
 struct STexCopies {
     std::vector<SKeptCopy> list; // textures reused once their copy is gone
     GLuint drawFbo = 0, readFbo = 0;
-    GLuint program = 0, vao = 0;
-    GLint source = -1, format = -1, halve = -1, efb = -1;
+    struct SPass {
+        GLuint program = 0;
+        GLint source = -1, efb = -1;
+    } passes[kPassFormats][2];
+    GLuint vao = 0;
     uint64_t taken = 0;
     std::vector<uint8_t> rgba;
     std::vector<SKeptCopy*> landing;
@@ -75,7 +81,7 @@ STexCopies& texCopies() {
     return *ourTexCopies;
 }
 
-// The formats the conversion pass writes, as its uFormat.
+// The formats the conversion pass writes, as its FORMAT.
 int passFormat(int format) {
     switch (format) {
     case GX_TF_RGBA8:
@@ -96,49 +102,51 @@ int passFormat(int format) {
 }
 
 // Each texel as the processor's encoding and the texture decode would make it from the EFB's
-// bytes, in integers: the same texels, bit for bit, as a copy through memory.
+// bytes: the same texels, bit for bit, as a copy through memory. The bytes are whole numbers
+// held in floats, where every step is exact (sums, products by powers of two, floors); the
+// decode's division by 31 or 63 is a product by the reciprocal, whose error (under 1e-4 for
+// every 5- or 6-bit value) the 1e-3 added keeps below the next whole number, 1/63 away at the
+// least. A program for each format and halving holds that format's steps alone.
 const char* kCopyVertex = R"(#version 330 core
 void main() {
     vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
-const char* kCopyFragment = R"(#version 330 core
+const char* kCopyFragment = R"(
 uniform sampler2D uEfb;
 uniform ivec4 uSource; // the rectangle's corner in the EFB; the image's size in the texture
-uniform int uFormat;
-uniform bool uHalve;
 out vec4 fragColor;
-ivec3 efb(ivec2 p) {
-    return ivec3(texelFetch(uEfb, p, 0).rgb * 255.0 + 0.5);
+vec3 efb(ivec2 p) {
+    return floor(texelFetch(uEfb, min(p, EFB_LAST), 0).rgb * 255.0 + 0.5);
+}
+vec3 expand(vec3 v, vec3 top) {
+    return floor(v * 255.0 * (1.0 / top) + 1e-3);
 }
 void main() {
     ivec2 t = ivec2(gl_FragCoord.xy);
-    ivec3 c = ivec3(0);
-    if (t.x < uSource.z && t.y < uSource.w) {
-        if (uHalve) {
-            ivec2 p = uSource.xy + 2 * t;
-            c = (efb(p) + efb(p + ivec2(1, 0)) + efb(p + ivec2(0, 1)) + efb(p + ivec2(1, 1))) / 4;
-        } else {
-            c = efb(uSource.xy + t);
-        }
-    }
-    int i = (c.r * 77 + c.g * 150 + c.b * 29) >> 8;
-    ivec4 o;
-    if (uFormat == 1) {
-        o = ivec4((c.r >> 3) * 255 / 31, (c.g >> 2) * 255 / 63, (c.b >> 3) * 255 / 31, 255);
-    } else if (uFormat == 2) {
-        o = ivec4((c >> 3) * 255 / 31, 255);
-    } else if (uFormat == 3) {
-        o = ivec4(i, i, i, 255);
-    } else if (uFormat == 4) {
-        o = ivec4(i);
-    } else if (uFormat == 5) {
-        o = ivec4((i >> 4) * 17);
-    } else {
-        o = ivec4(c, 255);
-    }
-    fragColor = vec4(o) / 255.0;
+#if HALVE
+    ivec2 p = uSource.xy + 2 * t;
+    vec3 c = floor((efb(p) + efb(p + ivec2(1, 0)) + efb(p + ivec2(0, 1)) + efb(p + ivec2(1, 1))) * 0.25);
+#else
+    vec3 c = efb(uSource.xy + t);
+#endif
+    c *= float(t.x < uSource.z && t.y < uSource.w); // black beyond the image
+    float i = floor(dot(c, vec3(77.0, 150.0, 29.0)) * (1.0 / 256.0));
+#if FORMAT == 1
+    vec4 o = vec4(expand(floor(c * vec3(0.125, 0.25, 0.125)), vec3(31.0, 63.0, 31.0)), 255.0);
+#elif FORMAT == 2
+    vec4 o = vec4(expand(floor(c * 0.125), vec3(31.0)), 255.0);
+#elif FORMAT == 3
+    vec4 o = vec4(vec3(i), 255.0);
+#elif FORMAT == 4
+    vec4 o = vec4(i);
+#elif FORMAT == 5
+    vec4 o = vec4(floor(i * 0.0625) * 17.0);
+#else
+    vec4 o = vec4(c, 255.0);
+#endif
+    fragColor = o * (1.0 / 255.0);
 }
 )";
 
@@ -186,13 +194,22 @@ SKeptCopy& keptFor(uint8_t* dest, int width, int height, int format, GLint inter
     return *kept;
 }
 
-void buildProgram(STexCopies& c) {
-    c.program = linkProgram(kCopyVertex, kCopyFragment);
-    c.source = glGetUniformLocation(c.program, "uSource");
-    c.format = glGetUniformLocation(c.program, "uFormat");
-    c.halve = glGetUniformLocation(c.program, "uHalve");
-    c.efb = glGetUniformLocation(c.program, "uEfb");
-    glGenVertexArrays(1, &c.vao);
+// The conversion pass of the format and halving, built when first used.
+const STexCopies::SPass& passFor(int format, bool halve) {
+    STexCopies& c = texCopies();
+    STexCopies::SPass& pass = c.passes[format][halve ? 1 : 0];
+    if (!pass.program) {
+        const std::string head = "#version 330 core\n#define FORMAT " + std::to_string(format) + "\n#define HALVE " +
+                                 std::to_string(halve ? 1 : 0) + "\n#define EFB_LAST ivec2(" +
+                                 std::to_string(kEfbWidth - 1) + ", " + std::to_string(kEfbHeight - 1) + ")\n";
+        pass.program = linkProgram(kCopyVertex, head + kCopyFragment);
+        pass.source = glGetUniformLocation(pass.program, "uSource");
+        pass.efb = glGetUniformLocation(pass.program, "uEfb");
+    }
+    if (!c.vao) {
+        glGenVertexArrays(1, &c.vao);
+    }
+    return pass;
 }
 
 // Draws the copy's texels into its texture: a blit where the bytes are the EFB's own (RGBA8,
@@ -218,24 +235,20 @@ void drawCopy(const SKeptCopy& k, const int* src, int imageW, int imageH, bool h
         glBlitFramebuffer(src[0], src[1], src[0] + cols, src[1] + rows, 0, 0, cols, rows, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     } else {
-        if (!c.program) {
-            buildProgram(c);
-        }
+        const STexCopies::SPass& pass = passFor(passFormat(k.format), halve);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_COLOR_LOGIC_OP);
         glViewport(0, 0, k.width, k.height);
-        glUseProgram(c.program);
+        glUseProgram(pass.program);
         forgetCurrentProgram();
         glActiveTexture(GL_TEXTURE0);
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         glBindTexture(GL_TEXTURE_2D, efbColourTexture());
-        glUniform1i(c.efb, 0);
-        glUniform4i(c.source, src[0], src[1], imageW, imageH);
-        glUniform1i(c.format, passFormat(k.format));
-        glUniform1i(c.halve, halve ? 1 : 0);
+        glUniform1i(pass.efb, 0);
+        glUniform4i(pass.source, src[0], src[1], imageW, imageH);
         glBindVertexArray(c.vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindTexture(GL_TEXTURE_2D, GLuint(bound)); // what the unit held for GX's draws

@@ -5,6 +5,7 @@
 #include "tools/content/texture_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -775,6 +776,57 @@ TEST_F(GXTextureTest, ACopyReadOnTheProcessorHoldsTheFramesTexels) {
     }
 }
 
+// A texture drawn from a copy on the GPU gives the pixels a texture of the copy's bytes in memory
+// gives, for every byte value of each channel, in every format the GPU copy writes.
+TEST_F(GXTextureTest, ACopyDrawnFromTheGPUIsItsBytesDecoded) {
+    struct SCase {
+        const char* what;
+        GXTexFmt format;
+        bool halve;
+    };
+    const SCase cases[] = {{"RGBA8", GX_TF_RGBA8, false},
+                           {"RGB565", GX_TF_RGB565, false},
+                           {"RGB5A3", GX_TF_RGB5A3, false},
+                           {"IA8", GX_TF_IA8, false},
+                           {"I8", GX_TF_I8, false},
+                           {"I4", GX_TF_I4, false},
+                           {"RGB565 halved", GX_TF_RGB565, true},
+                           {"I8 halved", GX_TF_I8, true}};
+    for (const SCase& c : cases) {
+        SetUp();
+        // 64 x 8 pixels, each of its own colour: red runs through every byte value twice.
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const int v = (y * 64 + x) & 255;
+                quad(float(x), 32.0f + y, x + 1.0f, 33.0f + y, 0.5f,
+                     GXColor{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), 255});
+            }
+        }
+        const int w = c.halve ? 32 : 64, h = 4;
+        std::vector<uint8_t> memory(GXGetTexBufferSize(uint16_t(w), uint16_t(h), c.format, false, 0), 0);
+        GXSetTexCopySrc(0, 32, uint16_t(c.halve ? 64 : 64), uint16_t(c.halve ? 8 : 4));
+        GXSetTexCopyDst(uint16_t(w), uint16_t(h), c.format, c.halve);
+        GXCopyTex(memory.data(), false);
+        auto drawn = [&](void* texels) {
+            texturedSetUp();
+            GXTexObj obj;
+            GXInitTexObj(&obj, texels, uint16_t(w), uint16_t(h), c.format, GX_CLAMP, GX_CLAMP, false);
+            GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+            texturedQuad(0, 0, float(w), float(h));
+            std::vector<uint8_t> rgb(size_t(w) * h * 3);
+            GXHostReadEFB(rgb.data(), 0, 0, w, h);
+            return rgb;
+        };
+        const std::vector<uint8_t> fromGPU = drawn(memory.data());
+        GXHostFinishCopies(memory.data(), uint32_t(memory.size()));
+        std::vector<uint8_t> bytes = memory; // other memory: decoded from its bytes
+        DCFlushRange(bytes.data(), uint32_t(bytes.size()));
+        const std::vector<uint8_t> fromMemory = drawn(bytes.data());
+        EXPECT_TRUE(fromGPU == fromMemory) << c.what;
+    }
+}
+
 // A later copy over part of an earlier one's memory is written after it: a texture of the
 // earlier one's size then reads the earlier copy where the later one did not reach.
 TEST_F(GXTextureTest, ALaterCopyOverPartOfAnEarlierOneIsWrittenAfterIt) {
@@ -928,11 +980,17 @@ TEST_F(GXSceneTest, ListTrianglesOfTwoPrimitivesEachDrawTheirOwnCorners) {
     const SHostGXCounts after = GXHostCounts();
     EXPECT_EQ(after.draws - before.draws, 2);
     EXPECT_EQ(after.glDraws - before.glDraws, 1) << "two primitives under one state";
-    // An immediate primitive after it has only its own vertices.
+    // Immediate primitives after it have only their own vertices.
     colorVertices();
     quad(0, 32, 16, 48, 0.5f, GXColor{0, 200, 0, 255});
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (const auto& c : {std::array<float, 2>{32, 32}, {48, 32}, {32, 48}}) {
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXColor4u8(0, 200, 200, 255);
+    }
     expectNear(pixel(8, 40), SRGB{0, 200, 0}, 0, "the quad after the list");
-    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the list's first cell after the quad");
+    expectNear(pixel(36, 36), SRGB{0, 200, 200}, 0, "the triangle after the list");
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the list's first cell after them");
 }
 
 // A display list's vertices stay in a GL buffer of its own while its bytes and the array bytes

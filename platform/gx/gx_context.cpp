@@ -422,8 +422,9 @@ using namespace gxhost;
 GXFifoObj* GXInit(void* base, uint32_t size) {
     ensureContext();
     submitDraws(); // drawn under the state about to be reset
-    // A GPU set up again keeps no texture copy that has not reached memory.
+    // A GPU set up again keeps no texture copy that has not reached memory, and no list.
     forgetTextureCopies(nullptr, 0, false);
+    forgetLists();
     OSHostAddTimeHook(timeHook);
     OSHostSetFlushHook(processorWrote);
     std::memset(&gState, 0, sizeof(gState));
@@ -833,7 +834,7 @@ void clearEfbRect(int x, int y, int width, int height) {
         ++gCounts.fills;
         depth = depth >> 8 << 8;
         fillEfbRect(rect, rgb, &depth);
-        noteFlatColour(rect);
+        noteFlatColour(rect, rgb);
     }
 }
 

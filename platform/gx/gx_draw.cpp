@@ -1147,12 +1147,7 @@ void callList(const uint8_t* list, uint32_t bytes) {
         if (ourLists->size() > kMaxKeptLists) {
             // Lists come and go with the levels: the kept ones are dropped and kept again as
             // they are called.
-            for (auto& entry : *ourLists) {
-                if (entry.second) {
-                    forgetList(entry.second);
-                }
-            }
-            ourLists->clear();
+            forgetLists();
             callList(list, bytes);
             return;
         }
@@ -1184,6 +1179,19 @@ void callList(const uint8_t* list, uint32_t bytes) {
 
 void resetVertexState() {
     ourPrim = SPrim{};
+}
+
+void forgetLists() {
+    if (!ourLists) {
+        return;
+    }
+    OSHostAllocScope host;
+    for (auto& entry : *ourLists) {
+        if (entry.second) {
+            forgetList(entry.second);
+        }
+    }
+    ourLists->clear();
 }
 
 void forgetVertexArray() {

@@ -138,6 +138,8 @@ void landFills();
 void resetVertexState();
 // GL's vertex array binding was changed behind GX: the next draw binds its own again.
 void forgetVertexArray();
+// Drops the display lists kept in GL buffers: each is decoded again at its next call.
+void forgetLists();
 void flushDraw(); // ends any open immediate primitive
 // Sends the held run of primitives to GL: before anything else reaches GL (reads, copies,
 // fills, direct GL, programs or textures deleted), so that GL sees the commands in order.
@@ -158,8 +160,11 @@ bool flatQuadRect(const float* quad, int* rect);
 void drawFlatQuad(const float* quad, const int* rect, void (*drawProbe)());
 // The EFB's colour changed other than by a fill: no rectangle is known to be one colour.
 void forgetFlatColour();
-// The rectangle was just filled with one colour.
-void noteFlatColour(const int* rect);
+// The rectangle was just filled with one colour (RGB bytes).
+void noteFlatColour(const int* rect, const uint8_t* rgb);
+// Whether the EFB rectangle lies in one filled with one colour that nothing has drawn over
+// since; that colour then.
+bool flatColourUnder(const int* rect, uint8_t* rgb);
 // Cuts the rectangle to another; false when nothing is left.
 bool clipRect(int* rect, const int* other);
 
@@ -213,8 +218,9 @@ struct STexParams {
 // write, or no context; the caller copies through memory).
 bool copyTextureOnGPU(uint8_t* dest, bool clear);
 // The GL texture of a texture copy still only on the GPU that the object reads as it was copied
-// (its memory, size and format, one level), and its parameters; 0 when there is none.
-unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params);
+// (its memory, size and format, one level), and its parameters; 0 when there is none. `texel`,
+// where given, is set to the copy's one texel value (RGBA bytes) when it holds one, else null.
+unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params, const uint8_t** texel = nullptr);
 // Writes the texture copies not yet in memory that overlap [memory, memory + bytes) (all for
 // null) into memory, with those that overlap them, in the order they were taken.
 void finishTextureCopies(const void* memory, uint32_t bytes);

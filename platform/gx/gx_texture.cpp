@@ -453,8 +453,12 @@ bool uniformTexel(int map, uint8_t* rgba) {
     }
     const GXTexObj& obj = gState.maps[map];
     STexParams* params = nullptr;
-    if (keptCopyTexture(obj, levelCount(obj), &params)) {
-        return false; // its texels are on the GPU: not looked at
+    const uint8_t* texel = nullptr;
+    if (keptCopyTexture(obj, levelCount(obj), &params, &texel)) {
+        if (texel) {
+            std::memcpy(rgba, texel, 4);
+        }
+        return texel != nullptr;
     }
     const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
     // A decode binds the texture to the active unit: the map's own, as when it is bound.
@@ -479,8 +483,12 @@ bool stagesReadUniformTextures() {
             return false; // the unit holds whatever was bound to it last
         }
         STexParams* params = nullptr;
-        if (keptCopyTexture(obj, levelCount(obj), &params)) {
-            return false;
+        const uint8_t* texel = nullptr;
+        if (keptCopyTexture(obj, levelCount(obj), &params, &texel)) {
+            if (!texel) {
+                return false;
+            }
+            continue;
         }
         const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
         if (!entryFor(obj, tlut).uniform) {

@@ -38,6 +38,10 @@ struct SKeptCopy {
     // and used again), and keeps what it was given.
     std::vector<uint32_t> sample;
     STexParams params;
+    // Copied from a rectangle filled with one colour, every texel is the one value (RGBA): the
+    // texture reads as a constant, as one decoded from such bytes does.
+    bool uniform;
+    uint8_t texel[4];
 };
 
 constexpr uint32_t kSampleStep = 256;
@@ -276,6 +280,25 @@ void land(SKeptCopy& k) {
     encodeTexels(c.rgba.data(), k.width, k.height, k.format, k.dest);
 }
 
+// Whether the copy of the EFB rectangle gives every texel one value, and that value (RGBA, as
+// the bytes' decode gives it): the rectangle lies in one filled with one colour and nothing has
+// drawn over it, and the image covers the texture (or black, around it, makes the same texel).
+bool copiedTexel(const int* rect, int format, bool covers, uint8_t* texel) {
+    uint8_t rgba[2][4] = {{0, 0, 0, 255}, {0, 0, 0, 255}};
+    if (!flatColourUnder(rect, rgba[0])) {
+        return false;
+    }
+    // The halving box filter averages four equal texels into the same one.
+    uint8_t bytes[2][64] = {};
+    uint8_t decoded[2][4] = {};
+    for (int i = 0; i < 2; ++i) {
+        encodeTexels(rgba[i], 1, 1, format, bytes[i]);
+        decodeTexels(bytes[i], 1, 1, format, nullptr, decoded[i]);
+    }
+    std::memcpy(texel, decoded[0], 4);
+    return covers || std::memcmp(decoded[0], decoded[1], 4) == 0;
+}
+
 } // namespace
 
 bool copyTextureOnGPU(uint8_t* dest, bool clear) {
@@ -315,6 +338,8 @@ bool copyTextureOnGPU(uint8_t* dest, bool clear) {
     kept.pending = true;
     kept.overlapped = false;
     kept.order = ++c.taken;
+    const int rect[4] = {x, y, w, h};
+    kept.uniform = copiedTexel(rect, format, imageW >= tw && imageH >= th, kept.texel);
     takeSample(dest, bytes, kept.sample);
     markStale(dest, bytes);
     if (clear) {
@@ -324,7 +349,7 @@ bool copyTextureOnGPU(uint8_t* dest, bool clear) {
     return true;
 }
 
-unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params) {
+unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params, const uint8_t** texel) {
     if (!ourTexCopies || levels != 1 || obj.isCI) {
         return 0;
     }
@@ -332,6 +357,9 @@ unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params) {
         if (k.pending && !k.overlapped && k.dest == obj.data && k.width == obj.width && k.height == obj.height &&
             k.format == obj.format) {
             *params = &k.params;
+            if (texel) {
+                *texel = k.uniform ? k.texel : nullptr;
+            }
             return k.texture;
         }
     }

@@ -827,6 +827,32 @@ TEST_F(GXTextureTest, ACopyDrawnFromTheGPUIsItsBytesDecoded) {
     }
 }
 
+// A copy of a rectangle filled with one colour holds one texel value: a quad drawn with it is a
+// fill, as one drawn with a texture of such bytes is; a copy of two colours is drawn.
+TEST_F(GXTextureTest, ACopyOfOneFilledColourReadsAsThatTexel) {
+    GXHostSetFlatFills(true);
+    if (!GXHostSetFlatFills(true)) {
+        GTEST_SKIP() << "flat fills are a software rasteriser's";
+    }
+    for (const bool twoColours : {false, true}) {
+        SetUp();
+        clear(GXColor{40, 80, 120, 255}); // a fill of the whole test viewport
+        if (twoColours) {
+            quad(40, 40, 44, 44, 0.5f, GXColor{200, 0, 0, 255});
+        }
+        std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0), 0);
+        GXSetTexCopySrc(32, 32, 16, 16);
+        GXSetTexCopyDst(16, 16, GX_TF_RGB565, false);
+        GXCopyTex(memory.data(), false);
+        GXSetZMode(true, GX_ALWAYS, true); // a depth compare would read the EFB
+        const long fills = GXHostCounts().fills;
+        drawTextureOf(memory.data(), 16, GX_TF_RGB565);
+        // (40, 80, 120) as RGB565 and back: (41, 80, 123).
+        expectNear(pixel(2, 2), SRGB{41, 80, 123}, 0, "the copied colour");
+        EXPECT_EQ(GXHostCounts().fills - fills, twoColours ? 0 : 1) << "two colours " << twoColours;
+    }
+}
+
 // A later copy over part of an earlier one's memory is written after it: a texture of the
 // earlier one's size then reads the earlier copy where the later one did not reach.
 TEST_F(GXTextureTest, ALaterCopyOverPartOfAnEarlierOneIsWrittenAfterIt) {

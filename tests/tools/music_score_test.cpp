@@ -134,6 +134,12 @@ TEST(SynthTest, ALoopJoinsItsEndToItsStartWithoutASeam) {
         const double before = rmsOf(loop, samples - 800, samples);
         EXPECT_NEAR(rmsOf(loop, 0, 800), before, 0.3 * before) << c.what << ": as loud after the join as before it";
     }
+    // A steady level below full, a sustain nothing decays to, is the loop's level.
+    STimbre half;
+    half.wave = eSynthSaw;
+    half.sustain = 0.5f;
+    const std::vector<float> full = synthLoop(STimbre{eSynthSaw}, 220.0, 8000, kRate, 1);
+    EXPECT_NEAR(rmsOf(synthLoop(half, 220.0, 8000, kRate, 1), 0, 8000), 0.5 * rmsOf(full, 0, 8000), 1e-3);
     STimbre plucked;
     plucked.wave = eSynthPluck;
     EXPECT_FALSE(steadyTimbre(plucked)) << "a pluck dies away";

@@ -244,9 +244,11 @@ std::vector<float> synthLoop(const STimbre& timbre, double hertz, uint32_t sampl
     // tone meets itself there and keeps its level (noise dips by 3 dB at the middle).
     const uint32_t fade = std::min(samples / 4, rate / 10);
     CSynthTone tone(timbre, hertz, rate, seed);
+    // A steady timbre holds one level: full, or its sustain when nothing decays to it.
+    const double level = timbre.decay > 0.0f ? 1.0 : double(timbre.sustain);
     std::vector<float> raw(size_t(samples) + fade);
     for (float& v : raw) {
-        v = float(tone.next());
+        v = float(tone.next() * level);
     }
     std::vector<float> out(raw.begin(), raw.begin() + samples);
     for (uint32_t i = 0; i < fade; ++i) {

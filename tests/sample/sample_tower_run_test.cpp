@@ -158,8 +158,8 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     // What is heard: the front end's music (its second layer, Swell2) between the profile's OK and
     // the main menu's Play, the tower's music at its second layer once a third of play is done,
     // and the results' chime as the results come up.
-    expectHeard(run, 1360, 1400, 330.0, "the menu music");
-    expectHeard(run, 2280, 2340, 275.0, "the tower's music");
+    expectMusicHeard(run, 1360, 1400, "Title", "Swell2", "the menu music");
+    expectMusicHeard(run, 2280, 2340, "Badlands", "MusicBadlandsB", "the tower's music");
     expectHeard(run, 2826, 2838, 1397.0, "the results' chime");
 
     const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);

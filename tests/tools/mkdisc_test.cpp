@@ -3,6 +3,9 @@
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
 // Its check loads a written disc through the program's loaders and names each file that fails.
 #include "engine/files/archive/pod_archive.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sample_cache.h"
 #include "tests/support/pod_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"
@@ -12,12 +15,14 @@
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/movie_writer.h"
+#include "tools/content/music_score.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
 #include "tools/content/save_file_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
+#include "tools/content/synth_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 #include "tools/content/water_animation_writer.h"
@@ -435,106 +440,103 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[lsmPathOf(language)] = makeLsmFile(map);
     }
     // The four channels whose volumes the front end sets, one priority, and the front end's
-    // cues on the effects channel (in name order, as lookups need), each playing a short tone
+    // cues on the effects channel (in name order, as lookups need), each playing a short sound
     // of its own name.
-    struct SSampleTone {
-        const char* cue;
-        double hertz;
-        uint32_t samples; // at 32000 Hz
-        float peak;       // a fraction of full scale
-    };
-    const SSampleTone tones[] = {
-        {"BonusPoints", 1318, 6400, 0.3f},         {"MenuHover", 880, 2560, 0.3f},
-        {"MenuOkPressed", 1046, 3200, 0.3f},       {"MenuScroll", 660, 1280, 0.2f},
-        {"PibbetAppear", 988, 4800, 0.3f},         {"PickupHit", 1175, 2560, 0.3f},
-        {"PlatformRotate", 220, 6400, 0.3f},       {"ProfilePickUp", 784, 3840, 0.3f},
-        {"ResultsScreenChime", 1397, 9600, 0.25f}, {"TutorialChime", 1568, 8000, 0.25f},
-    };
+    const char* const frontEndCues[] = {"BonusPoints",        "MenuHover",    "MenuOkPressed",  "MenuScroll",
+                                        "PibbetAppear",       "PickupHit",    "PlatformRotate", "ProfilePickUp",
+                                        "ResultsScreenChime", "TutorialChime"};
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
-    for (const SSampleTone& tone : tones) {
+    for (const char* name : frontEndCues) {
         SSoundCueDesc desc;
-        desc.name = tone.cue;
-        desc.sounds = {soundOfSamples({tone.cue}, false, std::string(tone.cue) == "ResultsScreenChime" ? 2 : 0)};
+        desc.name = name;
+        desc.sounds = {soundOfSamples({name}, false, std::string(name) == "ResultsScreenChime" ? 2 : 0)};
         sound.cues.push_back(desc);
-        expected[std::string("sound/") + tone.cue + ".smp"] =
-            sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
-    // The sample tower's cues, each one of three tones at a pitch of its own; the music (the
-    // front end's four layers, the tower's and the sky dive's) and the ambience loop a quiet tone
-    // on their channels.
-    const SSampleTone levelTones[] = {{"Swell1", 262, 64000, 0.08f},
-                                      {"Swell2", 330, 64000, 0.08f},
-                                      {"Swell3", 392, 64000, 0.08f},
-                                      {"Swell4", 523, 64000, 0.08f},
-                                      {"MusicSkyfall", 294, 64000, 0.08f},
-                                      {"ShapeLand", 196, 3840, 0.3f},
-                                      {"TowerChime", 880, 9600, 0.25f},
-                                      {"TowerRumble", 110, 12800, 0.3f},
-                                      {"MusicBadlands", 220, 64000, 0.08f},
-                                      {"AmbientGrass", 98, 64000, 0.05f},
-                                      // the sky dive's shot, hurt, wind and blast
-                                      {"SkyShoot", 1400, 1920, 0.2f},
-                                      {"SkyHurt", 180, 8000, 0.25f},
-                                      {"SkyWind", 70, 64000, 0.04f},
-                                      {"SkyBoom", 60, 12800, 0.3f},
-                                      // the squid boss's pain
-                                      {"SquidBossPain", 110, 8000, 0.35f},
-                                      // the robot's whirrs, steps, power and running loop
-                                      {"RoboWhirrA", 330, 6400, 0.2f},
-                                      {"RoboWhirrB", 370, 6400, 0.2f},
-                                      {"RoboStepA", 70, 4800, 0.2f},
-                                      {"RoboStepB", 82, 4800, 0.2f},
-                                      {"RoboPowerDown", 150, 16000, 0.2f},
-                                      {"RoboPowerUp", 300, 16000, 0.2f},
-                                      {"RoboBlocked", 520, 4800, 0.2f},
-                                      {"RoboRand", 440, 8000, 0.2f},
-                                      {"RoboRunning", 55, 64000, 0.2f},
-                                      // the vampire's hiss, his bats' wings, and the ape's planes' engines
-                                      {"VampireHiss", 330, 9600, 0.3f},
-                                      {"BatWings", 180, 16000, 0.15f},
-                                      {"PlaneEngine", 140, 16000, 0.1f},
-                                      // the harbour's sea, and its knocks, breaks and machines
-                                      {"AmbientSea", 73, 64000, 0.05f},
-                                      {"HarbourThud", 90, 4800, 0.3f},
-                                      {"HarbourScrape", 400, 6400, 0.15f},
-                                      {"HarbourRumble", 70, 64000, 0.15f},
-                                      {"HarbourShatter", 2200, 9600, 0.25f},
-                                      {"HarbourClick", 1500, 1600, 0.25f},
-                                      {"HarbourWhirr", 300, 64000, 0.1f},
-                                      {"HarbourHum", 150, 64000, 0.08f},
-                                      {"HarbourCreak", 250, 64000, 0.1f},
-                                      // the sky course's, the zeppelin's, the bomber's and the prince's music
-                                      {"MusicCloudhop", 349, 64000, 0.08f},
-                                      {"MusicAirship", 247, 64000, 0.08f},
-                                      {"MusicBomber", 277, 64000, 0.08f},
-                                      {"MusicPrince", 415, 64000, 0.08f},
-                                      // the yeti's voice, steps, breath and the thrown platform
-                                      {"YetiGrunt", 90, 11200, 0.25f},
-                                      {"YetiPain", 260, 9600, 0.25f},
-                                      {"YetiUpset", 180, 16000, 0.25f},
-                                      {"YetiYell", 150, 19200, 0.3f},
-                                      {"Splash", 620, 4800, 0.15f},
-                                      {"YetiFootFall", 45, 9600, 0.3f},
-                                      {"YetiLaugh", 210, 16000, 0.25f},
-                                      {"YetiIceBreath", 880, 25600, 0.12f},
-                                      {"YetiCry", 125, 64000, 0.15f},
-                                      {"YetiIdleBreath", 65, 64000, 0.1f},
-                                      {"YetiGrowl", 75, 22400, 0.3f},
-                                      {"YetiPlatformHit", 110, 8000, 0.3f},
-                                      {"YetiPlatformLand", 95, 12800, 0.3f},
-                                      // the village's people's steps
-                                      {"Footstep", 140, 1920, 0.15f}};
-    for (const SSampleTone& tone : levelTones) {
+    // The effects' samples: how long the engine reads each as, and whether it loops. A sound's
+    // timbre is its kind's test's concern; its length is the disc's, since a cue's instance lives
+    // as long as its sound, and a start refused at its cue's limit draws nothing from the random
+    // generator that the stacks follow.
+    struct SSampleLength {
+        const char* sample;
+        int32_t samples; // at 32000 Hz
+        bool loop;
+    };
+    const SSampleLength effects[] = {{"BonusPoints", 6400, false},
+                                     {"MenuHover", 2560, false},
+                                     {"MenuOkPressed", 3200, false},
+                                     {"MenuScroll", 1280, false},
+                                     {"PibbetAppear", 4800, false},
+                                     {"PickupHit", 2560, false},
+                                     {"PlatformRotate", 6400, false},
+                                     {"ProfilePickUp", 3840, false},
+                                     {"ResultsScreenChime", 9600, false},
+                                     {"TutorialChime", 8000, false},
+                                     // the tower's landings, chime and rumble, and the ambience
+                                     {"ShapeLand", 3840, false},
+                                     {"TowerChime", 9600, false},
+                                     {"TowerRumble", 12800, false},
+                                     {"AmbientGrass", 64000, true},
+                                     // the sky dive's shot, hurt, wind and blast
+                                     {"SkyShoot", 1920, false},
+                                     {"SkyHurt", 8000, false},
+                                     {"SkyWind", 64000, true},
+                                     {"SkyBoom", 12800, false},
+                                     // the squid boss's pain
+                                     {"SquidBossPain", 8000, false},
+                                     // the robot's whirrs, steps, power and running loop
+                                     {"RoboWhirrA", 6400, false},
+                                     {"RoboWhirrB", 6400, false},
+                                     {"RoboStepA", 4800, false},
+                                     {"RoboStepB", 4800, false},
+                                     {"RoboPowerDown", 16000, false},
+                                     {"RoboPowerUp", 16000, false},
+                                     {"RoboBlocked", 4800, false},
+                                     {"RoboRand", 8000, false},
+                                     {"RoboRunning", 64000, true},
+                                     // the vampire's hiss, his bats' wings, and the ape's planes' engines
+                                     {"VampireHiss", 9600, false},
+                                     {"BatWings", 16000, true},
+                                     {"PlaneEngine", 16000, true},
+                                     // the harbour's sea, and its knocks, breaks and machines
+                                     {"AmbientSea", 64000, true},
+                                     {"HarbourThud", 4800, false},
+                                     {"HarbourScrape", 6400, false},
+                                     {"HarbourRumble", 64000, true},
+                                     {"HarbourShatter", 9600, false},
+                                     {"HarbourClick", 1600, false},
+                                     {"HarbourWhirr", 64000, true},
+                                     {"HarbourHum", 64000, true},
+                                     {"HarbourCreak", 64000, true},
+                                     // the yeti's voice, steps, breath and the thrown platform
+                                     {"YetiGrunt", 11200, false},
+                                     {"YetiPain", 9600, false},
+                                     {"YetiUpset", 16000, false},
+                                     {"YetiYell", 19200, false},
+                                     {"Splash", 4800, false},
+                                     {"YetiFootFall", 9600, false},
+                                     {"YetiLaugh", 16000, false},
+                                     {"YetiIceBreath", 25600, false},
+                                     {"YetiCry", 64000, true},
+                                     {"YetiIdleBreath", 64000, true},
+                                     {"YetiGrowl", 22400, false},
+                                     {"YetiPlatformHit", 8000, false},
+                                     {"YetiPlatformLand", 12800, false},
+                                     // the village's people's steps
+                                     {"Footstep", 1920, false}};
+    // The music: the front end's four layers, the tower's, the sky dive's and course's and the
+    // three sky bosses' three each, every layer the looping mix its score makes of it.
+    for (const char* piece : {"Title", "Badlands", "Skyfall", "Cloudhop", "Airship", "Bomber", "Prince"}) {
+        SMusicScore score;
+        SScoreFault fault;
+        ASSERT_TRUE(
+            readMusicScore(readDiscFile(kSampleSources / "sound" / (std::string(piece) + ".score")), score, fault))
+            << piece << " line " << fault.line << ": " << fault.expected;
         SSampleFileOptions looping;
-        looping.loop = tone.samples == 64000;
-        // A level's music streams: its layers B and C have samples of their own, each its stream.
-        for (const char* layer : {"", "B", "C"}) {
-            if (*layer && !std::string(tone.cue).starts_with("Music")) {
-                continue;
-            }
-            expected[std::string("sound/") + tone.cue + layer + ".smp"] =
-                sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+        looping.loop = true;
+        for (size_t layer = 0; layer < score.layers.size(); ++layer) {
+            expected["sound/" + score.layers[layer].sample + ".smp"] =
+                sampleFileBytes(synthPcm16(renderScoreLayer(score, layer, 32000)), looping);
         }
     }
     struct SLevelCue {
@@ -578,23 +580,23 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"PibbetSound4", "TowerRumble", 3.6f, 0},
         {"PrinceVoice", "TowerRumble", 1.4f, 0},
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
-        {"MusicBadlandsB", "MusicBadlandsB", 1.25f, 2},
-        {"MusicBadlandsC", "MusicBadlandsC", 1.5f, 2},
+        {"MusicBadlandsB", "MusicBadlandsB", 1.0f, 2},
+        {"MusicBadlandsC", "MusicBadlandsC", 1.0f, 2},
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
-        {"MusicSkyfallB", "MusicSkyfallB", 1.2f, 2},
-        {"MusicSkyfallC", "MusicSkyfallC", 1.5f, 2},
+        {"MusicSkyfallB", "MusicSkyfallB", 1.0f, 2},
+        {"MusicSkyfallC", "MusicSkyfallC", 1.0f, 2},
         {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
-        {"MusicCloudhopB", "MusicCloudhopB", 1.2f, 2},
-        {"MusicCloudhopC", "MusicCloudhopC", 1.5f, 2},
+        {"MusicCloudhopB", "MusicCloudhopB", 1.0f, 2},
+        {"MusicCloudhopC", "MusicCloudhopC", 1.0f, 2},
         {"MusicAirshipA", "MusicAirship", 1.0f, 2},
-        {"MusicAirshipB", "MusicAirshipB", 1.2f, 2},
-        {"MusicAirshipC", "MusicAirshipC", 1.5f, 2},
+        {"MusicAirshipB", "MusicAirshipB", 1.0f, 2},
+        {"MusicAirshipC", "MusicAirshipC", 1.0f, 2},
         {"MusicBomberA", "MusicBomber", 1.0f, 2},
-        {"MusicBomberB", "MusicBomberB", 1.2f, 2},
-        {"MusicBomberC", "MusicBomberC", 1.5f, 2},
+        {"MusicBomberB", "MusicBomberB", 1.0f, 2},
+        {"MusicBomberC", "MusicBomberC", 1.0f, 2},
         {"MusicPrinceA", "MusicPrince", 1.0f, 2},
-        {"MusicPrinceB", "MusicPrinceB", 1.2f, 2},
-        {"MusicPrinceC", "MusicPrinceC", 1.5f, 2},
+        {"MusicPrinceB", "MusicPrinceB", 1.0f, 2},
+        {"MusicPrinceC", "MusicPrinceC", 1.0f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -692,6 +694,33 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // planes' engines.
     const char* const loopingEffects[] = {"CrateTumble", "FanLoop", "LiftMove", "HingeBend",
                                           "BeaconHum",   "BatWind", "PlaneIdle"};
+    struct SPlacedCue {
+        const char* cue;
+        float minDist, maxDist;
+    };
+    const SPlacedCue placedCues[] = {
+        {"CrateImpact", 5, 300},
+        {"CrateScrape", 5, 300},
+        {"CrateTumble", 5, 300},
+        {"GlassBreak", 5, 300},
+        {"glass/break", 5, 300},
+        {"FanSpinUp", 5, 300},
+        {"FanLoop", 5, 300},
+        {"FanSpinDown", 5, 300},
+        {"LiftStart", 5, 300},
+        {"LiftStop", 5, 300},
+        {"LiftMove", 5, 300},
+        {"HingeBend", 5, 300},
+        {"HingeClick", 5, 300},
+        {"BeaconHum", 5, 300},
+        {"BarrelBreak", 5, 300},
+        {"PlaneIdle", 10, 1000},
+        {"PlaneDive", 10, 1000},
+        {"PlaneExplosion", 10, 1000},
+        {"PlaneHit", 10, 1000},
+        {"SkyBossZeppelinEffectiveHit", 10, 1000},
+        {"SkydivePibbetRocketeerJetEngine", 10, 1000},
+    };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
         desc.name = cue.cue;
@@ -706,14 +735,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
                                     return std::string(n) == cue.cue;
                                 }) != std::end(loopingEffects);
+        // Sounds the game starts where something stands are heard from there: panned to its
+        // side of the listener, quieter far off.
+        for (const SPlacedCue& placed : placedCues) {
+            if (std::string(placed.cue) == cue.cue) {
+                desc.spatial = true;
+                desc.minDist = placed.minDist;
+                desc.maxDist = placed.maxDist;
+            }
+        }
         sound.cues.push_back(desc);
     }
-    // A character's step on each kind of ground, all one sample.
+    // A character's step on each kind of ground, all one sample, heard from the character.
     for (const char* ground :
          {"df", "no", "co", "di", "gr", "me", "wa", "wo", "ma", "mu", "ca", "bl", "gl", "gv", "lv",
           "br", "fl", "sn", "ra", "pl", "sh", "dr", "cr", "ta", "hl", "bp", "ws", "as", "gb", "cb"}) {
         SSoundCueDesc desc;
         desc.name = std::string("character/FIXME/footstep/footstep_") + ground;
+        desc.spatial = true;
+        desc.minDist = 2.0f;
+        desc.maxDist = 200.0f;
         desc.sounds = {soundOfSamples({"Footstep"})};
         sound.cues.push_back(desc);
     }
@@ -822,6 +863,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     // The disc as the game finds it: the archives' members compared with what they unpack to.
     std::map<std::string, std::string> written = discFilesOf(first);
+    for (const SSampleLength& effect : effects) {
+        const std::string path = std::string("sound/") + effect.sample + ".smp";
+        ASSERT_TRUE(written.count(path)) << path;
+        CSample read;
+        String error;
+        CStrList errors;
+        CInStreamMemory in(written.at(path).data(), int(written.at(path).size()));
+        ASSERT_TRUE(read.readSmpHeader(in, error, errors)) << path << ": " << static_cast<const char*>(error);
+        EXPECT_EQ(read.mNumSamples, effect.samples) << path;
+        EXPECT_EQ(read.mFormat.mHeader[12] != 0, effect.loop) << path;
+        expected[path] = written.at(path);
+    }
     // A level's text as it stands, its script as the assembler makes it, and its set as the tool
     // wrote it (its file's mark first).
     const auto expectLevelText = [&](const std::string& name) {

@@ -281,8 +281,8 @@ struct SClearanceWall {
 
 // What measuring clearances gathers once for many samples: the polygons near an area and the
 // walls that any point of it may see, each mask's built when the mask first needs them (a
-// recomputation gathers once around each changed part), then one edge's samples and the walls
-// near them.
+// recomputation gathers once around each changed part), then the walls near one edge's
+// samples.
 struct SClearanceScratch {
     SClearanceScratch() : mAreaSet(false), mWallsBuilt(0) {}
     bool mAreaSet;
@@ -290,8 +290,7 @@ struct SClearanceScratch {
     Array<int32_t> mNear; // ascending
     uint8_t mWallsBuilt;  // bit m - 1: mWalls[m - 1] holds mask m's walls
     Array<SClearanceWall> mWalls[kNavTerrainMasks];
-    Array<CVector> mSamples;
-    Array<float> mRows; // the walls near the samples, for widestNearestWallSq
+    Array<float> mRows; // the walls near one edge's samples, for widestNearestWallSq
 };
 
 namespace {
@@ -336,6 +335,12 @@ enum EClearanceRow {
     eClearanceRows
 };
 
+// Sample j of `count` along the edge; a zero-length edge has the one sample at its start.
+inline CVector clearanceSample(const CVector& start, const CVector& end, int j, int count) {
+    const float t = count > 1 ? float(j) / float(count - 1) : 0.0f;
+    return start + (end - start) * t;
+}
+
 inline bool anyLane(WallLaneMask mask) {
     uint64_t words[kWallLanes / 2];
     std::memcpy(words, &mask, sizeof words);
@@ -352,8 +357,8 @@ inline bool anyLane(WallLaneMask mask) {
 #if defined(__x86_64__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-bool widestNearestWallSq(const float* rows, int stride, int walls, const CVector* samples, int count,
-                         float* outWidestSq) {
+bool widestNearestWallSq(const float* rows, int stride, int walls, const CVector& start, const CVector& end,
+                         int count, float* outWidestSq) {
     const float* lowX = rows + eRowLowX * stride;
     const float* highX = rows + eRowHighX * stride;
     const float* lowY = rows + eRowLowY * stride;
@@ -371,7 +376,7 @@ bool widestNearestWallSq(const float* rows, int stride, int walls, const CVector
     float widestSq = 0.0f;
     for (int k = 0; k < count; ++k) {
         const WallLanes widest = WallLanes{} + widestSq;
-        const CVector& p = samples[k == 0 ? count / 2 : (k <= count / 2 ? k - 1 : k)];
+        const CVector p = clearanceSample(start, end, k == 0 ? count / 2 : (k <= count / 2 ? k - 1 : k), count);
         const WallLanes px = WallLanes{} + p.x, py = WallLanes{} + p.y, pz = WallLanes{} + p.z;
         WallLanes nearest = far;
         WallLaneMask seen = {};
@@ -510,12 +515,8 @@ void CNavMesh::measureEdgeClearance(const SNavPoly& a, const SNavPoly& b, const 
         }
         if (!sampled) {
             sampled = true;
-            scratch.mSamples.n(samples);
             for (int j = 0; j < samples; ++j) {
-                // A zero-length edge has the one sample at its start.
-                const float t = samples > 1 ? float(j) / float(samples - 1) : 0.0f;
-                scratch.mSamples[j] = edgeStart + (edgeEnd - edgeStart) * t;
-                box.add(scratch.mSamples[j]);
+                box.add(clearanceSample(edgeStart, edgeEnd, j, samples));
             }
             // The area gathered must hold every sample (one that is not a number meets no
             // polygon's bounds, and is left out of the box); else the samples gather their own,
@@ -558,7 +559,7 @@ void CNavMesh::measureEdgeClearance(const SNavPoly& a, const SNavPoly& b, const 
         }
         ++mClearancesSampled;
         float widestSq = 0.0f;
-        const bool walled = widestNearestWallSq(rows, stride, near, scratch.mSamples.mData, samples, &widestSq);
+        const bool walled = widestNearestWallSq(rows, stride, near, edgeStart, edgeEnd, samples, &widestSq);
         setCurrentClearance(edge, m, walled ? std::sqrt(widestSq) : kClearanceReach);
     }
 }

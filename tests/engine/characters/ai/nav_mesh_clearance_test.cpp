@@ -387,10 +387,15 @@ TEST_F(NavMeshClearances, TheMeasurementIsTheClosestWallQuerySampleBySample) {
     // Every edge and mask of meshes with parts switched off and terrains that differ.
     for (const SNavMeshDesc& d : {partedMesh(false), twoStoreys(8, 3, {27, 28}), ramp()}) {
         mustLoad(d);
-        gNavMesh->enablePartByName("far", false);
-        gNavMesh->enablePartByName("deck", false);
+        for (const char* name : {"far", "deck", "foot"}) {
+            if (gNavMesh->findPartByName(name)) {
+                gNavMesh->enablePartByName(name, false);
+            }
+        }
         const STerrainTypeInfo air{0, 1, 0};
-        gNavMesh->setPartTerrainTypeByName("border", &air);
+        if (gNavMesh->findPartByName("border")) {
+            gNavMesh->setPartTerrainTypeByName("border", &air);
+        }
         for (int k = 0; k < gNavMesh->mPolyCount; ++k) {
             const SNavPoly& poly = gNavMesh->mPolys[k];
             for (int i = 0; i < poly.mVertexCount; ++i) {

@@ -341,7 +341,8 @@ inline CVector clearanceSample(const CVector& start, const CVector& end, int j, 
     return start + (end - start) * t;
 }
 
-inline bool anyLane(WallLaneMask mask) {
+// By reference: a vector argument's passing differs between the AVX2 build and the default one.
+inline bool anyLane(const WallLaneMask& mask) {
     uint64_t words[kWallLanes / 2];
     std::memcpy(words, &mask, sizeof words);
     return (words[0] | words[1] | words[2] | words[3]) != 0;

@@ -673,6 +673,11 @@ void CCharacter::addToDisplayList(CDisplayList& list) {
         lastVisibleFrame = gFrameNumber;
     }
     --list.instanceDepth;
+    // The AI's debug text and path, in world space, while one of its debug switches is on: a
+    // character drawn is one the developer can see.
+    if (mAiController && mAiControlled) {
+        mAiController->addDebugToDisplayList(list);
+    }
 }
 
 void CCharacter::addCrystalPartsToDisplayList(CDisplayList& list) {

@@ -10,6 +10,12 @@
 #include "engine/ground/math/vector.h"
 #include "engine/objects/paths/camera_path_actor.h"
 
+struct SKelvoNativeEntry;
+
+// The "CCharacter" natives in the order the class binds them (character_natives.cpp).
+extern const SKelvoNativeEntry kCCharacterNativeTable[];
+extern const int kCCharacterNativeCount;
+
 class CinematGlobals {
   public:
     static void initClass();

@@ -349,50 +349,53 @@ void SScriptWalkInfo_destructor_proxy(void*) {}
 
 // ---- Registration ------------------------------------------------------------------------------
 
+const SKelvoNativeEntry kCCharacterNativeTable[] = {
+    {"float startTalking(String dbEntryTag)", CCharacter_kelvo_startTalking_proxy},
+    {"void stopTalking(bool now)", CCharacter_stopTalking_proxy},
+    {"bool isTalking()", CCharacter_kelvo_isTalking_proxy},
+    {"void setScriptAnimationControl(bool flag)", CCharacter_setScriptAnimationControl_proxy},
+    {"void setAnimation(String animationName, bool useSkelFileExit = false)", CCharacter_kelvo_setAnimation_proxy},
+    {"void setDefaultAnimation()", CCharacter_setDefaultAnimation_proxy},
+    {"float getAnimationLength(string animationName)", CCharacter_getAnimationLength_proxy},
+    {"void setSimEnable(int flag)", CCharacter_setSimEnable_proxy},
+    {"bool isDead()", CCharacter_isDead_proxy},
+    {"void setDeathEvent((void(@CCharacter)) eventFunction)", CCharacter_setDeathEvent_proxy},
+    {"int canSeeActor(@CActor actorToSee)", CCharacter_kelvo_canSeeActor_proxy},
+    {"void faceActor(@CActor actorToFace)", CCharacter_faceActor_proxy},
+    {"int isFacing(vector posToCheck, float tolerance)", CCharacter_isFacing_proxy},
+    {"bool isPlayingTurnAni()", CCharacter_isPlayingTurnAni_proxy},
+    {"void lookAt(@CActor target)", CCharacter_lookAt_proxy},
+    {"bool debounce(ELogicalControl button)", CCharacter_debounce_proxy},
+    {"bool isPressed(ELogicalControl button)", CCharacter_isPressed_proxy},
+    {"bool justReleased(ELogicalControl button)", CCharacter_justReleased_proxy},
+    {"bool justPressed(ELogicalControl button)", CCharacter_justPressed_proxy},
+    {"void setAIInitEvent((void(@CCharacter)) eventFunction)", CCharacter_setAIInitEvent_proxy},
+    {"void setScriptAiControl(bool flag)", CCharacter_setScriptAiControl_proxy},
+    {"void beginWalkTo(@SScriptWalkInfo info)", CCharacter_beginWalkTo_proxy},
+    {"void queueWalkTo(@SScriptWalkInfo info)", CCharacter_queueWalkTo_proxy},
+    {"void setFollowSplineInfo(@SScriptWalkInfo info, bool shouldWalk)", CCharacter_setFollowSplineInfo_proxy},
+    {"void setFollowActor(@CActor actor)", CCharacter_setFollowActor_proxy},
+    {"void clearFollowActor()", CCharacter_clearFollowActor_proxy},
+    {"void setCommandIdle()", CCharacter_setCommandIdle_proxy},
+    {"void setCommandGoToPoint(@SScriptWalkInfo info, ECommandPosture posture)", CCharacter_setCommandGoToPoint_proxy},
+    {"void setCommandFollowActor(@CActor actorToFollow, ECommandPosture posture, float xOffset, float zOffset, "
+     "int run, int canAttack, int squad)",
+     CCharacter_setCommandFollowActor_proxy},
+    {"void clearCommand()", CCharacter_clearCommand_proxy},
+    {"void clearAITaskList()", CCharacter_clearAITaskList_proxy},
+    {"void setPatrolRoute(string route)", CCharacter_setPatrolRoute_proxy},
+    {"void setNewSpawnName(string prefix)", CCharacter_setNewSpawnName_proxy},
+    {"@CCharacter getSyncMasterPtr()", CCharacter_getSyncMasterPtr_proxy},
+    {"@CCharacter getSyncSlavePtr()", CCharacter_getSyncSlavePtr_proxy},
+    // The engine's own two come after the others, which so keep their places in the binding
+    // order.
+    {"bool useNode(@CActor node)", CCharacter_useNode_proxy},
+    {"void setLocalPlayerIndex(int controller)", CCharacter_setLocalPlayerIndex_proxy},
+};
+const int kCCharacterNativeCount = int(sizeof(kCCharacterNativeTable) / sizeof(kCCharacterNativeTable[0]));
+
 void CCharacter::initClass_IMPL() {
-    static const SKelvoNativeEntry kNatives[] = {
-        {"float startTalking(String dbEntryTag)", CCharacter_kelvo_startTalking_proxy},
-        {"void stopTalking(bool now)", CCharacter_stopTalking_proxy},
-        {"bool isTalking()", CCharacter_kelvo_isTalking_proxy},
-        {"void setScriptAnimationControl(bool flag)", CCharacter_setScriptAnimationControl_proxy},
-        {"void setAnimation(String animationName, bool useSkelFileExit = false)", CCharacter_kelvo_setAnimation_proxy},
-        {"void setDefaultAnimation()", CCharacter_setDefaultAnimation_proxy},
-        {"float getAnimationLength(string animationName)", CCharacter_getAnimationLength_proxy},
-        {"void setSimEnable(int flag)", CCharacter_setSimEnable_proxy},
-        {"bool isDead()", CCharacter_isDead_proxy},
-        {"void setDeathEvent((void(@CCharacter)) eventFunction)", CCharacter_setDeathEvent_proxy},
-        {"int canSeeActor(@CActor actorToSee)", CCharacter_kelvo_canSeeActor_proxy},
-        {"void faceActor(@CActor actorToFace)", CCharacter_faceActor_proxy},
-        {"bool useNode(@CActor node)", CCharacter_useNode_proxy},
-        {"void setLocalPlayerIndex(int controller)", CCharacter_setLocalPlayerIndex_proxy},
-        {"int isFacing(vector posToCheck, float tolerance)", CCharacter_isFacing_proxy},
-        {"bool isPlayingTurnAni()", CCharacter_isPlayingTurnAni_proxy},
-        {"void lookAt(@CActor target)", CCharacter_lookAt_proxy},
-        {"bool debounce(ELogicalControl button)", CCharacter_debounce_proxy},
-        {"bool isPressed(ELogicalControl button)", CCharacter_isPressed_proxy},
-        {"bool justReleased(ELogicalControl button)", CCharacter_justReleased_proxy},
-        {"bool justPressed(ELogicalControl button)", CCharacter_justPressed_proxy},
-        {"void setAIInitEvent((void(@CCharacter)) eventFunction)", CCharacter_setAIInitEvent_proxy},
-        {"void setScriptAiControl(bool flag)", CCharacter_setScriptAiControl_proxy},
-        {"void beginWalkTo(@SScriptWalkInfo info)", CCharacter_beginWalkTo_proxy},
-        {"void queueWalkTo(@SScriptWalkInfo info)", CCharacter_queueWalkTo_proxy},
-        {"void setFollowSplineInfo(@SScriptWalkInfo info, bool shouldWalk)", CCharacter_setFollowSplineInfo_proxy},
-        {"void setFollowActor(@CActor actor)", CCharacter_setFollowActor_proxy},
-        {"void clearFollowActor()", CCharacter_clearFollowActor_proxy},
-        {"void setCommandIdle()", CCharacter_setCommandIdle_proxy},
-        {"void setCommandGoToPoint(@SScriptWalkInfo info, ECommandPosture posture)",
-         CCharacter_setCommandGoToPoint_proxy},
-        {"void setCommandFollowActor(@CActor actorToFollow, ECommandPosture posture, float xOffset, float zOffset, "
-         "int run, int canAttack, int squad)",
-         CCharacter_setCommandFollowActor_proxy},
-        {"void clearCommand()", CCharacter_clearCommand_proxy},
-        {"void clearAITaskList()", CCharacter_clearAITaskList_proxy},
-        {"void setPatrolRoute(string route)", CCharacter_setPatrolRoute_proxy},
-        {"void setNewSpawnName(string prefix)", CCharacter_setNewSpawnName_proxy},
-        {"@CCharacter getSyncMasterPtr()", CCharacter_getSyncMasterPtr_proxy},
-        {"@CCharacter getSyncSlavePtr()", CCharacter_getSyncSlavePtr_proxy},
-    };
-    kelvoExportNatives("CCharacter", kNatives);
+    kelvoExportNatives("CCharacter", kCCharacterNativeTable, kCCharacterNativeCount);
 }
 
 void CharacterGlobals::initClass() {

@@ -162,6 +162,8 @@ bool CCharacter::useNode(CAINode* node) {
     if (first < 0) {
         return false; // the slots that have animations come later: there is nothing to start with
     }
+    // Taken before the arrival's script runs: nothing it starts can hand the node to another.
+    node->claim(this);
     mNode = node;
     mNodeActor = node;
     node->arrivalNotify(this);
@@ -189,7 +191,7 @@ void CCharacter::releaseNode(bool completed) {
     if (completed) {
         node->completionNotify(this);
     }
-    node->release(completed);
+    node->giveBack(completed);
 }
 
 // ---- Talking -----------------------------------------------------------------------------------

@@ -46,9 +46,11 @@ CEntity* CCinematicSkeletonModel::CreateFunc() {
     return new (std::nothrow) CCinematicSkeletonModel;
 }
 
+// The signal hook's prototype is the editor's text as it has always read ("Skeletal"); it is only
+// offered, never kept or matched, so the hook binds to whatever function the level names.
 CCinematicSkeletonModel::CCinematicSkeletonModel()
     : mLastPos(0.0f, 0.0f, 0.0f), mCharInfo(nullptr), mCharInfoVariant(nullptr), mClothFidelity(0), mClothSim(nullptr),
-      useCollision(1), eventToRaiseAtSignal("void <actor>_onSignal(@CCinematicSkeletonModel csm)", 4),
+      useCollision(1), eventToRaiseAtSignal("void <actor>_onSignal(@CCinematicSkeletalModel csm)", 4),
       castShadows(false), mSyncMaster(nullptr), mSyncSlave(nullptr), mSavedProcessPriority(kModelProcessPriority) {
     charInfoVariantName = "Random";
     modelInstance.setModelName("props\\pot_plant_vase.dfm");

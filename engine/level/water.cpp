@@ -459,22 +459,58 @@ float CWater::getDynamicHeight(const CVector* point) const {
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-void CWater::render(CDisplayList& dl, CDisplayListScene* scene) {
-    if (!gRenderGlobalWater || CMini3D::renderToTextureFlag || CMini3D::inCubeMapRender ||
-        CMini3D::inShadowCubeRender || CMini3D::inShadowMapRender || !precomp) {
+namespace {
+
+// The renderer states the water's drawing changes, put back when it is done.
+struct SWaterDrawStates {
+    SWaterDrawStates()
+        : fill(CMini3D::fillMode), lighting(CMini3D::useLighting), fog(CMini3D::fogFlag), blend(CMini3D::blendFlag),
+          destBlend(CMini3D::destBlendFlag), srcBlend(CMini3D::srcBlend), cull(CMini3D::cullMode),
+          colour(CMini3D::constantColorARGB), mtb(CMini3D::mtb) {}
+    ~SWaterDrawStates() {
+        CMini3D::setFillMode(fill);
+        CMini3D::setLightEnable(lighting);
+        CMini3D::setFogEnable(fog);
+        CMini3D::blendFlag = blend;
+        CMini3D::setDestBlend(destBlend);
+        CMini3D::setSrcBlend(srcBlend);
+        CMini3D::setCullMode(cull);
+        CMini3D::setARGB(colour);
+        CMini3D::setMultiTextureBlend(mtb);
+    }
+
+    EFillMode fill;
+    int lighting, fog, blend, destBlend;
+    ESourceBlend srcBlend;
+    int cull;
+    uint32_t colour;
+    EMultiTextureBlend mtb;
+};
+
+} // namespace
+
+bool CWater::drawsInThisPass() const {
+    return gRenderGlobalWater && !CMini3D::renderToTextureFlag && !CMini3D::inCubeMapRender &&
+           !CMini3D::inShadowCubeRender && !CMini3D::inShadowMapRender && precomp;
+}
+
+void CWater::renderReflection(CDisplayList& dl, CDisplayListScene* scene) {
+    if (!drawsInThisPass()) {
         return;
     }
-    const EFillMode savedFill = CMini3D::fillMode;
-    const int savedLighting = CMini3D::useLighting;
-    const int savedFog = CMini3D::fogFlag;
-    const int savedBlend = CMini3D::blendFlag;
-    const int savedDestBlend = CMini3D::destBlendFlag;
-    const ESourceBlend savedSrcBlend = CMini3D::srcBlend;
-    const uint32_t savedColour = CMini3D::constantColorARGB;
-    const EMultiTextureBlend savedMtb = CMini3D::mtb;
+    const SWaterDrawStates saved;
     CMini3D::setDefaultMaterialStates();
     setupFakeReflectionRenderTexture(dl, scene);
+    // The reflection ended the scene the view had begun.
+    CMini3D::beginScene();
+}
 
+void CWater::render(CDisplayList&, CDisplayListScene* scene) {
+    if (!drawsInThisPass()) {
+        return;
+    }
+    const SWaterDrawStates saved;
+    CMini3D::setDefaultMaterialStates();
     const CVector camera = scene->visibility.mPos;
     mCameraX = camera.x;
     mCameraY = camera.y;
@@ -486,14 +522,6 @@ void CWater::render(CDisplayList& dl, CDisplayListScene* scene) {
         renderWaterWii(infos);
         delete[] infos;
     }
-    CMini3D::setFillMode(savedFill);
-    CMini3D::setLightEnable(savedLighting);
-    CMini3D::setFogEnable(savedFog);
-    CMini3D::blendFlag = savedBlend;
-    CMini3D::setDestBlend(savedDestBlend);
-    CMini3D::setSrcBlend(savedSrcBlend);
-    CMini3D::setARGB(savedColour);
-    CMini3D::setMultiTextureBlend(savedMtb);
 }
 
 void CWater::selectPatches(SPatchInfo* infos, const CVector& camera) {

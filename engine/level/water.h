@@ -82,7 +82,12 @@ class CWater {
     // no water or no animation.
     float getDynamicHeight(const CVector* point) const;
 
-    // The animated surface and the far mesh for the scene's camera.
+    // The reflection texture for the scene's camera (render texture 0), drawn before the scene's
+    // clear: a render texture's end clears its area's depth, so drawn after the opaque pass it
+    // would let the surface show through the land in the screen's top-left corner.
+    void renderReflection(CDisplayList& dl, CDisplayListScene* scene);
+    // The animated surface and the far mesh for the scene's camera, over the reflection texture
+    // renderReflection drew.
     void render(CDisplayList& dl, CDisplayListScene* scene);
     // The camera's cell and the 31 x 31 patches about it: each one's visibility by its
     // corners' clip outcodes, its level of detail by distance, and the edge flags that stitch a
@@ -129,6 +134,9 @@ class CWater {
     // The signed height step of the current frame at a grid vertex, wrapped.
     int sample(int cx, int cz) const;
     void releaseMaterials();
+    // Not while the switch is off, nothing is loaded, or another pass draws into a texture, a
+    // cube map or a shadow map.
+    bool drawsInThisPass() const;
 
     float mCameraX = 0.0f, mCameraY = 0.0f, mCameraZ = 0.0f; // the camera of the frame being drawn
 };

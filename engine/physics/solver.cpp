@@ -442,14 +442,39 @@ void SSolverInstance::computeConstrainedVelocities(int first, int end) {
     const int count = cutRuns(first, end, &boundElsewhere);
     if (boundElsewhere || !avx2LanesAvailable()) {
         sweepRunsInOrder(count);
-        return;
+    } else {
+        solveSweepsInWaves({runs, count, iterations, firstContactRow, rows, lambda, vConstraint, lastWave, bodyCount});
     }
-    solveSweepsInWaves({runs, count, iterations, firstContactRow, rows, lambda, vConstraint, lastWave, bodyCount});
+    settleSweptValues(first, end);
 }
 
 void SSolverInstance::computeConstrainedVelocitiesInOrder(int first, int end) {
     bool boundElsewhere;
     sweepRunsInOrder(cutRuns(first, end, &boundElsewhere));
+    settleSweptValues(first, end);
+}
+
+void SSolverInstance::settleSweptValues(int first, int end) {
+    // Where two NaNs meet in one sum or product, the processor keeps the one the compiled code
+    // put first, and the waves' lanes and the row-order loop put their operands differently: the
+    // same row gives a NaN of either sign. Inside a sweep a NaN only meets comparisons, clamps,
+    // absolute values and more arithmetic, which see that it is one but never its bits, so which
+    // values are NaNs and every number agree; one NaN for all of them makes the results agree
+    // bit for bit. The waves also carry their lanes' padding through the products: it is zero.
+    constexpr float kSettledNaN = std::numeric_limits<float>::quiet_NaN();
+    for (int r = first; r < end; ++r) {
+        if (std::isnan(lambda[r])) {
+            lambda[r] = kSettledNaN;
+        }
+    }
+    for (int i = 0; i < 8 * bodyCount; ++i) {
+        float& v = vConstraint[i];
+        if (i % 4 == 3) {
+            v = 0.0f;
+        } else if (std::isnan(v)) {
+            v = kSettledNaN;
+        }
+    }
 }
 
 void SSolverInstance::sweepRunsInOrder(int count) {

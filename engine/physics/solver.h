@@ -109,6 +109,9 @@ struct SSolverInstance {
     int cutRuns(int first, int end, bool* boundElsewhere);
     // `iterations` sweeps over the first `count` runs, run after run.
     void sweepRunsInOrder(int count);
+    // After either sweep: every NaN among the impulses of rows [first, end) and the constraint
+    // velocities made the one quiet NaN, the velocities' padding zero.
+    void settleSweptValues(int first, int end);
 };
 
 void dxStepBody(dxBody* b, float h);

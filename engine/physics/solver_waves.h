@@ -1,6 +1,7 @@
 // The solver's sweeps run as waves: runs of rows (one body pair each) that share no body are
 // solved side by side in vector lanes, in an order where every body still meets its runs as the
-// sweeps in row order do, so that each impulse and each velocity comes out bit for bit the same.
+// sweeps in row order do, so that each impulse and each velocity comes out bit for bit the same
+// (a NaN's sign and payload once the solver settles them, solver.cpp).
 // One row's update stays the scalar one in the same operations and order; only independent runs
 // overlap. Two sweeps pipeline too: a run of the next sweep starts as soon as its own bodies are
 // done with this one.

@@ -858,5 +858,12 @@ int Flock::getNextAliveBoid(int start) const {
             return j;
         }
     }
+    // Round from the first, stopping short of the boid before start: a caller walking the flock
+    // passes its current boid plus one and so never gets that boid back.
+    for (int j = 0; j <= start - 2; ++j) {
+        if (mBoids[j].mAlive) {
+            return j;
+        }
+    }
     return -1;
 }

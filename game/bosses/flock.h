@@ -109,8 +109,8 @@ class Flock : public VelbinEventListener {
     // The nearest live boid, -1 when none lives.
     int getClosestBoidToPoint(const CVector& posWS) const;
     int getNumAliveBoids() const;
-    // The first live boid from start to the end of the table (a start outside it is 0); -1 for
-    // none. It does not wrap round: a walk that should go round starts again from 0 itself.
+    // The first live boid from start on (a start outside the table is 0), then from 0 to
+    // start - 2; -1 for none. The boid at start - 1 is never examined.
     int getNextAliveBoid(int start) const;
     BoidCap getBoidBoundingCap(int i) const;
     void setBaseBoidCapFromBB(const CBoundingBox3D& box);

@@ -283,11 +283,9 @@ void VelbinRavoDevi::updateFlock(float dt) {
     mFlock.mOrient = orient;
     mFlock.addCollisionSphere(pos + mFlockColSphereOffset, mFlockColSphereRadius);
     mFlock.update(dt);
-    // One plane a frame, round the flock.
+    // One plane a frame, round the flock. The search wraps but skips the boid before its start,
+    // so with a single plane left every other frame finds none and checks boid 0.
     int i = mFlock.getNextAliveBoid(mNextBVHBoid);
-    if (i < 0) {
-        i = mFlock.getNextAliveBoid(0);
-    }
     if (i < 0) {
         i = 0;
     }
@@ -304,15 +302,6 @@ void VelbinRavoDevi::updateFlock(float dt) {
     mNextBVHBoid = i + 1;
 }
 
-bool VelbinRavoDevi::isHummedFor(int boid) const {
-    for (int s = 0; s < kNumIdleSounds; ++s) {
-        if (mIdleSoundBoids[s] == boid) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void VelbinRavoDevi::updateIdleSounds(float) {
     for (int s = 0; s < kNumIdleSounds; ++s) {
         const int b = mIdleSoundBoids[s];
@@ -321,24 +310,14 @@ void VelbinRavoDevi::updateIdleSounds(float) {
             mIdleSoundInstances[s].stop(true);
         }
     }
-    // Each empty slot takes the next live plane no slot hums for; past the last one, the slots
-    // left stay empty (one plane, one hum).
+    // Each empty slot takes the next live plane from where the last one taken left off, whether
+    // or not another slot already hums for it.
     int next = 0;
-    for (int s = 0; s < kNumIdleSounds && next >= 0; ++s) {
-        if (mIdleSoundBoids[s] >= 0) {
-            continue;
+    for (int s = 0; s < kNumIdleSounds; ++s) {
+        if (mIdleSoundBoids[s] < 0) {
+            mIdleSoundBoids[s] = mFlock.getNextAliveBoid(next);
+            next = mIdleSoundBoids[s] + 1;
         }
-        int b = -1;
-        for (int from = next; b < 0 && from < Flock::kMaxBoids;) {
-            const int live = mFlock.getNextAliveBoid(from);
-            if (live < 0) {
-                break;
-            }
-            b = isHummedFor(live) ? -1 : live;
-            from = live + 1;
-        }
-        mIdleSoundBoids[s] = b;
-        next = b < 0 ? -1 : b + 1;
     }
     for (int s = 0; s < kNumIdleSounds; ++s) {
         const int b = mIdleSoundBoids[s];

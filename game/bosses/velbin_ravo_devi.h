@@ -52,8 +52,6 @@ class VelbinRavoDevi : public VelbinFlockActor {
     void process(float dt) override;
     void updateFlock(float dt);
     void updateIdleSounds(float dt);
-    // Whether a hum slot follows the boid.
-    bool isHummedFor(int boid) const;
     // Scores the downed plane by its distance band and starts its crash.
     void boidKilledCallBack(int boid, int player) override;
     void spawnCrashingPlane(int boid, int player);

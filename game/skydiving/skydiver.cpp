@@ -190,7 +190,9 @@ void VelbinSkydiver::takeDamage() {
     mCamShaker.shake(0.5f + 0.5f * draw());
     mHealth = mHealth - 1;
     debugPrintf("VelbinSkydiver: hit, %d of %d hearts left\n", int(mHealth), mHealth.getMax());
-    if (mHealth <= 0) {
+    // Only a falling player is knocked off: one already tumbling away (or out) that the flak
+    // still catches would be put back on its ring place and, once out, brought back.
+    if (mHealth <= 0 && mState == eSkydiving) {
         setState(eKnockedOff);
     }
 }

@@ -136,8 +136,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     const bool lastRing = course.getCurrentSkyRingIndex() == mSkyRings.mCount - 1;
     VelbinSkydiver::UpdateCamerasDistanceFromVelbin(*this, dt);
     const float distBefore = calculateDistanceAlongCorePath(course.getCurrentSkyRingIndex(), course.mDistance);
-    const bool movedOn = course.update(this, dt);
-    if (movedOn) {
+    if (course.update(this, dt)) {
         haveCheckedToFlyInRocketPibbetOnThisRingSoFar = false;
         haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar = false;
         if (lastRing) {
@@ -145,13 +144,10 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         }
     }
     const int index = course.getCurrentSkyRingIndex();
-    // Falling on past the course's end leaves the course on its last ring with the distance taken
-    // back by that ring's length: the pickups and misses measure the fall as it went on, so that
-    // the shapes at the end of the last ring are passed like any other.
-    float distNow = calculateDistanceAlongCorePath(index, course.mDistance);
-    if (movedOn && lastRing && course.mSpeed > 0.0f) {
-        distNow += mSkyRings[index]->getCorePathSegment().getLength();
-    }
+    // Falling past the end of the last ring keeps that ring and takes its length back off the
+    // distance, so in that frame the pickups and misses measure from a fall gone back up the
+    // ring: a shape at the very end must be collected by the frames before.
+    const float distNow = calculateDistanceAlongCorePath(index, course.mDistance);
     VelbinSkyRing* current = mSkyRings[index];
     VelbinSkyRing* previous = index > 0 ? mSkyRings[index - 1] : nullptr;
     VelbinSkyRing* next = index + 1 < mSkyRings.mCount ? mSkyRings[index + 1] : nullptr;

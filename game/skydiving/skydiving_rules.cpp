@@ -129,17 +129,15 @@ void VelbinSkydivingGameType::updateBombs(float dt) {
         const CDeformableModelInstance* model = bomb.getModel();
         for (int p = 0; model && model->isModelLoaded() && p < mNumPlayers && p < kMaxPlayers; ++p) {
             VelbinSkydiver& player = mSkydivers[p];
-            // A player knocked off or out is past harm: a bomb does not knock it off again.
-            if (player.getState() != VelbinSkydiver::eSkydiving) {
-                continue;
-            }
             const IMovementAspect& movement = player.getCurrentMovementAspect();
             bool hurt = false;
+            // The flak of a bomb gone off catches every player in its box, falling or not; an
+            // armed bomb only strikes a player still falling.
             if (bomb.getState() == 1) {
                 hurt = player.mModel.isModelLoaded() &&
                        BoundingBoxesIntersect(model->getGoodBoundingBox(), at, player.mModel.getGoodBoundingBox(),
                                               movement.getWorldSpacePosition());
-            } else {
+            } else if (player.getState() == VelbinSkydiver::eSkydiving) {
                 hurt = ModelsIntersect(*model, at, bomb.mFlight.getWorldSpaceOrientation(), player.mModel,
                                        movement.getWorldSpacePosition(), movement.getWorldSpaceOrientation());
             }
@@ -361,15 +359,11 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 }
             }
         }
-        // Formation Pibbets still in formation. A formation that has not flown in (or has
-        // gone) keeps its Pibbets unseen where they were made, at the world's origin: they
-        // touch nobody, as no shot touches them.
+        // Formation Pibbets still in formation, of every formation: one that has not flown in
+        // yet holds its Pibbets where they were made, and they hurt there too.
         const float pibbetRadius = modelDiagonal(mPibbetFormationModel) / 7.0f;
         for (int f = 0; f < mPibbetFormations.mCount; ++f) {
             const PibbetFormation& formation = mPibbetFormations[f];
-            if (formation.getState() == PibbetFormation::eInactive) {
-                continue;
-            }
             for (int c = 0; c < formation.mPibbets.mCount; ++c) {
                 const PibbetFormation::Pibbet& pibbet = formation.mPibbets[c];
                 if (pibbet.getState() == PibbetFormation::Pibbet::eInFormation &&

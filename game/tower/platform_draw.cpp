@@ -5,6 +5,7 @@
 #include "engine/ground/math/matrix.h"
 #include "engine/ground/math/quat.h"
 #include "engine/ground/math/xform.h"
+#include "engine/ground/memory/address_word.h"
 #include "engine/ground/os/revision.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
@@ -30,13 +31,13 @@ unsigned constRand(int n) {
     return (unsigned(n) * 1103515245u + 12345u) & 0x7FFFFFFFu;
 }
 
-// Adds the model when the list's box test passes it; whether it was added.
-bool drawModel(CDisplayList& list, const CModel* model) {
+// Adds the model when the list's box test passes it; the node it was added as, null for none.
+CDisplayListNode* drawModel(CDisplayList& list, const CModel* model) {
     if (!model || !(list.checkBox(model->getBoundingBox(), model->getDisplayListFlags(nullptr)) & kDrawVisible)) {
-        return false;
+        return nullptr;
     }
     const SModelRenderOptions options;
-    return model->addToDisplayList(list, nullptr, options) != nullptr;
+    return model->addToDisplayList(list, nullptr, options);
 }
 
 // An environment model that environments without one fill with the placeholder.
@@ -62,9 +63,10 @@ int VelbinPlatform::addPlatformToDisplayList(CDisplayList& list) {
     }
     int result = 0;
     pushTransform(list, mCurOrientation, pos);
-    // The early build has no switch that hides the base model.
-    if ((isEarlyRevision() || !mPlatformDoesNotDraw) && drawModel(list, getBaseModel())) {
-        result = 1;
+    // The early build has no switch that hides the base model. The result is the base model's
+    // own, its node's address in the console's 32-bit word.
+    if (isEarlyRevision() || !mPlatformDoesNotDraw) {
+        result = int(addressToWord(drawModel(list, getBaseModel())));
     }
     if (mIsBooster) {
         const bool turned = mIsSpringBoard;

@@ -154,7 +154,6 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
         for (int guard = 0; guard < n && mNotchAspect.mCurNotch != other->mNotchAspect.mCurNotch; ++guard) {
             turnBy(1);
         }
-        mTurnedIntoLine = true;
         return;
     }
     case eVelbinEventTerminalStackSinks: {
@@ -191,7 +190,12 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
         if (!isEarlyRevision()) {
             playStackLandedSound(m.stack(stack).mCount);
         }
-        m.stack(stack).mPlatformEventFlag = true;
+        // The catch marks the stack that holds the slot now too: the one it merged into, if any.
+        VelbinStack& caught = m.stack(stack);
+        caught.mPlatformEventFlag = true;
+        if (caught.mState == VelbinStack::eStackMerging && VelbinStackMgr::isIndex(caught.mParent)) {
+            m.stack(caught.mParent).mPlatformEventFlag = true;
+        }
         gVelbinEvents.triggerEvent(
             event(eVelbinEventReturnToChute, player(), mOwnerTower->curSelectedPlatform(), 0, 0, 2), false);
         return;
@@ -446,19 +450,6 @@ bool VelbinPlatform::allowTrapdoor(const VelbinEvent& ev) {
     if (mType == eChute) {
         return true;
     }
-    // A platform that matches its neighbour on the drop opens only once it has been turned into
-    // line. The tower turns it while it asks for the trapdoors (event 7); a lock lifted while the
-    // tower already waits on them (the turn was refused under the lock) would otherwise drop the
-    // stacks onto the neighbour's slots of other kinds. Once turned, the drop goes ahead though
-    // the neighbour moves after the ask (a boss twisting it is part of the play). A neighbour the
-    // shapes fall through (a boss's thrown platform) has no slots to match.
-    if (mRotToMatch != 0 && !mTurnedIntoLine) {
-        const VelbinPlatform* other = mOwnerTower->getPlatform(mRotToMatch == 1 ? mPlatformIdx - 1 : mPlatformIdx + 1);
-        if (other && other != this && !other->mIsInvisibleToShapes &&
-            other->mNotchAspect.mCurNotch != mNotchAspect.mCurNotch) {
-            return false;
-        }
-    }
     const VelbinStackMgr& m = mOwnerTower->mStackMgr;
     const int n = numSlots();
     if (!isInRing(ev.p1, n)) {
@@ -588,8 +579,6 @@ bool VelbinPlatform::allowEvent(const VelbinEvent& ev) {
         if (!mine) {
             return true;
         }
-        // Every ask starts out of line; only a delivered turn puts the platform in line.
-        mTurnedIntoLine = false;
         if (mRotToMatch == 0) {
             return false;
         }

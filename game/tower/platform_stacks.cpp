@@ -193,10 +193,10 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
         const int parent = mLandedStacks[k];
         if (s.isRising()) {
             // A stack already waiting on the slot takes the rising one in, as a falling stack
-            // would be: settling over it would leave it on no slot, in play for good.
+            // would be: settling over it would leave it on no slot, in play for good. The waiting
+            // stack keeps its flag: a trampoline's catch still holds its trapdoor.
             if (parent >= 0 && parent != stack && VelbinStackMgr::isIndex(parent)) {
                 m->mergeStackIntoParent(stack, parent);
-                m->stack(parent).mPlatformEventFlag = false;
             } else {
                 settle(k);
             }

@@ -356,10 +356,11 @@ void VelbinTower::stackLanded(const VelbinEvent& ev) {
     const int me = getLocalPlayerIndex();
     const VelbinStack& st = mStackMgr.stack(ev.p0);
     VelbinPlatform* platform = getPlatform(st.mPlatform);
-    if (platform && gFlarion) {
-        // A landed stack's radial field holds its platform slot.
+    // The slot is the event's: a stack that merged into the one on the slot keeps the radial
+    // position it fell in.
+    if (platform && gFlarion && ev.p2 >= 0 && ev.p2 < platform->numSlots()) {
         gFlarion->startEffect(VelbinEnvironmentAssets::getEffectName(EnvironmentAsset::Effect::PlatformHit),
-                              platform->getCurPlatformSlotPos(PlatformSlot(st.mRadialPos)), platform->orient);
+                              platform->getCurPlatformSlotPos(PlatformSlot(ev.p2)), platform->orient);
     }
     if (isInBonusLevelState()) {
         VelbinPlatform* last = getPlatform(mNumPlatforms - 1);

@@ -60,11 +60,10 @@ void VelbinTower::cachePlatforms() {
         if (int(n) + 1 > mNumPlatforms) {
             mNumPlatforms = int(n) + 1;
         }
-        // 31 platforms is the most a tower runs with (the rules refuse a 32nd): the warning comes
-        // only past that, with that count.
-        if (mNumPlatforms > kMaxPlatforms - 1) {
-            debugPrintf("Too many platforms have been added, only %i are supported, and there are %i",
-                        kMaxPlatforms - 1, mNumPlatforms);
+        // Warned from 31 on, with the list's 32 slots as the limit; the rules refuse the 32nd.
+        if (mNumPlatforms >= kMaxPlatforms - 1) {
+            debugPrintf("Too many platforms have been added, only %i are supported, and there are %i", kMaxPlatforms,
+                        mNumPlatforms);
         }
     }
 }

@@ -132,7 +132,6 @@ void VelbinPlatform::resetVars() {
     mSkipNextScramble = false;
     mReturnToChuteBlocked = false;
     mTwistLock = false;
-    mTurnedIntoLine = false;
 
     mClosestStack = {-1, FLT_MAX, -1};
     for (int k = 0; k < kMaxSlots; ++k) {

@@ -333,7 +333,6 @@ class VelbinPlatform : public VelbinActor {
     bool mTwistLock; // holds the platform's turn
 
     // Stacks and play state.
-    bool mTurnedIntoLine;             // the last ask to turn to the neighbour on the drop went through
     int32_t mLandedStacks[kMaxSlots]; // stack index landed on each slot, -1 none
     bool mActiveSlots[kMaxSlots];
     ClosestStack mClosestStack;

@@ -114,6 +114,29 @@ void seedsNavMesh(FuzzSeeds& out) {
     parts.polygons[3].part = 2;
     out.push_back({"parts", block(parts)});
     out.push_back({"generated", block(generatedNavMesh(4, 3, 3.0f, 0.1f, 7))});
+    // Two slow inputs of an earlier round: edge counts of over a million in a block of 1,440
+    // bytes, allocated for and read on long after the reader had failed. The first is the
+    // generated seed with its edge count (the fifth word) set; the second is the fuzzer's own,
+    // the first with the bytes it changed.
+    std::string edges = block(generatedNavMesh(4, 3, 3.0f, 0.1f, 7));
+    for (int i = 0; i < 4; ++i) {
+        edges[size_t(16 + i)] = char(1200000u >> (8 * i));
+    }
+    out.push_back({"edge_count_beyond_file", edges});
+    static const struct {
+        int at;
+        unsigned char byte;
+    } kMutated[] = {
+        {16, 0x0B},   {17, 0x00},   {18, 0x13},   {27, 0x3B},   {69, 0x08},   {105, 0x40},  {106, 0x00},  {111, 0x08},
+        {112, 0x63},  {115, 0x2B},  {163, 0x00},  {166, 0x00},  {167, 0x00},  {168, 0x00},  {169, 0x00},  {170, 0x0C},
+        {332, 0x7F},  {366, 0x08},  {453, 0x31},  {580, 0x00},  {581, 0x6E},  {582, 0x84},  {583, 0xDB},  {584, 0x90},
+        {586, 0x3F},  {707, 0xC1},  {742, 0x3F},  {743, 0x00},  {745, 0x80},  {942, 0x00},  {943, 0x00},  {1025, 0x05},
+        {1119, 0x35}, {1187, 0x03}, {1188, 0xFA}, {1229, 0xF8}, {1250, 0x2B}, {1251, 0x04}, {1438, 0xFF}, {1439, 0xFF},
+    };
+    for (const auto& m : kMutated) {
+        edges[size_t(m.at)] = char(m.byte);
+    }
+    out.push_back({"slow_unit_1245195_edges", edges});
 }
 
 // ---- The voxel grid's walls ------------------------------------------------------------------------

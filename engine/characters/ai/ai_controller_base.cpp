@@ -293,20 +293,10 @@ void CAiControllerBase::setCommand(SCommand& command) {
                       "[%s] Didn't find a goal to satisfy command!!!\n", who);
         return;
     }
-    const int level = command.mFromScript ? kLevelScript : kLevelAi;
     if (index == mCurrentGoal) {
-        // A go-to for the go-to in hand (one under way, or one that has just completed and not
-        // yet given way) sets out on the new route: kept as data only, it would be lost. A
-        // command in hand keeps its level; a completed one has given it up, and this one holds
-        // the goal as a new command would.
-        if (command.mType == eGoalGoToPoint && level >= mCommandLevel) {
-            mGoals[index]->enter();
-            if (mCommandLevel == kLevelSelection) {
-                mCommandLevel = level;
-            }
-        }
-        return;
+        return; // the goal in hand keeps the new data, and the command level its value
     }
+    const int level = command.mFromScript ? kLevelScript : kLevelAi;
     if (level < mCommandLevel) {
         return;
     }

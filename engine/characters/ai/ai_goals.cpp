@@ -67,6 +67,9 @@ void CAIGoal::notifyPathfindFailed(ESolveStatus status) {
                                   nullptr, 0.0f);
         if (poly) {
             c.passNearPoint(found, 1.0f, false, "CAIGoal::notifyPathfindFailed");
+            if (c.mFlying && c.mFlightController) {
+                c.mWaypoint = found; // the destination itself: whether it is reached is the flight's to tell
+            }
             c.mNavStatus = ePathfindingInRoute;
         } else if (status == eSolveNoStartPoly) {
             debugTextFunc(DEBUG_CHANNEL_NAVIGATION, "CAIGoal::notifyPathfindFailed",
@@ -204,14 +207,14 @@ void CGoToPointGoal::complete() {
     CAiControllerBase& c = *mController;
     CCharacter& ch = *mCharacter;
     c.mCommandLevel = CAiControllerBase::kLevelSelection;
-    // Done before the event: its handler may give the next go-to at once, which must stand.
-    CActor* reached = mActor;
+    // The event takes the character and a name: called with the character alone its argument
+    // block would not match and it would never fire. It runs before the goal lets its
+    // destination go, so a go-to its handler gives this goal is cleared with it: the next walk
+    // is given once another goal has taken over.
+    ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, mActor ? mActor->getName() : "");
     mActor = nullptr;
     mHasPoint = false;
     debugTextFunc(DEBUG_CHANNEL_AI, "CAiControllerBase::CGoToPointGoal", "[%s] Completed\n", c.characterName());
-    // The event takes the character and a name: called with the character alone its argument
-    // block would not match and it would never fire.
-    ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, reached ? reached->getName() : "");
 }
 
 void CGoToPointGoal::notifyPathfindFailed(EPathfindingResult result) {

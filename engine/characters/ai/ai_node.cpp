@@ -93,6 +93,14 @@ void CAINode::onEnabled(bool on) {
 }
 
 void CAINode::process(float dt) {
+    // Only a node a character claimed is watched: one put in use otherwise stays so.
+    if (mNodeState == kStateInUse && !(mUser == CEntityHandle<CCharacter>())) {
+        const CCharacter* user = mUser.get();
+        if (!user || user->mNode != this) {
+            mNodeState = kStateFree;
+            mUser = CEntityHandle<CCharacter>();
+        }
+    }
     if (mNodeState == kStateCoolingDown) {
         mCoolDownTimer -= dt;
         if (mCoolDownTimer <= 0.0f) {
@@ -145,6 +153,19 @@ void CAINode::release(bool coolDown) {
     } else {
         mNodeState = kStateFree;
     }
+}
+
+void CAINode::claim(CCharacter* user) {
+    mNodeState = kStateInUse;
+    mUser = CEntityHandle<CCharacter>(user);
+}
+
+void CAINode::giveBack(bool coolDown) {
+    if (mNodeState == kStateInUse) {
+        mNodeState = kStateFree;
+        mUser = CEntityHandle<CCharacter>();
+    }
+    release(coolDown);
 }
 
 void CAINode::callWithNodeAndCharacter(const CEventCommand& event, CCharacter* character, const char* text) {

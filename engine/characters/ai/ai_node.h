@@ -1,11 +1,13 @@
 // CAINode: an invisible spot in a level where a character can stand and play animations, be
 // prompted with a context text, and tell the level script that it arrived, signalled or
 // completed. The node says which characters may use it (by class, name pattern, heroes) and
-// stays unavailable while another character crowds it and for an idle time after a use.
+// stays unavailable while a character uses it or another crowds it, and for an idle time after a
+// use.
 #pragma once
 
 #include "engine/actors/actor.h"
 #include "engine/actors/entity_class_registry.h"
+#include "engine/actors/entity_handle.h"
 #include "engine/actors/eventobj.h"
 #include "engine/ground/strings/kstring.h"
 
@@ -40,6 +42,12 @@ class CAINode : public CActor {
     bool isAvailable(const CCharacter* character) const;
     // A node in use is left alone; otherwise freed at once or after idleTime.
     void release(bool coolDown);
+    // A character takes the node: in use (state 2), so that no one else can take it and no
+    // release but the user's own gives it up.
+    void claim(CCharacter* user);
+    // The user gives the node up: out of use, then released as release would (freed at once, or
+    // after idleTime).
+    void giveBack(bool coolDown);
     // The arrival event (when it names a function), with the node and the character.
     void arrivalNotify(CCharacter* character);
     void completionNotify(CCharacter* character);
@@ -74,6 +82,9 @@ class CAINode : public CActor {
     int mNextAni;
     int numAnis;
     String animationNames[kMaxAnis][kNamesPerAni];
+    // The character that claimed the node (state 2). A user that is gone, or that let the node
+    // go without giving it back (its set-up starting afresh), frees it at the node's next frame.
+    CEntityHandle<CCharacter> mUser;
 
   private:
     void callWithNodeAndCharacter(const CEventCommand& event, CCharacter* character, const char* text);

@@ -40,6 +40,13 @@ constexpr float kMaxStretchSpeed = 5.0f;
 constexpr float kPassableCost = 0.95f;  // a cost above this blocks the search
 constexpr double kGridReach = 17.0;     // the grid's half side and a foot
 constexpr double kWorldReach = 32768.0; // the world's 32767 feet either way and a foot
+// A wall is walked as a running sum of float steps from one step before its start, the steps
+// short of the grid without a lookup. A wall that starts in the world reaches any grid in it
+// within 65536·√3 (113,512) steps; one that would need more than this many steps to enter the
+// world starts farther off than any level reaches, and its walk jumps (in doubles) to its first
+// step that can fall in the grid instead, so that a wall billions of feet long costs what the
+// grid holds.
+constexpr int kMaxRunningSteps = 1 << 17;
 
 // The column and row steps of the eight neighbour codes.
 constexpr int kStepColumn[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -61,6 +68,21 @@ float clampAngle(float a, float limit) {
 CVector stepAlong(const CVector& start, const CVector& step, int i) {
     return CVector(float(double(start.x) + double(step.x) * i), float(double(start.y) + double(step.y) * i),
                    float(double(start.z) + double(step.z) * i));
+}
+
+// A bound on how far a float running sum start + step + step + ... strays from the exact line
+// within `steps` steps: each sum rounds each axis by at most half a unit in the last place of
+// the largest coordinate on the way, itself taken at the walk's ends (with a foot over), and the
+// bound is doubled for the drift's own growth.
+double runningSumDrift(const CVector& start, const CVector& step, int steps) {
+    const double from[3] = {start.x, start.y, start.z};
+    const double along[3] = {step.x, step.y, step.z};
+    double largest = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double to = from[axis] + along[axis] * steps;
+        largest = std::fmax(largest, std::fmax(std::fabs(from[axis]), std::fabs(to)));
+    }
+    return double(steps) * std::sqrt(3.0) * (largest + 1.0) * 0x1p-22;
 }
 
 // Narrows the steps [first, end) of a walk origin + i·along to those within reach either side of
@@ -404,19 +426,15 @@ bool CVoxelGrid::insert(CActor* actor) {
 
 // ---- Walls -------------------------------------------------------------------------------------
 
-void CVoxelGrid::walkWithinGrid(const CVector& start, const CVector& step, int* first, int* end) const {
+void CVoxelGrid::walkWithinGrid(const CVector& start, const CVector& step, double slack, int* first, int* end) const {
     // The steps' grid-frame x and z, in doubles: far along a long wall a float would not tell
     // one step from the next.
     const float* X = mWorldToLocal.X;
+    const double reach = kGridReach + slack;
     keepStepsWithin(double(start.x) * X[0] + double(start.y) * X[4] + double(start.z) * X[8] + X[12],
-                    double(step.x) * X[0] + double(step.y) * X[4] + double(step.z) * X[8], kGridReach, first, end);
+                    double(step.x) * X[0] + double(step.y) * X[4] + double(step.z) * X[8], reach, first, end);
     keepStepsWithin(double(start.x) * X[2] + double(start.y) * X[6] + double(start.z) * X[10] + X[14],
-                    double(step.x) * X[2] + double(step.y) * X[6] + double(step.z) * X[10], kGridReach, first, end);
-    // A wall standing over the grid marks the same cells at every height: only the heights (and
-    // places) a level can hold are walked.
-    keepStepsWithin(start.x, step.x, kWorldReach, first, end);
-    keepStepsWithin(start.y, step.y, kWorldReach, first, end);
-    keepStepsWithin(start.z, step.z, kWorldReach, first, end);
+                    double(step.x) * X[2] + double(step.y) * X[6] + double(step.z) * X[10], reach, first, end);
 }
 
 bool CVoxelGrid::insert(const SCollisionTri& triangle) {
@@ -446,10 +464,26 @@ bool CVoxelGrid::insert(const SCollisionTri& triangle) {
     }
     const CVector u = (b - a) * (1.0f / length);
     const int count = mathf::truncToInt32(length + 2.5f);
+    const CVector start = a - u;
+    // A wall standing over the grid marks the same cells at every height: only the heights (and
+    // places) a level can hold are looked up.
     int first = 0;
     int end = count;
-    walkWithinGrid(a - u, u, &first, &end);
-    CVector point = first == 0 ? a - u : stepAlong(a - u, u, first);
+    keepStepsWithin(start.x, u.x, kWorldReach, &first, &end);
+    keepStepsWithin(start.y, u.y, kWorldReach, &first, &end);
+    keepStepsWithin(start.z, u.z, kWorldReach, &first, &end);
+    CVector point = start;
+    if (first > kMaxRunningSteps) {
+        walkWithinGrid(start, u, 0.0, &first, &end);
+        point = stepAlong(start, u, first);
+    } else {
+        // The running sum strays from the exact line, a little each step: the steps that may fall
+        // in the grid are widened by as much as it can stray by the last step in the world.
+        walkWithinGrid(start, u, runningSumDrift(start, u, end), &first, &end);
+        for (int i = 0; i < first; ++i) {
+            point += u;
+        }
+    }
     for (int i = first; i < end; ++i, point += u) {
         const int16_t voxel = getVoxelForPoint(point);
         if (voxel < 0) {

@@ -118,9 +118,9 @@ class CVoxelGrid : public COABase {
   private:
     void markVoxel(int16_t v);
     // Narrows the steps [first, end) of a walk from start by step to those that can fall in the
-    // grid within the world (and a step or two either side), so that a wall's work is what the
-    // grid and the level hold, not the wall's length.
-    void walkWithinGrid(const CVector& start, const CVector& step, int* first, int* end) const;
+    // grid (its half side and `slack` feet more), and a step or two either side, so that a wall's
+    // lookups are what the grid holds, not the wall's length.
+    void walkWithinGrid(const CVector& start, const CVector& step, double slack, int* first, int* end) const;
     void placeTransforms();
     // Heap order: lower f first, then lower index.
     bool heapBefore(int16_t a, int16_t b) const;

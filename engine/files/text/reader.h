@@ -70,9 +70,6 @@ class CReader : public CRWBase {
     bool read_CVector(const char* name, CVector* out, String& err);
     bool read_CEulerAngles(const char* name, CEulerAngles* out, String& err, bool wrap);
 
-    // Bytes of the whole text (what it can hold at most), -1 when the source cannot tell.
-    int textLength() { return mSource.length(); }
-
     int getDepth() const { return mDepth; }
     const char* getBlockName(int level) const { return mBlockNames[level]; }
 

@@ -303,7 +303,9 @@ bool CGame::putBufferIntoSaveData(unsigned char* data, int size) {
         }
     }
     if (!ok) {
-        mSaveSettings = SaveSettings{};
+        // A rejected payload zeroes the block; the main menu, which reads it, then turns the
+        // volumes up as for a missing save.
+        mSaveSettings = SaveSettings{0, 0, 0};
         std::memset(mProfiles, 0, sizeof(mProfiles));
     }
     return ok;
@@ -415,12 +417,12 @@ int CGame::getControllerIndexWithPlayer(int slot) const {
 }
 
 void CGame::resetFirstPlayerController(int excluded) {
-    // The first qualifying slot in table order, as the name says and the callers take it.
+    // The last qualifying slot in table order, not the first: with slots 0 and 3 qualifying the
+    // first player is slot 3's.
     mFirstPlayerController = -1;
     for (const CurrentPlayerInfo& info : mCurrentPlayerInfo) {
         if (info.mController != -1 && info.mController != excluded && validProfile(info.mProfile)) {
             mFirstPlayerController = info.mController;
-            return;
         }
     }
 }

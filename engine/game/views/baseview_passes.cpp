@@ -303,6 +303,13 @@ void CBaseView::renderLitSceneGen2(CDisplayList& dl, CDisplayListScene* scene) {
     startInfo(info, this, dl, scene);
     // The context keeps the mirror as a 32-bit word: it only tells callbacks which mirror draws.
     info.sceneValue = int32_t(addressToWord(scene->mirror));
+    // The water's reflection is drawn into its render texture before anything of the scene: the
+    // texture's end clears the depth of the corner it was drawn in, and after the opaque pass the
+    // water would show through the land there.
+    const bool globalWater = gPortalSet->shouldRenderGlobalWater();
+    if (globalWater) {
+        gWater.renderReflection(dl, scene);
+    }
     gPortalSet->clearDisplayList(&info, true);
     if (dl.renderOptions.halfOpacity) {
         CMini3D::setOpacity(0.5f);
@@ -314,7 +321,7 @@ void CBaseView::renderLitSceneGen2(CDisplayList& dl, CDisplayListScene* scene) {
     info.setRenderOptions(dl.renderOptions);
     info.applyBasicLightingState();
     renderLitSceneOpaqueGen2(dl, scene, info);
-    if (gPortalSet->shouldRenderGlobalWater()) {
+    if (globalWater) {
         gWater.render(dl, scene);
     }
     renderLitSceneTransparentGen2(dl, scene, info);

@@ -228,9 +228,10 @@ bool CGameView::cache(CStrList&, CStrList&) {
 void CGameView::setupSpecialTextures() {}
 
 void CGameView::process(float dt) {
-    // A streamed cinematic that holds this view placed its eye this frame: the game type's (or
-    // its cinematic camera's) eye would put it back before it is ever drawn. With the script's
-    // override the scene leaves the view alone, and the game's eye stays.
+    // Kept over taking the game type's eye every frame: a streamed cinematic that holds this view
+    // placed its eye earlier in this frame, and the game type's (or its cinematic camera's) eye
+    // would put it back before it is ever drawn, so no scene's camera would ever show. With the
+    // script's override the scene leaves the view alone, and the game's eye stays.
     const bool sceneHoldsTheEye = mStreamingCinematActive && !mCinematControlOverride;
     if (mTarget && !sceneHoldsTheEye && mTarget->getLocalPlayerIndex() >= 0) {
         CVector pos = mPos;

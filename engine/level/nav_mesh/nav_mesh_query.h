@@ -37,7 +37,10 @@ enum ESolveStatus : int32_t {
     eSolveNoGoalPoly = 3,
     eSolveNoStartAndGoalPoly = 4,
     eSolveDifferentComponents = 5,
-    eSolveBusy = 6, // refused: another search was running (the search's storage is one for all)
+    // Refused: another search was running. The search's storage is one for all, so a search
+    // asked from inside another (its ordering hook) or from another thread would wreck the one
+    // under way; it fails as a search does instead, and the running one finishes untouched.
+    eSolveBusy = 6,
 };
 
 struct SNavMeshPathQuery {

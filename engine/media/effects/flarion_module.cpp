@@ -113,17 +113,21 @@ void CFlarionModule::copyFrom(const CFlarionModule& other) {
     mEffect = other.mEffect;
 }
 
+// A block that ends early is taken as far as it goes: a missing frame index counts as no frame
+// and a missing shape type as no shape, and the members whose fields are missing keep what they
+// hold (the constructor's enabled flag, render key 1 and no children). Only a shape body or a
+// child list cut short refuses the block.
 bool CFlarionModule::loadBinary(CInStream& stream) {
     int32_t frameIndex = kQfxNoFrameIndex;
     const bool haveFrame = readLittleEndianInt(stream, &frameIndex);
     mFrame = frameIndex == kQfxNoFrameIndex || !mEffect ? nullptr : mEffect->mFrames.getFrame(frameIndex);
     if (!haveFrame) {
-        return false;
+        return true;
     }
 
     int32_t shapeType = -1;
     if (!readLittleEndianInt(stream, &shapeType)) {
-        return false;
+        return true;
     }
     if (shapeType != -1) {
         delete mShape;
@@ -137,16 +141,16 @@ bool CFlarionModule::loadBinary(CInStream& stream) {
     const bool haveRegion = readLittleEndianInt(stream, &regionIndex);
     mRegion = regionIndex == -1 || !mEffect ? nullptr : mEffect->getModuleFromIndex(regionIndex);
     if (!haveRegion) {
-        return false;
+        return true;
     }
 
     int32_t enabled = 0;
     if (!readLittleEndianInt(stream, &enabled)) {
-        return false;
+        return true;
     }
     mEnabled = enabled != 0;
     if (!readLittleEndianInt(stream, &mRenderKey)) {
-        return false;
+        return true;
     }
     return loadChildList(stream);
 }
@@ -167,7 +171,7 @@ bool CFlarionModule::loadChildList(CInStream& stream) {
     mChildListFaultValue = 0;
     int32_t count = 0;
     if (!readLittleEndianInt(stream, &count)) {
-        return false;
+        return true; // no count: the children stay as they were
     }
     mChildCount = 0;
     if (count < 0 || count > kMaxChildren) {

@@ -87,9 +87,10 @@ class CFlarionModule {
     virtual int getInstanceMemoryUsed(CEffectInstance* instance); // 0
     // The object's size, plus its shape's where a class carries one.
     virtual int getMemorySizeInBytes() const = 0;
-    // Reads the module-base block (below); classes read their own fields after it. False when
-    // the data ended inside the block. A child list that cannot be taken as written is noted
-    // below for the effect's checkModuleTree.
+    // Reads the module-base block (below); classes read their own fields after it. Data that
+    // ends inside the block leaves the missing fields' members as they were; false only when it
+    // ends inside the shape's body or the child indices. A child list that cannot be taken as
+    // written is noted below for the effect's checkModuleTree.
     virtual bool loadBinary(CInStream& stream);
     // Every variable pointer equal to `variable` becomes the built-in constant of its kind.
     virtual void removeVariablePointer(CFlarionVariable* variable);

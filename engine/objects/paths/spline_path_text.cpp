@@ -18,10 +18,13 @@ namespace {
 constexpr const char* kKeysTag = "Keys";
 constexpr const char* kKeyCountTag = "KeyCount";
 constexpr int kKeyTagSize = 32;
-// No key block is shorter than ten characters ("<Key_0>" and its closing tag).
-constexpr int kSmallestKeyBlock = 10;
+// The most keys a path may have: far more than any level's paths, and few enough that the key
+// array, its set-up and every search along the path stay small and quick whatever count a file
+// names. A file may name more keys than it has blocks for: the keys it leaves out keep their
+// defaults.
+constexpr int kMaxKeyCount = 4096;
 // The longest a key may last, in seconds (some eleven days): the sum of the durations of as many
-// keys as a file can hold stays a number, and so does every time along the path.
+// keys as a path can hold stays a number, and so does every time along the path.
 constexpr float kMaxKeyDuration = 1e6f;
 
 bool sameName(const char* a, const char* b) {
@@ -48,13 +51,10 @@ bool CSplinePath::readBlockText(const char* tag, CReader& reader, String& error)
                 return false;
             }
             // A negative count, or one whose records would not fit an allocation, would leave
-            // the key array and its table sized wrong. Nor can a path have more keys than its
-            // file has room for key blocks: the array, its set-up and every search along the path
-            // would grow with a number the file merely names.
-            const int length = reader.textLength();
-            const int limit =
-                length < 0 ? 0x7FFFFFFF / keySize : std::min(length / kSmallestKeyBlock, 0x7FFFFFFF / keySize);
-            if (count < 0 || count > limit) {
+            // the key array and its table sized wrong; a count past the paths' limit would size
+            // them, their set-up and every search along the path by a number the file merely
+            // names.
+            if (count < 0 || count > std::min(kMaxKeyCount, 0x7FFFFFFF / keySize)) {
                 error.printf("Invalid key count %d", count);
                 return false;
             }

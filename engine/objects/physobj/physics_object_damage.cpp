@@ -518,8 +518,11 @@ bool CPhysicsObjectBase::convertCollisionToDamage(int count, SCollisionNotify* n
     for (int k = 0; k < count; ++k) {
         SCollisionNotify& note = notes[k];
         contactMode = 1;
-        // Only a rigid-body contact's velocities are worth weighing; it also asks no response
-        // (the solver gave it), so the response flag would skip every one.
+        // The contact flag skipped on is the first of the report's two: set for a rigid-body
+        // contact, whose velocities are the ones worth weighing. The rigid bodies' contacts are
+        // queued with it set and the second, the response request, clear (the solver has
+        // already responded), so skipping on the response request would skip every one of them
+        // and no collision would ever damage.
         if (!note.velocitiesValid) {
             continue;
         }

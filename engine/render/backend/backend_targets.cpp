@@ -246,10 +246,10 @@ int APIDLLendRenderToTexture() {
     copyFilterOff();
     GXSetTexCopySrc(0, 0, target.mWidth, target.mHeight);
     GXSetTexCopyDst(target.mWidth, target.mHeight, GX_TF_RGB565, false);
-    // No clear: the frame's colours come back below, and a clear would also set the area's depth
-    // to far, which nothing brings back; what is drawn later there would show through what is in
-    // front of it.
-    GXCopyTex(target.mTexels, false);
+    // The copy clears the area to the copy-clear colour and depth. The saved frame brings back
+    // its colours below, not its depth: a frame draws its render textures before the depth it
+    // draws matters (the views draw the water's reflection before their scene).
+    GXCopyTex(target.mTexels, true);
     finishCopy();
     curRenderTextureSlot = -1;
     forceZBufferOff = false;

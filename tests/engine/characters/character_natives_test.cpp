@@ -1,4 +1,4 @@
-// The characters' script interface: the 35 natives bound to their wrappers, null
+// The characters' script interface: the 37 natives bound to their wrappers in order, null
 // receivers, the walk record's console layout and constructor, the enumerations, the walk
 // natives that only warn, and new spawn names.
 #include "engine/characters/ai/ai_classes.h"
@@ -52,6 +52,8 @@ void CCharacter_setPatrolRoute_proxy(void*);
 void CCharacter_setNewSpawnName_proxy(void*);
 void CCharacter_getSyncMasterPtr_proxy(void*);
 void CCharacter_getSyncSlavePtr_proxy(void*);
+void CCharacter_useNode_proxy(void*);
+void CCharacter_setLocalPlayerIndex_proxy(void*);
 void CharacterGlobals_startSyncingAnimation_proxy(void*);
 void CharacterGlobals_stopSyncingAnimation_proxy(void*);
 void SScriptWalkInfo_constructor_proxy(void*);
@@ -110,6 +112,10 @@ const SCharacterNativeRow kCharacterNatives[] = {
     {"void CCharacter::setNewSpawnName{@CCharacter}(string)", "setNewSpawnName", CCharacter_setNewSpawnName_proxy},
     {"@CCharacter CCharacter::getSyncMasterPtr{@CCharacter}()", "getSyncMasterPtr", CCharacter_getSyncMasterPtr_proxy},
     {"@CCharacter CCharacter::getSyncSlavePtr{@CCharacter}()", "getSyncSlavePtr", CCharacter_getSyncSlavePtr_proxy},
+    // The engine's own two, bound after the others.
+    {"bool CCharacter::useNode{@CCharacter}(@CActor)", "useNode", CCharacter_useNode_proxy},
+    {"void CCharacter::setLocalPlayerIndex{@CCharacter}(int)", "setLocalPlayerIndex",
+     CCharacter_setLocalPlayerIndex_proxy},
 };
 
 class CharacterNativesTest : public WalkerTest {
@@ -131,6 +137,16 @@ TEST_F(CharacterNativesTest, EveryPrototypeIsBoundToItsWrapper) {
         ASSERT_NE(e, nullptr) << row.symbol;
         EXPECT_EQ(e->kind, int(KelvoExport::eNative)) << row.symbol;
         EXPECT_EQ(uint32_t(e->value), kelvoNativeAddress(row.proxy)) << row.symbol;
+    }
+}
+
+// The natives are bound in the table's order, the engine's own two after the others.
+TEST_F(CharacterNativesTest, TheNativesAreBoundInTheTablesOrderWithTheEnginesOwnLast) {
+    const int count = int(sizeof(kCharacterNatives) / sizeof(kCharacterNatives[0]));
+    ASSERT_EQ(kCCharacterNativeCount, count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(kCCharacterNativeTable[i].proxy, kCharacterNatives[i].proxy)
+            << i << ": " << kCCharacterNativeTable[i].declaration << " where " << kCharacterNatives[i].symbol;
     }
 }
 

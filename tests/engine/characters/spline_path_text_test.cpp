@@ -56,7 +56,7 @@ TEST_F(SplinePathTextTest, BadKeyBlocksAndCountsFailWithTheirMessages) {
         {"key tag in other letter case", SBlock{"Keys", {{"KeyCount", "2"}}, {{"key_1", {}, {}, {}}}, {}},
          "Unknown block 'key_1'"},
         {"negative count", SBlock{"Keys", {{"KeyCount", "-3"}}, {}, {}}, "Invalid key count -3"},
-        {"more keys than the text has room for", SBlock{"Keys", {{"KeyCount", "300000"}}, {}, {}},
+        {"more keys than a path may have", SBlock{"Keys", {{"KeyCount", "300000"}}, {}, {}},
          "Invalid key count 300000"},
         {"a key longer than the path's times can add up",
          SBlock{"Keys", {{"KeyCount", "2"}}, {{"Key_0", {{"duration", "3e38"}}, {}, {}}}, {}},

@@ -158,6 +158,15 @@ TEST_F(SignTest, AGlyphAcrossThePanelsEdgeIsCutWithItsTextureAndOneBeyondOnlyMov
     s->addCharacter(' ', v, verts, indices, tris);
     EXPECT_FLOAT_EQ(CSign::mx, 6.75f);
     EXPECT_EQ(tris, 4);
+
+    // A character the font has no glyph record for makes nothing and leaves the pen, as it
+    // takes no room in the message's width.
+    ASSERT_EQ(mFont->getCharInfo("~"), nullptr);
+    CSign::mx = 0.0f;
+    s->addCharacter('~', v, verts, indices, tris);
+    EXPECT_EQ(verts, 8);
+    EXPECT_EQ(tris, 4);
+    EXPECT_FLOAT_EQ(CSign::mx, 0.0f);
 }
 
 TEST_F(SignTest, AFrameDrawsAtMostTwoHundredAndFiftySixQuads) {

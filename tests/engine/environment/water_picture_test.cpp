@@ -1,5 +1,6 @@
 // The level water drawn by the real back end: from above, the sea covers the screen below the
-// horizon and leaves the sky above it; the plane over the sky box is the fog's colour from above,
+// horizon and leaves the sky above it, and stays behind land drawn before it, also in the corner
+// its reflection texture is drawn in; the plane over the sky box is the fog's colour from above,
 // and from below a dark plane overhead with the fog as a backdrop beyond it.
 #include "engine/environment/water_actor.h"
 #include "engine/files/stream/stream_memory.h"
@@ -9,6 +10,9 @@
 #include "engine/ground/strings/strlist.h"
 #include "engine/level/portal_set.h"
 #include "engine/level/water.h"
+#include "engine/render/backend/backend_render_states.h"
+#include "engine/render/backend/backend_submit.h"
+#include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
@@ -131,6 +135,7 @@ class WaterPictureTest : public ::testing::Test {
 TEST_F(WaterPictureTest, FromAboveTheSeaCoversTheScreenBelowTheHorizonAndTheSkyStaysAbove) {
     aim(CVector(10.0f, 12.0f, 10.0f), 0.0f); // level: the horizon halves the screen
     CMini3D::beginScene();
+    gWater.renderReflection(mList, &mScene);
     clearToSky();
     gWater.render(mList, &mScene);
     CMini3D::endScene();
@@ -147,6 +152,32 @@ TEST_F(WaterPictureTest, FromAboveTheSeaCoversTheScreenBelowTheHorizonAndTheSkyS
             EXPECT_GT(p.g, p.r + 20) << x << "," << y << ": " << p.r << " " << p.g << " " << p.b;
         }
     }
+}
+
+TEST_F(WaterPictureTest, LandDrawnBeforeTheSeaStaysInFrontOfItAlsoWhereTheReflectionWasDrawn) {
+    aim(CVector(10.0f, 12.0f, 10.0f), 0.3f); // looking down: the sea fills the screen's lower part
+    CMini3D::beginScene();
+    // As the view draws a frame: the reflection, the clear and the sky, the land, then the sea.
+    gWater.renderReflection(mList, &mScene);
+    clearToSky();
+    // Land over the left half, nearer than any sea: its depth must hold the sea back in the
+    // top-left corner where the reflection texture was drawn too.
+    constantColor = GXColor{150, 90, 30, 255};
+    setRenderStates(kRenderDepthTest | kRenderDepthWrite, eWiiVertexColorTex, nullptr);
+    renderQuad(0.0f, 0.0f, 320.0f, 480.0f, 0.001f * zMax, 0.0f, 0.0f, 1.0f, 1.0f, nullptr);
+    constantColor = GXColor{255, 255, 255, 255};
+    resetRenderStateMemory();
+    gWater.render(mList, &mScene);
+    CMini3D::endScene();
+    // Inside the 256-pixel corner the reflection was drawn in, and below it.
+    const float points[][2] = {{40.0f, 200.0f}, {200.0f, 240.0f}, {40.0f, 420.0f}};
+    for (const auto& p : points) {
+        const SRGBPixel land = at(p[0], p[1]);
+        EXPECT_TRUE(near(land, 150, 90, 30, 8))
+            << p[0] << "," << p[1] << ": " << land.r << " " << land.g << " " << land.b;
+    }
+    const SRGBPixel sea = at(480.0f, 420.0f);
+    EXPECT_GT(sea.g, sea.r + 20) << "the sea beside the land: " << sea.r << " " << sea.g << " " << sea.b;
 }
 
 TEST_F(WaterPictureTest, OverTheSkyBoxTheFogPlaneFromAboveAndTheDarkPlaneAndFogBackdropFromBelow) {
@@ -186,11 +217,13 @@ TEST_F(WaterPictureTest, NothingIsDrawnWhileTheSwitchIsOffOrIntoARenderTexture) 
         clearToSky();
         if (c == 0) {
             gRenderGlobalWater = false;
+            gWater.renderReflection(mList, &mScene);
             gWater.render(mList, &mScene);
             gWater.renderOverSkyBox();
             gRenderGlobalWater = true;
         } else {
             CMini3D::renderToTextureFlag = 1; // as while another pass draws into a texture
+            gWater.renderReflection(mList, &mScene);
             gWater.render(mList, &mScene);
             CMini3D::renderToTextureFlag = 0;
         }

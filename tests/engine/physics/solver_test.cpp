@@ -1,7 +1,7 @@
 // The constraint solver: the integrator sub-step by sub-step, gravity scale, the velocity clamps,
 // time factor, finite rotation, the iteration count rules (stack hops, joints, fidelity, heavy on
 // light), joint rows with warm start and feedback, the row layout, and the sweeps in waves
-// against the sweeps in row order.
+// against the sweeps in row order, also where NaNs meet.
 #include "engine/ground/math/rigid_rotation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
@@ -15,11 +15,15 @@
 #include "tests/support/physics_scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -489,4 +493,95 @@ TEST_F(SolverTest, SweepsInWavesGiveTheRowOrderSweepsBitForBit) {
     expectWavesMatchRowOrder(w, {held, hung}, {other, own}, 4, "bounded across joints");
     JointDestroy(own);
     JointDestroy(other);
+}
+
+namespace {
+
+// One body against the static world through one contact (a normal row and its two friction
+// rows), every value zero but what the case sets, swept in waves and in row order.
+struct SNaNRows {
+    SSolverRow rows[3];
+    float lambda[3];
+    float v[8];
+    SSolverRun runs[4];
+    int32_t lastWave[1];
+
+    void sweep(void (*change)(SSolverRow*), int iterations, bool waves) {
+        std::memset(static_cast<void*>(this), 0, sizeof(*this));
+        for (int r = 0; r < 3; ++r) {
+            rows[r].body1 = 0;
+            rows[r].body2 = -1;
+            rows[r].findex = r == 0 ? -1 : 0;
+            rows[r].hi = r == 0 ? 0.0f : std::numeric_limits<float>::infinity();
+        }
+        rows[0].runLength = 3;
+        change(rows);
+        SSolverInstance s;
+        std::memset(static_cast<void*>(&s), 0, sizeof s);
+        s.bodyCount = 1;
+        s.m = 3;
+        s.rows = rows;
+        s.lambda = lambda;
+        s.vConstraint = v;
+        s.runs = runs;
+        s.lastWave = lastWave;
+        s.iterations = iterations;
+        s.firstContactRow = 0;
+        if (waves) {
+            s.computeConstrainedVelocities(0, 3);
+        } else {
+            s.computeConstrainedVelocitiesInOrder(0, 3);
+        }
+    }
+};
+
+std::string bitsOf(const float* values, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        char word[12];
+        std::snprintf(word, sizeof word, " %08x", std::bit_cast<uint32_t>(values[i]));
+        text += word;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(SolverTest, SweepsInWavesGiveTheRowOrderSweepsBitForBitWhereNaNsMeet) {
+    // Two NaNs of opposite sign in one sum or product: the processor keeps the one the compiled
+    // code puts first. An infinity times a zero velocity is the processor's own NaN (negative).
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        void (*change)(SSolverRow*);
+    } cases[] = {
+        {"the row's sum: a NaN term and infinity times the world's zero",
+         [](SSolverRow* r) {
+             r[0].J1a[0] = kNaN;
+             r[0].J2l[0] = kInf;
+         }},
+        {"the impulse step: a negative NaN right-hand side against a NaN sum",
+         [](SSolverRow* r) {
+             r[0].rhs = -kNaN;
+             r[0].J1l[0] = kNaN;
+         }},
+        {"the velocity update: a friction row's NaN step onto infinity times a zero step",
+         [](SSolverRow* r) {
+             r[0].MJ1l[0] = kInf;
+             r[1].rhs = kNaN;
+             r[1].MJ1l[0] = 1.0f;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (int iterations : {1, 3}) {
+            SNaNRows waves, inOrder;
+            waves.sweep(c.change, iterations, true);
+            inOrder.sweep(c.change, iterations, false);
+            const std::string where = std::string(c.what) + ", " + std::to_string(iterations) + " sweeps";
+            EXPECT_TRUE(std::isnan(inOrder.lambda[0]) || std::isnan(inOrder.lambda[1])) << where;
+            EXPECT_EQ(bitsOf(waves.lambda, 3), bitsOf(inOrder.lambda, 3)) << where << ": impulses";
+            EXPECT_EQ(bitsOf(waves.v, 8), bitsOf(inOrder.v, 8)) << where << ": velocities";
+        }
+    }
 }

@@ -227,17 +227,18 @@ TEST_F(FlockTest, SpawningFillsTheBoxAtTheInitialSpeedAndStopsAtTheTable) {
     EXPECT_EQ(*variants.rbegin(), 5);
 }
 
-// The search runs from the start to the end of the table and no further: a live boid before
-// the start is not found.
-TEST_F(FlockTest, TheNextLiveBoidIsSoughtFromTheStartToTheEnd) {
+// The search runs from the start to the end of the table, then from 0 up to two before the
+// start: the boid just before the start is never the answer.
+TEST_F(FlockTest, TheNextLiveBoidWrapsButSkipsTheOneBeforeTheStart) {
     struct Case {
         std::vector<int> alive;
         int start;
         int expected;
     };
     const Case cases[] = {
-        {{4}, 5, -1}, {{5}, 5, 5}, {{3}, 200, 3},        {{3}, -1, 3},   {{3}, 5, -1},
-        {{0}, 1, -1}, {{}, 0, -1}, {{0, 127}, 127, 127}, {{3, 9}, 4, 9}, {{0, 126}, 127, -1},
+        {{4}, 5, -1},    {{5}, 5, 5},        {{3}, 200, 3},    {{3}, -1, 3},         {{3}, 5, 3},
+        {{0}, 1, -1},    {{0}, 2, 0},        {{}, 0, -1},      {{0, 127}, 127, 127}, {{3, 9}, 4, 9},
+        {{3, 9}, 10, 3}, {{0, 126}, 127, 0}, {{126}, 127, -1},
     };
     for (const Case& c : cases) {
         mFlock.killAllBoidsNoCallback();

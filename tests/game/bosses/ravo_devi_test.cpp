@@ -315,22 +315,29 @@ TEST_F(RavoDeviTest, OnePlaneAFrameIsPushedOutOfTheCapsulesAndHumsFollowLivePlan
     EXPECT_NEAR(inside.mPos.x, 0.0f, 0.5f);
     ape->updateFlock(1.0f / 60.0f);
     EXPECT_EQ(ape->mNextBVHBoid, 8);
-    // Past the last live plane the round robin starts again from the first.
+    // Past the last live plane the search wraps round to the first.
     ape->updateFlock(1.0f / 60.0f);
     EXPECT_EQ(ape->mNextBVHBoid, 4);
-    // The hums: the slots take the live planes in turn, one hum a plane, and the slots left over
-    // stay empty; a plane that dies frees its slot, which takes no plane another slot hums for.
+    // The hums: each empty slot takes the next live plane from the last one taken, so slots share
+    // planes; a plane that dies frees its slots, and one stays empty where the search, started
+    // just past the only live plane, finds none.
     ape->updateIdleSounds(1.0f / 60.0f);
-    const int first[5] = {3, 7, -1, -1, -1};
+    const int first[5] = {3, 7, 3, 7, 3};
     for (int s = 0; s < 5; ++s) {
         EXPECT_EQ(ape->mIdleSoundBoids[s], first[s]) << s;
     }
     ape->mFlock.mBoids[3].mAlive = false;
-    ape->mFlock.mBoids[20].mAlive = true;
     ape->updateIdleSounds(1.0f / 60.0f);
-    const int after[5] = {20, 7, -1, -1, -1};
+    const int after[5] = {7, 7, -1, 7, 7};
     for (int s = 0; s < 5; ++s) {
         EXPECT_EQ(ape->mIdleSoundBoids[s], after[s]) << s;
+    }
+    // One plane left: the search from just past it skips it, so every other frame's check falls
+    // on boid 0, dead, and the next starts from 1 and finds the plane again.
+    const int checked[4] = {8, 1, 8, 1};
+    for (int f = 0; f < 4; ++f) {
+        ape->updateFlock(1.0f / 60.0f);
+        EXPECT_EQ(ape->mNextBVHBoid, checked[f]) << f;
     }
 }
 

@@ -221,11 +221,11 @@ TEST_F(LevelListTest, SinglePlayerProgressComesFromTheFirstControllersPlayerOrIn
     const std::vector<bool> fresh = {false, true, true, false}, twoDone = {false, false, false, false};
     const struct {
         const char* what;
-        int excludedController; // the first player controller is the first other one with a profile
+        int excludedController; // the first player controller is the last other one with a profile
         std::vector<bool> release, early;
     } cases[] = {
         {"the first player controller with the first slot", 1, fresh, fresh},
-        {"the first player controller with the second slot", 0, twoDone, fresh},
+        {"the first player controller with the second slot", -1, twoDone, fresh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -311,9 +311,8 @@ TEST_F(TowerResultsTest, TheRowColoursFollowTheRevision) {
 }
 
 TEST_F(TowerResultsTest, BossLayoutsSaveAndCrownTheBestWhetherWonOrLost) {
-    // The first player is the first seated with a profile: controller 1 is column 0.
-    seat(0, 1, 9, 1);
-    seat(1, 0, 7, 0);
+    // The first player is the last seated with a profile: controller 1 is column 0.
+    seat(1, 1, 9, 1);
     ASSERT_EQ(gGame->getFirstPlayerController(), 1);
     mReadings.resultSeconds[1] = 40;
     mReadings.resultSeconds[0] = 90;

@@ -310,32 +310,10 @@ TEST_F(PibbetFormationTest, ATagsModelGivesOnePibbetPerTagPlacedOnItsTagAndEndsW
     EXPECT_EQ(f.getState(), Formation::eInactive);
 }
 
-// The fired shapes' model slot of the sky-diving set (taken as loaded) bound to the 2-ft test quad while it lives.
-class CBulletModelSlot {
-  public:
-    CBulletModelSlot()
-        : mSlot(gGameTypeAssets.mModels[SkydivingGameTypeAsset::Model::SkyBulletShape]),
-          mSavedLoadedType(gGameTypeAssets.mLoadedType) {
-        gGameTypeAssets.mLoadedType = Velbin::eGameTypeSkydiving;
-        mSlot.setModelName("placeholder.smf");
-        String error;
-        CStrList warnings;
-        EXPECT_TRUE(mSlot.cache(error, warnings, true)) << static_cast<const char*>(error);
-    }
-    ~CBulletModelSlot() {
-        mSlot.setModelName("");
-        gGameTypeAssets.mLoadedType = mSavedLoadedType;
-    }
-
-  private:
-    CModelInstance& mSlot;
-    Velbin::EGameType mSavedLoadedType;
-};
-
 TEST_F(PibbetFormationTest, AShotOnAFormationPibbetIsUsedUpAndOnlyAKillIsCredited) {
     GameType* type = course();
     mountSkyAssets();
-    CBulletModelSlot bullets;
+    CSkyModelSlot bullets(SkydivingGameTypeAsset::Model::SkyBulletShape);
     String error;
     CStrList messages;
     type->mPibbetFormationModel.setModelName("CharacterPibbetSkydiver.dfm");

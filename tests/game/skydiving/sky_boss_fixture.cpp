@@ -56,13 +56,7 @@ void SkyBossTest::SetUp() {
         CStrList warnings;
         EXPECT_TRUE(gFlarion->cacheEffect(effect, error, warnings)) << static_cast<const char*>(error);
     }
-    mSavedAssetType = gGameTypeAssets.mLoadedType;
-    gGameTypeAssets.mLoadedType = Velbin::eGameTypeSkydiving;
-    CModelInstance& bullet = gGameTypeAssets.mModels[SkydivingGameTypeAsset::Model::SkyBulletShape];
-    bullet.setModelName("placeholder.smf");
-    String error;
-    CStrList warnings;
-    EXPECT_TRUE(bullet.cache(error, warnings, true)) << static_cast<const char*>(error);
+    mBulletModel = std::make_unique<CSkyModelSlot>(SkydivingGameTypeAsset::Model::SkyBulletShape);
 }
 
 void SkyBossTest::TearDown() {
@@ -71,8 +65,7 @@ void SkyBossTest::TearDown() {
         deleteActor(a);
     }
     mBoss = nullptr;
-    gGameTypeAssets.mModels[SkydivingGameTypeAsset::Model::SkyBulletShape].setModelName("");
-    gGameTypeAssets.mLoadedType = mSavedAssetType;
+    mBulletModel.reset();
     mEnvironment.reset();
     mCamera.reset();
     mEffects.reset();

@@ -54,5 +54,6 @@ class SkyBossTest : public SkydivingTest {
     CVector mSavedStation;
     int mSavedAirplaneShots = 0;
     int mSavedPrinceShots = 0;
-    Velbin::EGameType mSavedAssetType = Velbin::EGameType(-1);
+    // The fired shapes' model, bound while a test runs.
+    std::unique_ptr<CSkyModelSlot> mBulletModel;
 };

@@ -67,10 +67,10 @@ TEST_F(SkyStageTest, TheTwoRingStagePlaysToItsEndCollectingOrMissingTheChain) {
         EXPECT_LT(frames, 600) << steering;
         EXPECT_EQ(type->getState(), GameType::eCourseCompleted) << steering;
         VelbinSkydiver& player = type->mSkydivers[0];
-        // The shape at the last ring itself is passed in the frame that ends the course; missed
-        // there, it is counted nowhere, for the course is over.
-        EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, steering ? 3 : 0) << steering;
-        EXPECT_EQ(player.mScoring.mScore, steering ? 30 : 0);
+        // The shape at the last ring itself is passed only in the frame that ends the course,
+        // whose fall is taken back up the ring: it is neither collected nor missed.
+        EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, steering ? 2 : 0) << steering;
+        EXPECT_EQ(player.mScoring.mScore, steering ? 20 : 0);
         EXPECT_EQ(VelbinSkydiver::Statistics::mNumberOfShapesMissed, steering ? 0 : 2) << steering;
         if (steering) {
             EXPECT_NEAR(player.getSkydivingAspect().mAngle, -160.0f, 1.0f);

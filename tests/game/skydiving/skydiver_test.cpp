@@ -36,6 +36,15 @@ class SkydiverTest : public SkydivingTest {
         setUpActor(type);
         return type;
     }
+    // The type's first player, falling anew on Guru (start health taken as it stands) with
+    // `hearts` hit points.
+    static VelbinSkydiver& fallingOnGuru(GameType* type, int hearts) {
+        gGame->setDifficulty(2);
+        type->mVelbinStartHealth = hearts;
+        VelbinSkydiver& player = type->mSkydivers[0];
+        player.setState(VelbinSkydiver::eSkydiving);
+        return player;
+    }
 };
 
 TEST(SkyValuesTest, RangedValuesClampEveryStore) {
@@ -244,10 +253,7 @@ TEST_F(SkydiverTest, StartingHealthFollowsTheDifficulty) {
 
 TEST_F(SkydiverTest, AHitWithinTheInvincibilityIsIgnored) {
     GameType* type = course(2);
-    gGame->setDifficulty(2);
-    type->mVelbinStartHealth = 3;
-    VelbinSkydiver& player = type->mSkydivers[0];
-    player.setState(VelbinSkydiver::eSkydiving);
+    VelbinSkydiver& player = fallingOnGuru(type, 3);
     CSkySoundSlots sounds({Sound::SkydiveVelbinHurt});
     player.takeDamage();
     EXPECT_EQ(player.getHealth(), 2);
@@ -267,10 +273,7 @@ TEST_F(SkydiverTest, AHitWithinTheInvincibilityIsIgnored) {
 
 TEST_F(SkydiverTest, TheLastHitKnocksThePlayerOffAndOutAfterFourSeconds) {
     GameType* type = setUpCourse(2);
-    gGame->setDifficulty(2);
-    type->mVelbinStartHealth = 1;
-    VelbinSkydiver& player = type->mSkydivers[0];
-    player.setState(VelbinSkydiver::eSkydiving);
+    VelbinSkydiver& player = fallingOnGuru(type, 1);
     player.getSkydivingAspect().mPosition = CVector(3.0f, 4.0f, 5.0f);
     CSkySoundSlots sounds({Sound::SkydiveVelbinDies, Sound::SkydiveVelbinHurt});
     player.takeDamage();
@@ -286,6 +289,35 @@ TEST_F(SkydiverTest, TheLastHitKnocksThePlayerOffAndOutAfterFourSeconds) {
     EXPECT_EQ(player.getState(), VelbinSkydiver::eKnockedOff) << "4.0 s is not more than 4.0 s";
     player.update(0.1f);
     EXPECT_EQ(player.getState(), VelbinSkydiver::eOut);
+}
+
+// Hits go on landing after the last heart (the flak of a bomb gone off catches every player):
+// one knocked off keeps tumbling from where it is, and one out stays out.
+TEST_F(SkydiverTest, AHitAfterTheKnockOffLeavesThePlayerTumblingOrOut) {
+    GameType* type = setUpCourse(2);
+    VelbinSkydiver& player = fallingOnGuru(type, 1);
+    CSkySoundSlots sounds({Sound::SkydiveVelbinDies});
+    player.takeDamage();
+    ASSERT_EQ(player.getState(), VelbinSkydiver::eKnockedOff);
+    for (int i = 0; i < 20; ++i) {
+        player.update(0.1f);
+    }
+    const CVector tumbling = player.mFreeFlight.mPosition;
+    ASSERT_NE(tumbling, player.getSkydivingAspect().getWorldSpacePosition());
+    player.mSecondsSinceDamaged = 10.0f;
+    player.takeDamage();
+    EXPECT_EQ(player.getState(), VelbinSkydiver::eKnockedOff);
+    EXPECT_EQ(player.mFreeFlight.mPosition, tumbling) << "not put back on the ring";
+    EXPECT_NEAR(player.mSecondsInState, 2.0f, 1e-4f) << "nor knocked off anew";
+    EXPECT_EQ(CSkySoundSlots::started(Sound::SkydiveVelbinDies), 1);
+    for (int i = 0; i < 21; ++i) {
+        player.update(0.1f);
+    }
+    ASSERT_EQ(player.getState(), VelbinSkydiver::eOut);
+    player.mSecondsSinceDamaged = 10.0f;
+    player.takeDamage();
+    EXPECT_EQ(player.getState(), VelbinSkydiver::eOut);
+    EXPECT_EQ(player.getHealth(), 0);
 }
 
 TEST_F(SkydiverTest, EachPlayersUpdateEasesTheSharedSpeedAndTheMissTimer) {

@@ -67,6 +67,21 @@ int CSkySoundSlots::started(SkydivingGameTypeAsset::Sound::EName slot) {
     return CSoundCueSetup::liveInstancesOf(VelbinGameTypeAssets::getSound(slot));
 }
 
+CSkyModelSlot::CSkyModelSlot(SkydivingGameTypeAsset::Model::EName slot)
+    : mSlot(slot), mSavedLoadedType(gGameTypeAssets.mLoadedType) {
+    gGameTypeAssets.mLoadedType = Velbin::eGameTypeSkydiving;
+    CModelInstance& model = gGameTypeAssets.mModels[mSlot];
+    model.setModelName("placeholder.smf");
+    String error;
+    CStrList warnings;
+    EXPECT_TRUE(model.cache(error, warnings, true)) << static_cast<const char*>(error);
+}
+
+CSkyModelSlot::~CSkyModelSlot() {
+    gGameTypeAssets.mModels[mSlot].setModelName("");
+    gGameTypeAssets.mLoadedType = mSavedLoadedType;
+}
+
 SkydivingTest::SkydivingTest() = default;
 SkydivingTest::~SkydivingTest() = default;
 

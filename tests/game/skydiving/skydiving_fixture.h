@@ -55,6 +55,20 @@ class CSkySoundSlots {
     Velbin::EGameType mSavedLoadedType;
 };
 
+// A model slot of the sky-diving set (taken as loaded) bound to the 2-ft test quad
+// ("placeholder", on the sky assets' disc) while it lives; emptied again afterwards.
+class CSkyModelSlot {
+  public:
+    explicit CSkyModelSlot(SkydivingGameTypeAsset::Model::EName slot);
+    ~CSkyModelSlot();
+    CSkyModelSlot(const CSkyModelSlot&) = delete;
+    CSkyModelSlot& operator=(const CSkyModelSlot&) = delete;
+
+  private:
+    SkydivingGameTypeAsset::Model::EName mSlot;
+    Velbin::EGameType mSavedLoadedType;
+};
+
 class SkydivingTest : public ::testing::Test {
   protected:
     SkydivingTest();

@@ -321,27 +321,50 @@ TEST_F(SkydivingShapesTest, PassingAShapeAtTheAngleCollectsItAndTheMilestoneSoun
     EXPECT_EQ(player.mScoring.mComboLevel, 2);
 }
 
-// The last ring's first shape sits at the very end of the course: the frame that falls past the
-// end collects it, and ends the course.
-TEST_F(SkydivingFrameTest, TheShapeAtTheEndOfTheLastRingIsCollectedAsTheCourseEnds) {
-    GameType* type = start(3, [](int index, Ring& ring) {
-        if (index == 2) {
-            ring.mShapeChainInitialNumShapes = 2;
+// The last ring's first shape sits at the very end of the course. The frame that falls past the
+// end leaves the fall on the last ring with that ring's length taken off, so it neither collects
+// nor misses the shape there; only a frame before the end can reach it, through the proximity
+// test (the fall half a player's height short of it).
+TEST_F(SkydivingFrameTest, TheShapeAtTheCourseEndIsReachedOnlyBeforeTheFallPassesIt) {
+    for (bool reachedBefore : {false, true}) {
+        SCOPED_TRACE(reachedBefore ? "reached before the end" : "passed in the last frame");
+        GameType* type = start(3, [](int index, Ring& ring) {
+            if (index == 2) {
+                ring.mShapeChainInitialNumShapes = 2;
+            }
+        });
+        Array<Ring::Shape>& last = type->getSkyRing(2)->mShapeChains[0].mObjects;
+        ASSERT_EQ(last.mCount, 2);
+        for (int j = 0; j < last.mCount; ++j) {
+            last[j].mAngle = 0.0f;
         }
-    });
-    Array<Ring::Shape>& last = type->getSkyRing(2)->mShapeChains[0].mObjects;
-    ASSERT_EQ(last.mCount, 2);
-    for (int j = 0; j < last.mCount; ++j) {
-        last[j].mAngle = 0.0f;
+        last[1].mIsPresent = false;                                      // the one half way along is not at stake
+        CSkyModelSlot star(SkydivingGameTypeAsset::Model::SkyShapeStar); // s: 2 ft
+        VelbinSkydiver& player = type->mSkydivers[0];
+        const float h = GetHeight(player.mModel.getGoodBoundingBox());
+        ASSERT_GT(h, 0.0f);
+        ASSERT_LT(h * 0.5f + 1.6f, 10.0f);
+        course().mCurrentSkyRingIndex = 2;
+        // The shape is at 30; each frame falls 1.6 ft.
+        course().mDistance = reachedBefore ? 10.0f - 1.6f - h * 0.5f : 9.0f;
+        type->process(0.1f);
+        if (reachedBefore) {
+            EXPECT_EQ(type->getState(), GameType::eInGame);
+            EXPECT_FALSE(last[0].mIsPresent);
+            EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, 1);
+        } else {
+            EXPECT_EQ(type->getState(), GameType::eCourseCompleted);
+            EXPECT_EQ(course().getCurrentSkyRingIndex(), 2);
+            EXPECT_NEAR(course().mDistance, 0.6f, 1e-4f) << "the ring's length taken off";
+            EXPECT_TRUE(last[0].mIsPresent) << "the fall, taken back, is short of the shape";
+            EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, 0);
+        }
+        EXPECT_EQ(VelbinSkydiver::Statistics::mNumberOfShapesMissed, 0);
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+        mRings.clear();
     }
-    VelbinSkydiver& player = type->mSkydivers[0];
-    course().mCurrentSkyRingIndex = 2;
-    course().mDistance = 9.0f;
-    type->process(0.1f); // course distance 29 -> 30.6, past the end at 30
-    EXPECT_EQ(type->getState(), GameType::eCourseCompleted);
-    EXPECT_FALSE(last[0].mIsPresent) << "the shape at the end";
-    EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, 1);
-    EXPECT_EQ(VelbinSkydiver::Statistics::mNumberOfShapesMissed, 0);
 }
 
 TEST_F(SkydivingShapesTest, AShapeOutOfReachIsMissedAndTheStreakEnds) {
@@ -428,15 +451,22 @@ TEST_F(SkydivingFrameTest, ABombBehindTheCameraGoesWithoutHurtingAndOneAtThePlay
     EXPECT_EQ(player.getHealth(), health - 1);
 }
 
-// A bomb that has gone off hurts the players falling in its box, not one already knocked off.
-TEST_F(SkydivingFrameTest, AGoneOffBombHurtsOnlyPlayersStillFalling) {
-    for (bool knockedOff : {false, true}) {
-        SCOPED_TRACE(knockedOff ? "knocked off" : "falling");
+// A bomb gone off hurts every player in its box, falling or tumbling away; an armed bomb only
+// one still falling.
+TEST_F(SkydivingFrameTest, AGoneOffBombHurtsEveryPlayerItCatchesAndAnArmedOneOnlyThoseFalling) {
+    const struct {
+        int bombState;
+        bool knockedOff;
+        int health;
+    } cases[] = {{1, false, 2}, {1, true, 2}, {0, false, 2}, {0, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bombState == 1 ? "gone off, " : "armed, ") +
+                     (c.knockedOff ? "knocked off" : "falling"));
         GameType* type = start(3);
         type->process(0.01f);
         VelbinSkydiver& player = type->mSkydivers[0];
         player.mHealth = 3;
-        if (knockedOff) {
+        if (c.knockedOff) {
             // Tumbling at rest in front of the camera, where the bomb stays in play.
             player.setState(VelbinSkydiver::eKnockedOff);
             player.mFreeFlight.resetVars();
@@ -444,35 +474,37 @@ TEST_F(SkydivingFrameTest, AGoneOffBombHurtsOnlyPlayersStillFalling) {
         }
         player.mSecondsSinceDamaged = 10.0f; // past the last hit's grace
         Bomb& bomb = type->mBombs.add();
-        bomb.init(*type);
+        bomb.init(*type); // no flak named: an armed bomb stays armed
         bomb.mFlight.mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
-        bomb.mState = 1;
+        bomb.mState = c.bombState;
         type->process(0.001f);
         ASSERT_EQ(type->mBombs.mCount, 1) << "in front of the camera";
-        EXPECT_EQ(player.getHealth(), knockedOff ? 3 : 2);
-        EXPECT_EQ(player.getState(), knockedOff ? VelbinSkydiver::eKnockedOff : VelbinSkydiver::eSkydiving);
+        EXPECT_EQ(player.getHealth(), c.health);
+        EXPECT_EQ(player.getState(), c.knockedOff ? VelbinSkydiver::eKnockedOff : VelbinSkydiver::eSkydiving);
         type->mBombs.n(0);
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+        mRings.clear();
     }
 }
 
-TEST_F(SkydivingFrameTest, OnlyAFormationThatHasFlownInHurtsAPlayerItsPibbetsTouch) {
-    const struct {
-        PibbetFormation::EState state;
-        bool hurts;
-    } cases[] = {{PibbetFormation::eInactive, false}, {PibbetFormation::eCircling, true}};
-    for (const auto& c : cases) {
+// Every formation's Pibbets in formation hurt a player they touch, one that has not flown in as
+// much as one circling.
+TEST_F(SkydivingFrameTest, AFormationsPibbetsHurtAPlayerTheyTouchWhetherOrNotItHasFlownIn) {
+    for (PibbetFormation::EState state : {PibbetFormation::eInactive, PibbetFormation::eCircling}) {
+        SCOPED_TRACE(int(state));
         GameType* type = start(3, [](int index, Ring& ring) { ring.mFlysInPibbetFormation = index == 1; });
         ASSERT_EQ(type->mPibbetFormations.mCount, 1);
         PibbetFormation& formation = type->mPibbetFormations[0];
         ASSERT_GE(formation.mPibbets.mCount, 1);
-        formation.mState = c.state;
+        formation.mState = state;
         VelbinSkydiver& player = type->mSkydivers[0];
         const int health = player.getHealth();
-        // A Pibbet made and not yet flown in stands at the origin; here it stands at the player.
         formation.mPibbets[0].mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
         const float along = type->calculateDistanceAlongCorePath(0, 0.0f);
         type->updatePlayerHazardsAndPickups(0.01f, along, along);
-        EXPECT_EQ(player.getHealth(), c.hurts ? health - 1 : health) << int(c.state);
+        EXPECT_EQ(player.getHealth(), health - 1);
         while (CActor* a = gGameBase->getFirstActor()) {
             deleteActor(a);
         }

@@ -5,6 +5,7 @@
 // Every model on the disc has a box of its own size, which tells its node apart.
 #include "engine/game/game.h"
 #include "engine/ground/math/matrix.h"
+#include "engine/ground/memory/address_word.h"
 #include "engine/ground/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
@@ -108,6 +109,17 @@ class PlatformDrawTest : public CTowerPlayFixture {
     }
     size_t count(const SDrawTestModel& m) const { return nodes(m.halfWidth, m.height).size(); }
     size_t baseNodes() const { return nodes(kDrawBaseHalf, 2.0f * kDrawBaseHalf).size(); }
+    // What a drawn base model gives the platform's result: its node, as the console's 32-bit word.
+    int baseNodeWord() const {
+        for (int i = 0; mList && i < mList->numNodes; ++i) {
+            const CDisplayListNode& n = mList->nodes[i];
+            if (std::fabs(n.halfExtents.x - kDrawBaseHalf) < 1.0e-4f &&
+                std::fabs(n.halfExtents.y - kDrawBaseHalf) < 1.0e-4f) {
+                return int(addressToWord(&n));
+            }
+        }
+        return 0;
+    }
 
     std::unique_ptr<CDisplayList> mList;
     Velbin::EGameType mSavedType = Velbin::EGameType(-1);
@@ -130,9 +142,11 @@ TEST_F(PlatformDrawTest, AnInvisibleOrHiddenPlatformAddsNothing) {
     for (const SDrawTestModel& m : kDrawDecorations) {
         useEnvModel(m);
     }
-    ASSERT_EQ(draw(p), 1);
+    const int result = draw(p);
     EXPECT_EQ(baseNodes(), 1u);
     EXPECT_EQ(mList->numNodes, 3) << "base, decoration and the platform's own node";
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(result, baseNodeWord()) << "the base model's own result";
 
     enum EHow { eInvisible, eScreenSaver, eNotInitialised };
     for (EHow how : {eInvisible, eScreenSaver, eNotInitialised}) {
@@ -159,11 +173,15 @@ TEST_F(PlatformDrawTest, APlatformThatDoesNotDrawStillShowsItsFeatures) {
     p->mPlatformDoesNotDraw = true;
     // The early build has no such switch: its base model always draws.
     const unsigned hiddenBase = isEarlyRevision() ? 1u : 0u;
-    EXPECT_EQ(draw(p), int(hiddenBase)) << "no base model at release";
+    int result = draw(p);
+    EXPECT_EQ(result, baseNodeWord()) << "no base model at release";
+    EXPECT_EQ(result != 0, hiddenBase == 1u);
     EXPECT_EQ(baseNodes(), hiddenBase);
     EXPECT_EQ(count(kDrawTrapdoor), 1u);
     p->mPlatformDoesNotDraw = false;
-    EXPECT_EQ(draw(p), 1);
+    result = draw(p);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(result, baseNodeWord());
     EXPECT_EQ(baseNodes(), 1u);
     EXPECT_EQ(count(kDrawTrapdoor), 1u);
     // The base and the features turn with the platform.

@@ -240,30 +240,65 @@ TEST_F(PlatformStacksTest, TransfersMoveStacksBetweenAirSlotsAndPlatforms) {
     }
 }
 
-// A rising stack reaching a slot where a stack already waits (one lifted back earlier, still
-// flagged) merges into it: the slot keeps the waiting stack, which may drop again, and no stack
-// is left in play on no slot.
+// A rising stack reaching a slot where a stack already waits merges into it: the slot keeps the
+// waiting stack with its flag, and no stack is left in play on no slot.
 TEST_F(PlatformStacksTest, ARisingStackLandingOnAWaitingStackMergesIntoIt) {
     playTypes({kChuteT, kStdT, kStdT, kTermT});
     const int slot = 2;
     const int r = columnOf(1, slot);
-    const int waiting = landedStack(1, slot, slot, 2);
-    stack(waiting).mPlatformEventFlag = true;
-    const int rising = fallingStack(1, r, slot, 3, -1.0f, VelbinStack::eSpeedRising);
-    CTowerEventLog log;
-    platform(1)->transferStack(rising, 1, true);
-    EXPECT_EQ(platform(1)->mLandedStacks[slot], waiting);
-    EXPECT_EQ(stack(waiting).mCount, 5);
-    EXPECT_FALSE(stack(waiting).mPlatformEventFlag) << "the merged stack may drop";
-    EXPECT_EQ(stack(rising).mState, VelbinStack::eStackMerging);
-    EXPECT_FALSE(platform(1)->mAirspaces[r].containsStack(rising));
-    EXPECT_EQ(log.count(eVelbinEventRisingStackLanded), 1);
-    for (int f = 0; f < 3; ++f) {
-        frame();
+    for (bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged);
+        const int waiting = landedStack(1, slot, slot, 2);
+        stack(waiting).mPlatformEventFlag = flagged;
+        const int rising = fallingStack(1, r, slot, 3, -1.0f, VelbinStack::eSpeedRising);
+        CTowerEventLog log;
+        platform(1)->transferStack(rising, 1, true);
+        EXPECT_EQ(platform(1)->mLandedStacks[slot], waiting);
+        EXPECT_EQ(stack(waiting).mCount, 5);
+        EXPECT_EQ(stack(waiting).mPlatformEventFlag, flagged) << "the waiting stack keeps its flag";
+        EXPECT_EQ(stack(rising).mState, VelbinStack::eStackMerging);
+        EXPECT_FALSE(platform(1)->mAirspaces[r].containsStack(rising));
+        EXPECT_EQ(log.count(eVelbinEventRisingStackLanded), 1);
+        for (int f = 0; f < 3; ++f) {
+            frame();
+        }
+        EXPECT_FALSE(stack(rising).mInUse);
+        EXPECT_EQ(platform(1)->getNumLandedShapes(), 5);
+        EXPECT_TRUE(stacks().validate());
+        platform(1)->mLandedStacks[slot] = -1;
+        stack(waiting).reset(0);
     }
-    EXPECT_FALSE(stack(rising).mInUse);
-    EXPECT_EQ(platform(1)->getNumLandedShapes(), 5);
-    EXPECT_TRUE(stacks().validate());
+}
+
+// Caught by a trampoline over a stack already on the slot, a rising stack merges into it, and the
+// catch holds the merged stack's trapdoor as it holds a stack caught alone.
+TEST_F(PlatformStacksTest, ACatchOverAStackOnTheSlotHoldsTheMergedStacksTrapdoor) {
+    playTypes({kChuteT, eTowerPlatTrampolineStop, kStdT, eTowerPlatTrampolineStart, kTermT});
+    const int slot = Velbin::eShapeHeart % mTower->numSlots();
+    const int r = columnOf(1, slot);
+    const VelbinEvent drop = {eVelbinEventOpenTrapdoor, mTower->getLocalPlayerIndex(), 1, slot, 0, 3};
+    for (bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged);
+        const int waiting = landedStack(1, slot, slot, 2);
+        stack(waiting).mPlatformEventFlag = flagged;
+        EXPECT_EQ(platform(1)->allowEvent(drop), !flagged) << "before the catch";
+        const int rising = fallingStack(1, r, slot, 1, -3.0f, VelbinStack::eSpeedRising);
+        CTowerEventLog log;
+        sweep(1, r);
+        ASSERT_EQ(log.count(eVelbinEventStackAtTrampolineStop), 1);
+        EXPECT_EQ(platform(1)->mLandedStacks[slot], waiting);
+        EXPECT_EQ(stack(rising).mState, VelbinStack::eStackMerging);
+        EXPECT_TRUE(stack(waiting).mPlatformEventFlag);
+        EXPECT_FALSE(platform(1)->allowEvent(drop)) << "the merged stack escapes the trampoline's hold";
+        for (int f = 0; f < 3; ++f) {
+            frame();
+        }
+        EXPECT_EQ(platform(1)->getNumLandedShapes(), 3);
+        EXPECT_FALSE(platform(1)->allowEvent(drop));
+        platform(1)->mLandedStacks[slot] = -1;
+        stack(waiting).reset(0);
+        stack(rising).reset(0);
+    }
 }
 
 TEST_F(PlatformStacksTest, LandedQueriesCountAndChooseBySlot) {

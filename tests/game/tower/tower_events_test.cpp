@@ -188,6 +188,32 @@ TEST_F(TowerEventsTest, ALandingStartsThePlatformHitEffectAtItsSlot) {
     }
 }
 
+// A stack landing on an occupied slot of a turned platform merges into the stack there and keeps
+// the radial position it fell in: the effect still starts at the slot the landing names.
+TEST_F(TowerEventsTest, AMergingLandingStartsThePlatformHitEffectAtTheSlotItLandedOn) {
+    CFlarionRun effects;
+    playTypes({kChuteE2, kStdE2, kTermE2});
+    const char* hit = VelbinEnvironmentAssets::getEffectName(EnvironmentAsset::Effect::PlatformHit);
+    String error;
+    ASSERT_TRUE(towerCacheTestEffect(mLevel->disc(), hit, error)) << static_cast<const char*>(error);
+    mTower->setState(VelbinTower::eDropping);
+    VelbinPlatform* p = platform(1);
+    p->mNotchAspect.rotate(1); // slots and columns no longer coincide
+    const int slot = Velbin::eShapeSquare;
+    const int r = ConvertToRP(PlatformSlot(slot), p).val();
+    ASSERT_NE(r, slot);
+    const int below = landedStack(1, slot, slot, 2);
+    const int falling = fallingStack(1, r, slot, 1, -0.05f);
+    CTowerEventLog log;
+    p->mAirspaces[r].update(1.0f / 30.0f);
+    ASSERT_EQ(log.count(eVelbinEventStackLanded), 1);
+    ASSERT_EQ(stack(falling).mState, VelbinStack::eStackMerging);
+    EXPECT_EQ(p->mLandedStacks[slot], below);
+    const CEffectInstance* effect = towerNewestEffect(hit);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR((effect->mPosition - p->getCurPlatformSlotPos(PlatformSlot(slot))).length(), 0.0f, 1e-4f);
+}
+
 TEST_F(TowerEventsTest, CreaturesJumpOnlyWithOddsAndTurnsOnlyForTheLocalPlayer) {
     playTypes({kChuteE2, kStdE2, kTermE2});
     mTower->setState(VelbinTower::eDropping);

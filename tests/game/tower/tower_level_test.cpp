@@ -26,6 +26,7 @@
 #include "tests/support/temp_disc.h"
 #include "tests/support/tower_level_writer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -147,24 +148,28 @@ TEST_F(TowerLevelTest, WrittenLevelsMeetOrBreakTheRulesInOrder) {
     }
 }
 
-TEST_F(TowerLevelTest, ThirtyOnePlatformsPassUnwarnedAndThirtyTwoFailAfterTheWarning) {
-    for (int count : {31, 32}) {
+// The count warning comes from 31 platforms on, once for each platform that brings the count to
+// 31 or more, and names the list's 32 slots as the limit: 31 pass warned, 32 fail the rules.
+TEST_F(TowerLevelTest, ThirtyOnePlatformsPassAndThirtyTwoFailAfterBothWarnings) {
+    for (int count : {30, 31, 32}) {
         SCOPED_TRACE(count);
         std::vector<int> types(size_t(count), kStd);
         types.front() = kChute;
         types.back() = kTerm;
         load(level(types, {}, {{count - 1, {{"mTDS", "1"}}}}));
         const std::string printed = firstFrame(tower());
-        // The count warning says how many run and how many there are, and only when too many are.
-        const size_t warned = printed.find("Too many platforms have been added");
-        if (count == 31) {
-            EXPECT_EQ(warned, std::string::npos) << printed;
+        const char* const warning = "Too many platforms have been added, only 32 are supported, and there are ";
+        std::vector<std::string> warned;
+        for (size_t at = printed.find(warning); at != std::string::npos; at = printed.find(warning, at + 1)) {
+            warned.push_back(printed.substr(at + std::strlen(warning), 2));
+        }
+        const std::vector<std::string> expected = count == 30   ? std::vector<std::string>{}
+                                                  : count == 31 ? std::vector<std::string>{"31"}
+                                                                : std::vector<std::string>{"31", "32"};
+        EXPECT_EQ(warned, expected) << printed;
+        if (count < 32) {
             EXPECT_NE(printed.find("Level Is Valid To Run!"), std::string::npos) << printed;
         } else {
-            EXPECT_NE(printed.find("Too many platforms have been added, only 31 are supported, and there are 32"),
-                      std::string::npos)
-                << printed;
-            EXPECT_EQ(printed.find("Too many platforms have been added", warned + 1), std::string::npos) << "once";
             EXPECT_NE(printed.find(ruleLine("Too many platforms! Max = 32")), std::string::npos) << printed;
         }
     }

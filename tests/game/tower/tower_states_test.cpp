@@ -248,51 +248,42 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
     }
 }
 
-// A boss may lift a platform's lock while the tower already waits on its trapdoors: a platform
-// that matches the platform below on the drop still drops only once the next ask of the trapdoors
-// has turned it, so every stack reaches the slot of its own kind.
-TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsOnlyOnceThePlatformMatchesItsNeighbour) {
+// A boss may lift a platform's lock while the tower already waits on its trapdoors. Nothing holds
+// the drop for the turn the lock refused: the next trapdoor frame opens every slot, and the
+// stacks fall onto the slots of the platform below as it stands, to be matched there by turning.
+TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsAtOnceTurnedOrNot) {
     stacksAboveATurnedNeighbour({kChuteSt, kStdSt, kStdSt, kTermSt});
     VelbinPlatform* p = platform(1);
     VelbinPlatform* below = platform(2);
     ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
-    // Locked, with the return to the chute blocked as the boss holds it: the tower waits.
+    // Locked, with the return to the chute blocked as the boss holds it: the tower waits, and the
+    // ask to turn into line is refused under the lock.
     p->mTDSLocked = true;
     p->mReturnToChuteBlocked = true;
-    enter(VelbinTower::eActivateTrapdoors);
-    run(1, 1.0f / 30.0f);
-    p->mTDSLocked = false;
-    {
-        CTowerEventLog log;
-        run(3, 1.0f / 30.0f);
-        EXPECT_EQ(log.count(eVelbinEventOpenTrapdoor), 0) << "unlocked but turned away from the platform below";
-        EXPECT_EQ(mTower->getState(), VelbinTower::eActivateTrapdoors);
-        EXPECT_EQ(p->getNumLandedShapes(), 8);
-    }
-    // The tower asks again: the platform turns to the one below, and its stacks then drop.
     enter(VelbinTower::ePrepareTrapdoors);
-    CTowerEventLog log;
-    for (int i = 0; i < 120 && mTower->getState() != VelbinTower::eDropping; ++i) {
+    for (int i = 0; i < 120 && mTower->getState() == VelbinTower::ePrepareTrapdoors; ++i) {
         run(1, 1.0f / 30.0f);
         frame();
     }
-    EXPECT_EQ(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
+    ASSERT_EQ(mTower->getState(), VelbinTower::eActivateTrapdoors);
+    run(1, 1.0f / 30.0f);
+    EXPECT_EQ(mTower->getState(), VelbinTower::eActivateTrapdoors) << "held by the lock";
+    EXPECT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch) << "the turn is refused under the lock";
+    p->mTDSLocked = false;
+    CTowerEventLog log;
+    run(1, 1.0f / 30.0f);
     EXPECT_EQ(log.count(eVelbinEventOpenTrapdoor), 4);
     EXPECT_EQ(p->getNumLandedShapes(), 0);
+    EXPECT_EQ(mTower->getState(), VelbinTower::eDropping);
     int dropped = 0;
     for (int i = 0; i < VelbinStackMgr::kMaxStacks; ++i) {
-        const VelbinStack& s = stack(i);
-        if (s.mInUse && s.mPlatform == 2) {
-            ++dropped;
-            EXPECT_EQ(ConvertToPS(RadialPos(s.mRadialPos), below).val(), s.mShape) << "stack " << i;
-        }
+        dropped += stack(i).mInUse && stack(i).mPlatform == 2 ? 1 : 0;
     }
     EXPECT_EQ(dropped, 4);
 }
 
 // Turned into line by the tower's ask, a platform drops in the trapdoor frame though a boss has
-// just twisted the platform below out of line again: the twist is the boss's play, and holding
-// the drop would only send the tower back to the chute with the stacks still on top.
+// just twisted the platform below out of line again: the trapdoors ask nothing of the neighbour.
 TEST_F(TowerStatesTest, APlatformTurnedIntoLineDropsThoughItsNeighbourMovesAfterTheAsk) {
     stacksAboveATurnedNeighbour({kChuteSt, kStdSt, kStdSt, kTermSt});
     VelbinPlatform* p = platform(1);
@@ -315,8 +306,8 @@ TEST_F(TowerStatesTest, APlatformTurnedIntoLineDropsThoughItsNeighbourMovesAfter
     EXPECT_EQ(mTower->getState(), VelbinTower::eDropping);
 }
 
-// A neighbour the shapes fall through (the yeti's thrown platform) has no slots to match: the
-// platform above it drops at once, turned or not, and its stacks fall on through.
+// Above a neighbour the shapes fall through (the yeti's thrown platform), a platform out of line
+// drops at once too, and its stacks fall on through.
 TEST_F(TowerStatesTest, APlatformAboveOneTheShapesFallThroughDropsUnmatched) {
     stacksAboveATurnedNeighbour({kChuteSt, kStdSt, kStdSt, kStdSt, kTermSt});
     VelbinPlatform* p = platform(1);

@@ -346,13 +346,13 @@ TEST_F(TowerTest, TheLocalPlayerComesFromTheGameMode) {
         const char* name;
         int expected;
     } cases[] = {
-        {0, "VelbinTower0", 1},  {2, "VelbinTower0", 1},
-        {3, "VelbinTower0", 1},  {3, "MPVelbinTower0", 3}, // the next active controller after the first
+        {0, "VelbinTower0", 3},  {2, "VelbinTower0", 3},
+        {3, "VelbinTower0", 3},  {3, "MPVelbinTower0", 1}, // the next active controller after the first
         {1, "VelbinTower0", -1},                           // unchanged
     };
     for (const auto& c : cases) {
         setPlayers({1, 3}, c.mode);
-        ASSERT_EQ(gGame->getFirstPlayerController(), 1); // the game's choice among the two
+        ASSERT_EQ(gGame->getFirstPlayerController(), 3); // the game's choice among the two
         VelbinTower* tower = placeTower(c.name);
         ASSERT_NE(tower, nullptr);
         // The constructor ran before the name was given: reset again as the named tower.

@@ -68,13 +68,22 @@ void recordArrival(void* block) {
     theArrivals.emplace_back(words[0], kelvoStringChars(words[1]));
 }
 
-// The reached event's handler giving the next go-to, as a script would.
+// The reached event's handler giving the next go-to, as a script would, and what the go-to goal
+// and the controller held when it ran.
+struct SGoalAtArrival {
+    CActor* actor;
+    bool hasPoint;
+    int level;
+};
+std::vector<SGoalAtArrival> theGoalAtArrivals;
 CAiControllerBase* theNextGoToController = nullptr;
 CAiControllerBase::SCommand theNextGoTo;
 void recordArrivalAndGoOn(void* block) {
     recordArrival(block);
     if (CAiControllerBase* c = theNextGoToController) {
         theNextGoToController = nullptr;
+        const auto* goal = static_cast<const CGoToPointGoal*>(c->findGoal(eGoalGoToPoint));
+        theGoalAtArrivals.push_back({goal->mActor, goal->mHasPoint, c->mCommandLevel});
         c->setCommand(theNextGoTo);
     }
 }
@@ -457,7 +466,7 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(c.mCommandLevel, 0);
 
     // A point without an actor fires the same event with an empty name.
-    frame(w); // back to idle first
+    frame(w); // back to idle first: a command for the current goal would not enter it again
     EXPECT_EQ(c.getCurrentGoal()->mType, eGoalIdle);
     CAiControllerBase::SCommand point = goTo(CVector(50, 0, 52), true, 3.0f);
     c.setCommand(point);
@@ -467,36 +476,68 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(theArrivals[1].second, "");
 }
 
-// A go-to given as the last one completes, from the reached event's handler or later in the same
-// frame, sets out on its own route and completes there in its turn.
-TEST_F(AiControllerTest, AGoToGivenAsTheLastCompletesIsWalked) {
-    for (bool fromTheEvent : {true, false}) {
-        SCOPED_TRACE(fromTheEvent ? "from the reached event" : "after it, the same frame");
+// A go-to for the go-to in hand changes its data and nothing more: the goal is not entered again,
+// its route stays, and the command level keeps its value.
+TEST_F(AiControllerTest, AGoToForTheGoToInHandKeepsTheNewDataAndTheCommandLevel) {
+    CWalker* w = aiWalker("guard", CVector(50, 0, 50));
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    CAiControllerBase::SCommand first = goTo(CVector(50, 0, 70), false);
+    c.setCommand(first);
+    ASSERT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
+    ASSERT_EQ(c.mCommandLevel, CAiControllerBase::kLevelAi);
+    auto* goal = static_cast<CGoToPointGoal*>(c.getCurrentGoal());
+    CReportCapture report;
+    printNavigationAndAi();
+    CAiControllerBase::SCommand next = goTo(CVector(50, 0, 80), true);
+    c.setCommand(next);
+    EXPECT_EQ(goal->mDest.z, 80.0f) << "the data is the new command's";
+    EXPECT_EQ(c.mDestination.z, 70.0f) << "the route is the old one";
+    EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelAi) << "a script command does not raise it";
+    EXPECT_EQ(report.text().find("Entering Goal"), std::string::npos) << report.text();
+    EXPECT_EQ(report.text().find("Leaving Goal"), std::string::npos) << report.text();
+}
+
+// The reached event runs with the goal still holding its destination and the level already
+// given up; a go-to the handler gives the goal in hand is cleared with that destination, so the
+// goal has nothing left to do and gives way to idle in the next frame.
+TEST_F(AiControllerTest, TheReachedEventRunsBeforeTheGoalLetsItsDestinationGo) {
+    for (bool withActor : {true, false}) {
+        SCOPED_TRACE(withActor ? "to an actor" : "to a point");
         theArrivals.clear();
-        CWalker* w = aiWalker(fromTheEvent ? "guard" : "sentry", CVector(50, 0, 50));
-        ASSERT_NE(w, nullptr) << mError;
+        theGoalAtArrivals.clear();
+        CWalker* w = aiWalker(withActor ? "guard" : "sentry", CVector(50, 0, 50));
+        CWalker* post = make(withActor ? "post" : "stake", CVector(50, 0, 51));
+        CWalker* gate = make(withActor ? "gate" : "door", CVector(50, 0, 70));
+        ASSERT_TRUE(w && post && gate) << mError;
         CTestController& c = ai(w);
         w->mReachedRallyPointNameEvent.setFunctionAddress(kelvoNativeAddress(recordArrivalAndGoOn));
-        CAiControllerBase::SCommand first = goTo(CVector(50, 0, 51), true, 3.0f); // in reach at once
-        c.setCommand(first);
+        CAiControllerBase::SCommand go = goTo(CVector(50, 0, 51), true, 3.0f); // in reach at once
+        go.mActor = withActor ? post : nullptr;
+        c.setCommand(go);
         theNextGoTo = goTo(CVector(50, 0, 70), true);
-        theNextGoToController = fromTheEvent ? &c : nullptr;
+        theNextGoTo.mActor = withActor ? gate : nullptr;
+        theNextGoToController = &c;
         frame(w); // arrives
         frame(w); // completes
         ASSERT_EQ(theArrivals.size(), 1u);
-        if (!fromTheEvent) {
-            c.setCommand(theNextGoTo);
-        }
-        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
-        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
-        EXPECT_EQ(c.mDestination.z, 70.0f) << "on the new route";
+        ASSERT_EQ(theGoalAtArrivals.size(), 1u);
+        EXPECT_EQ(theGoalAtArrivals[0].actor, withActor ? post : nullptr);
+        EXPECT_EQ(theGoalAtArrivals[0].hasPoint, !withActor);
+        EXPECT_EQ(theGoalAtArrivals[0].level, CAiControllerBase::kLevelSelection);
+        auto* goal = static_cast<CGoToPointGoal*>(c.findGoal(eGoalGoToPoint));
+        EXPECT_EQ(goal->mActor, nullptr);
+        EXPECT_FALSE(goal->mHasPoint);
+        EXPECT_EQ(goal->mDest.z, 70.0f) << "the handler's data was written";
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelSelection);
+        EXPECT_EQ(goal->getDesirability(), 0.0f);
         frame(w);
-        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint) << "not given up for idle";
-        EXPECT_EQ(theArrivals.size(), 1u) << "not reached at the old point";
-        w->setPos(&theNextGoTo.mDest, nullptr);
-        frame(w); // arrives
-        frame(w); // completes
-        EXPECT_EQ(theArrivals.size(), 2u);
+        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalIdle);
+        // Once another goal holds, the next go-to sets out as any command does.
+        c.setCommand(theNextGoTo);
+        EXPECT_EQ(c.getCurrentGoal()->mType, eGoalGoToPoint);
+        EXPECT_EQ(c.mDestination.z, 70.0f);
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
     }
     theNextGoToController = nullptr;
 }
@@ -605,6 +646,61 @@ TEST_F(AiControllerTest, InFlightModeTheFlightControllerAnswers) {
     patrol.enter();
     EXPECT_EQ(f.mPatrolSetting1, 10.0f);
     EXPECT_EQ(f.mPatrolSetting2, 20.0f);
+    c.mFlightController = nullptr;
+}
+
+// A search that found no start polygon sends the character to the nearest polygon within 20 ft;
+// a flight with its controller takes that point as its waypoint too. Nothing near: the line, for
+// a start alone.
+TEST_F(AiControllerTest, AFailedSearchSendsTheCharacterBackOntoTheMesh) {
+    CWalker* w = aiWalker("bird", CVector(30, 0, 55)); // in the gap, 5 ft from the mesh either side
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    CFlightController f(w);
+    const CVector farOff(50, 0, 150);
+    const CVector sentinel(-7, -7, -7);
+    struct SCase {
+        const char* what;
+        ESolveStatus status;
+        bool flying, flightController, far;
+        bool waypointIsTheFoundPoint;
+        const char* line;
+    } cases[] = {
+        {"walking", eSolveNoStartPoly, false, false, false, false, nullptr},
+        {"flying", eSolveNoStartPoly, true, true, false, true, nullptr},
+        {"flying, neither end", eSolveNoStartAndGoalPoly, true, true, false, true, nullptr},
+        {"flying without a flight controller", eSolveNoStartPoly, true, false, false, false, nullptr},
+        {"nothing near", eSolveNoStartPoly, false, false, true, false, "[bird] Failed: Goal callback failed"},
+        {"nothing near either end", eSolveNoStartAndGoalPoly, false, false, true, false, nullptr},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CVector at = k.far ? farOff : CVector(30, 0, 55);
+        w->setPos(&at, nullptr);
+        c.mFlying = k.flying;
+        c.mFlightController = k.flightController ? &f : nullptr;
+        c.mNavigationMode = k.flightController ? 1 : 0;
+        c.mDestination = c.mWaypoint = sentinel;
+        c.mNavStatus = ePathfindingFailure;
+        CReportCapture report;
+        printNavigationAndAi();
+        c.getCurrentGoal()->notifyPathfindFailed(k.status);
+        if (k.far) {
+            EXPECT_EQ(c.mDestination, sentinel);
+            EXPECT_EQ(c.mNavStatus, ePathfindingFailure);
+        } else {
+            EXPECT_NEAR(c.mDestination.x, 30.0f, 1e-3f);
+            EXPECT_TRUE(std::fabs(c.mDestination.z - 50.0f) < 1e-3f || std::fabs(c.mDestination.z - 60.0f) < 1e-3f)
+                << c.mDestination.z << ": on the mesh's edge beside the gap";
+            EXPECT_EQ(c.mArrivalTolerance, 1.0f);
+            EXPECT_EQ(c.mNavStatus, ePathfindingInRoute);
+        }
+        EXPECT_EQ(c.mWaypoint, k.waypointIsTheFoundPoint ? c.mDestination : sentinel);
+        EXPECT_EQ(report.text().find("Goal callback failed") != std::string::npos, k.line != nullptr) << report.text();
+        if (k.line) {
+            EXPECT_NE(report.text().find(k.line), std::string::npos) << report.text();
+        }
+    }
     c.mFlightController = nullptr;
 }
 
@@ -775,6 +871,43 @@ TEST_F(AiControllerTest, EachDebugSwitchIsRegisteredAndShowsTheTextAndThePath) {
     for (const SDebugSwitch& s : kDebugSwitches) {
         gGVars->remove("AI", s.label);
     }
+}
+
+// In play the text comes with the character's drawing: a character the AI drives adds its
+// controller's lines while a switch is on, and none while all are off or a player drives it.
+TEST_F(AiControllerTest, DrawingAnAICharacterAddsItsDebugTextWhileASwitchIsOn) {
+    SDebugSwitchesOff off;
+    // Without a model: the figure has nothing to draw, and the text is what is looked at.
+    CWalker* w = make("guard", CVector(85, 0, 30), [this](CWalker& c) {
+        c.modelInstance.setModelName("");
+        mControllers.emplace_back(new CTestController(&c));
+        c.mAiController = mControllers.back().get();
+    });
+    ASSERT_NE(w, nullptr) << mError;
+    ASSERT_FALSE(w->modelInstance.isModelLoaded());
+    auto textsOf = [](const CDisplayList& list) {
+        std::vector<std::string> texts;
+        for (int n = 0; n < list.numNodes2D; ++n) {
+            texts.push_back(static_cast<const CDisplayListPrim_Text3DPos*>(list.nodes2D[n].userData)->mText);
+        }
+        return texts;
+    };
+    struct SCase {
+        bool switchOn, aiDrives, text;
+    } cases[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(std::string(k.switchOn ? "switch on" : "switches off") + (k.aiDrives ? ", AI" : ", player"));
+        sGVarRenderDebugAiGoalsFlag = k.switchOn;
+        w->mAiControlled = k.aiDrives;
+        CDisplayList list;
+        w->addToDisplayList(list);
+        const std::vector<std::string> texts = textsOf(list);
+        EXPECT_EQ(!texts.empty() && texts[0] == "Pos: 85, 0, 30\n", k.text) << (texts.empty() ? "" : texts[0]);
+        EXPECT_EQ(list.instanceDepth, 0);
+        gEd->clearQueuedRenderCalls();
+    }
+    sGVarRenderDebugAiGoalsFlag = false;
+    w->mAiControlled = true;
 }
 
 // The simple avoidance's probes, each a sphere where it ends and a line along it: red for the

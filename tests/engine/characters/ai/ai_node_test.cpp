@@ -1,6 +1,7 @@
 // Interaction nodes among walkers in the written room: who may use a node (class, name, heroes,
 // crowding), its cooling down and release, the script events it raises for characters, the
 // animation slots, and the animation-name block of level text.
+#include "engine/actors/level_actors.h"
 #include "engine/characters/ai/ai_node.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/text/reader.h"
@@ -149,6 +150,84 @@ TEST_F(AiNodeTest, ReleaseCoolsDownForTheIdleTimeOrFreesAtOnce) {
         EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
         EXPECT_FALSE(n->isAvailable(w));
     }
+}
+
+// Two characters and one node: the first to use it holds it, whoever else asks and wherever the
+// user stands, until the user gives it back; a release from anyone else leaves it in use.
+TEST_F(AiNodeTest, ANodeInUseIsTakenByNoOneElseUntilItsUserGivesItBack) {
+    CWalker* first = make("first", kNodeAt);
+    CWalker* second = make("second", kNodeAt + CVector(10, 0, 0));
+    CAINode* n = node(kNodeAt, [](CAINode& a) {
+        a.allowedClasses = "*";
+        a.animationNames[0][0] = "bow";
+    });
+    ASSERT_TRUE(first && second && n) << mError;
+    buildLists();
+    ASSERT_TRUE(first->useNode(n));
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
+    EXPECT_EQ(first->mNode, n);
+    // The user stepping off the node crowds it no more: only the claim keeps the other off.
+    const CVector aside = kNodeAt + CVector(0, 0, -10);
+    first->setPos(&aside, nullptr);
+    EXPECT_FALSE(n->isAvailable(second));
+    EXPECT_FALSE(second->useNode(n));
+    EXPECT_EQ(second->mNode, nullptr);
+    n->release(false);
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse) << "a release that is not the user's";
+
+    struct SCase {
+        bool completed;
+        int state;
+        bool availableAtOnce;
+    };
+    for (const SCase& c : {SCase{false, CAINode::kStateFree, true}, SCase{true, CAINode::kStateCoolingDown, false}}) {
+        SCOPED_TRACE(c.completed ? "completed" : "left");
+        if (!first->mNode) {
+            ASSERT_TRUE(first->useNode(n));
+            first->setPos(&aside, nullptr);
+        }
+        first->releaseNode(c.completed);
+        EXPECT_EQ(first->mNode, nullptr);
+        EXPECT_EQ(n->mNodeState, c.state);
+        EXPECT_EQ(n->isAvailable(second), c.availableAtOnce);
+    }
+    n->process(n->idleTime);
+    ASSERT_TRUE(second->useNode(n)) << "free once its idle time has passed";
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
+    EXPECT_FALSE(first->useNode(n));
+}
+
+// A node whose user is gone, or let it go without giving it back, is free at its next frame; one
+// put in use by other means stays in use.
+TEST_F(AiNodeTest, ANodeWhoseUserIsGoneIsFreedAtItsNextFrame) {
+    CWalker* keeper = make("keeper", kNodeAt + CVector(10, 0, 0));
+    CAINode* n = node(kNodeAt, [](CAINode& a) {
+        a.allowedClasses = "*";
+        a.animationNames[0][0] = "bow";
+    });
+    ASSERT_TRUE(keeper && n) << mError;
+    buildLists();
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the user removed" : "the user starting afresh");
+        CWalker* user = make(removed ? "gone" : "reset", kNodeAt + CVector(0, 0, -10));
+        ASSERT_NE(user, nullptr) << mError;
+        ASSERT_TRUE(user->useNode(n));
+        n->process(0.1f);
+        EXPECT_EQ(n->mNodeState, CAINode::kStateInUse) << "held while its user holds it";
+        if (removed) {
+            removeActorFromList(user);
+            delete user;
+        } else {
+            user->mNode = nullptr;
+        }
+        EXPECT_FALSE(n->isAvailable(keeper));
+        n->process(0.1f);
+        EXPECT_EQ(n->mNodeState, CAINode::kStateFree);
+        EXPECT_TRUE(n->isAvailable(keeper));
+    }
+    n->mNodeState = CAINode::kStateInUse;
+    n->process(1.0f);
+    EXPECT_EQ(n->mNodeState, CAINode::kStateInUse);
 }
 
 TEST_F(AiNodeTest, CharactersRaiseTheCompletionAndSignalEvents) {

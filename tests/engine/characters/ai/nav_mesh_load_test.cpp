@@ -3,6 +3,8 @@
 // load: a level without navigation), the part switches with their dirty list, reset, empty and
 // the script natives.
 #include "engine/characters/ai/obstacle_avoidance.h"
+#include "engine/files/stream/set_reader.h"
+#include "engine/files/stream/stream_memory.h"
 #include "engine/game/game.h"
 #include "engine/ground/memory/address_word.h"
 #include "engine/ground/strings/kstring.h"
@@ -248,14 +250,82 @@ TEST_F(NavMeshLoad, FlippedBitsAreRefusedOrGiveAMeshWhoseLinksHold) {
     EXPECT_GT(loaded, 0) << "some flips only change values";
 }
 
+// The generated mesh's block, its version word dropped, with the edge count (the fifth word) set
+// to `edges`: the fuzzing round's slow input had 1,200,000 in a block of 1,440 bytes.
+void setWord(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + size_t(i)] = char(value >> (8 * i));
+    }
+}
+
+std::string generatedBlockWithEdges(uint32_t edges) {
+    std::string block = writeNavMeshBlock(generatedNavMesh(4, 3, 3.0f, 0.1f, 7)).substr(4);
+    setWord(block, 16, edges);
+    return block;
+}
+
+// A count whose records the bytes left cannot hold is the data's end, found before anything is
+// allocated for it or read of it; a component count beyond the polygons is a bad count.
+TEST_F(NavMeshLoad, ACountPastTheBytesLeftIsTheEndOfTheDataFoundBeforeAllocating) {
+    const std::string whole = writeNavMeshBlock(generatedNavMesh(4, 3, 3.0f, 0.1f, 7));
+    struct SCase {
+        const char* what;
+        int word; // of the five counts
+        uint32_t value;
+        const char* message;
+    } cases[] = {
+        {"vertices", 0, 1000, "Unexpected end of file"},
+        {"polygons", 1, 1000, "Unexpected end of file"},
+        {"components beyond the polygons", 2, 1000, "Bad navigation component count 1000 (limit "},
+        {"parts", 3, 1000, "Unexpected end of file"},
+        {"edges", 4, 1200000, "Unexpected end of file"},
+        {"edges filling every int", 4, 0x7FFFFFFF, "Unexpected end of file"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string block = whole;
+        setWord(block, size_t(4 + 4 * c.word), c.value);
+        CReportCapture report;
+        std::string message;
+        EXPECT_FALSE(loadBlock(block, &message));
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(report.text().find("bytes allocated"), std::string::npos) << report.text();
+        EXPECT_TRUE(meshIsEmpty());
+    }
+    // The fuzzing round's input, as made from the generated seed, through its target's checks.
+    const std::string slow = generatedBlockWithEdges(1200000);
+    ASSERT_EQ(slow.size(), 1440u);
+    CInStreamMemory stream(slow.data(), int(slow.size()));
+    CSetReader reader(stream);
+    EXPECT_FALSE(gNavMesh->loadBinary(reader));
+    EXPECT_STREQ(reader.message(), "Unexpected end of file");
+    EXPECT_EQ(stream.tell(), 20) << "nothing read past the counts";
+    EXPECT_TRUE(meshIsEmpty());
+}
+
+// A stream that cannot tell its length, so that the counts cannot be weighed against it.
+class CUntoldLengthStream : public CInStreamMemory {
+  public:
+    using CInStreamMemory::CInStreamMemory;
+    int length() override { return -1; }
+};
+
 TEST_F(NavMeshLoad, MemoryThatCannotBeHadFailsWithAMessage) {
     std::string block;
-    for (int word : {62, 3, 40000000, 1, 1, 0}) {
+    for (int word : {3, 40000000, 1, 1, 0}) {
         appendLittleEndianWord(block, unsigned(word));
     }
-    std::string message;
-    EXPECT_FALSE(loadBlock(block, &message));
-    EXPECT_EQ(message, "Not enough memory for the navigation mesh (3 vertices, 40000000 polygons)");
+    CUntoldLengthStream stream(block.data(), int(block.size()));
+    CSetReader reader(stream);
+    EXPECT_FALSE(gNavMesh->loadBinary(reader));
+    EXPECT_STREQ(reader.message(), "Not enough memory for the navigation mesh (3 vertices, 40000000 polygons)");
+    EXPECT_TRUE(meshIsEmpty());
+    // Nor can the edges, whose records are then read until the data ends, and no further.
+    const std::string edges = generatedBlockWithEdges(1200000);
+    CUntoldLengthStream untold(edges.data(), int(edges.size()));
+    CSetReader edgeReader(untold);
+    EXPECT_FALSE(gNavMesh->loadBinary(edgeReader));
+    EXPECT_STREQ(edgeReader.message(), "Unexpected end of file");
     EXPECT_TRUE(meshIsEmpty());
 }
 
@@ -307,12 +377,12 @@ TEST_F(NavMeshLoad, ABlockThatDoesNotLoadLeavesTheLevelWithoutNavigation) {
         const char* reason;
     } cases[] = {
         {"a vertex beyond the table", nullptr, "Bad navigation mesh: polygon 1 names vertex 9"},
-        {"memory that cannot be had",
+        {"more components than polygons",
          [](std::string& file, size_t block) {
              const char words[4] = {char(0x00), char(0x5A), char(0x62), char(0x02)}; // 40000000
-             file.replace(block + 8, 4, words, 4);
+             file.replace(block + 12, 4, words, 4);
          },
-         "Not enough memory for the navigation mesh (5 vertices, 40000000 polygons)"},
+         "Bad navigation component count 40000000 (limit 2)"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,14 +403,24 @@ TEST_F(NavMeshLoad, ABlockThatDoesNotLoadLeavesTheLevelWithoutNavigation) {
         EXPECT_NE(report.text().find(c.reason), std::string::npos) << report.text();
         gPortalSet->unload();
     }
-    // A file that ends inside the block is short as a whole: the set fails as short files do.
+    // A file that ends inside the block is short as a whole: the set fails as short files do; so
+    // does one whose block counts more polygons than the file can hold, and no memory is taken
+    // for them.
     const std::string whole = writeLevelSet(oneRoomWithMesh());
-    CTempDisc disc;
-    std::string error;
-    EXPECT_FALSE(loadSetFile(disc, whole.substr(0, lastLevelSetOffsets().navigation + 30), &error));
-    EXPECT_NE(error.find("Unexpected end of file"), std::string::npos) << error;
-    EXPECT_EQ(gPortalSet->mNumRooms, 0);
-    EXPECT_TRUE(meshIsEmpty());
+    const size_t block = lastLevelSetOffsets().navigation;
+    std::string counted = whole;
+    const char polygons[4] = {char(0x00), char(0x5A), char(0x62), char(0x02)}; // 40000000
+    counted.replace(block + 8, 4, polygons, 4);
+    for (const std::string& file : {whole.substr(0, block + 30), counted}) {
+        CTempDisc disc;
+        CReportCapture report;
+        std::string error;
+        EXPECT_FALSE(loadSetFile(disc, file, &error));
+        EXPECT_NE(error.find("Unexpected end of file"), std::string::npos) << error;
+        EXPECT_EQ(report.text().find("CNavMesh - "), std::string::npos) << report.text();
+        EXPECT_EQ(gPortalSet->mNumRooms, 0);
+        EXPECT_TRUE(meshIsEmpty());
+    }
 }
 
 // ---- Parts -------------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include "tests/engine/characters/ai/nav_mesh_fixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,38 @@ TEST_F(NavMeshWalls, WallsInABoxAreThoseThatEnterIt) {
     EXPECT_FLOAT_EQ(dSq, 4.0f);
     EXPECT_EQ(wall, CVector(2, 0, 0)) << "of the west (0, 2) and south (2, 0) walls, the later";
     EXPECT_FALSE(gNavMesh->findClosestPointOnTerminalEdges(&query, CVector(10, 0, 10), 3.0f, &wall, &dSq));
+}
+
+// The walls near each point, gathered eight at a time: a point that is not a number is near every
+// wall, as each wall's own test finds it, and never near the padding past the last wall.
+TEST(NavMeshWallLanes, APointThatIsNotANumberGathersOnlyTheWallsThereAre) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int walls : {3, 8, 11}) {
+        SCOPED_TRACE(walls);
+        STerminalEdgeQuery query;
+        for (int i = 0; i < walls; ++i) {
+            const float x = 10.0f * float(i);
+            query.mEdges.add(STerminalEdge{CVector(x, 0, 0), CVector(x, 0, 10), CVector(0, 0, 0), 0.0f});
+        }
+        const CVector points[] = {CVector(nan, 0, 5), CVector(21, 0, 5), CVector(nan, 0, nan)};
+        Array<int32_t> near(16, 0, 0x7FFFFFFF);
+        int32_t starts[4] = {};
+        CNavMesh::gatherNearWalls(query, points, 3, 2.0f, near, starts);
+        ASSERT_EQ(starts[0], 0);
+        std::vector<int32_t> gathered[3];
+        for (int k = 0; k < 3; ++k) {
+            gathered[k].assign(near.mData + starts[k], near.mData + starts[k + 1]);
+        }
+        std::vector<int32_t> every(size_t(walls), 0);
+        std::iota(every.begin(), every.end(), 0);
+        EXPECT_EQ(gathered[0], every);
+        EXPECT_EQ(gathered[1], std::vector<int32_t>{2});
+        EXPECT_EQ(gathered[2], every);
+        CVector at;
+        float dSq = 0.0f;
+        EXPECT_FALSE(gNavMesh->findClosestPointOnTerminalEdges(&query, points[0], 2.0f, &at, &dSq))
+            << "no nearest point to what is not a point";
+    }
 }
 
 // The clearance of the edge across a corridor `width` feet wide (z from 0), between two cells

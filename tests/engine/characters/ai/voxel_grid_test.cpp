@@ -10,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -29,6 +30,13 @@ class VoxelGridTest : public AvoidanceTest {
     void block(int column, int row, float cost = 1.0f) {
         grid->mVoxels[cell(column, row)].mZCost = cost;
         grid->mVoxels[cell(column, row)].mStamp = grid->mSetupStamp;
+    }
+    std::vector<float> allCosts() const {
+        std::vector<float> costs;
+        for (int16_t v = 0; v < kVoxelCount; ++v) {
+            costs.push_back(grid->getZCostOfVoxel(v));
+        }
+        return costs;
     }
     int marked() const {
         int n = 0;
@@ -149,6 +157,76 @@ TEST_F(VoxelGridTest, AWallFarLongerThanTheGridMarksOnlyItsCrossing) {
     EXPECT_TRUE(grid->insert(wall(CVector(-1073741824.0f, 0, 0), CVector(-100, 0, 0), 0.0f)));
     EXPECT_TRUE(grid->insert(wall(CVector(-3e38f, 0, 0), CVector(3e38f, 0, 0), 0.0f))) << "past any float";
     EXPECT_EQ(marked(), 0);
+}
+
+// The cells a wall from a to b marks, walked the plain way: from one step before a, every point
+// of the float running sum looked up.
+std::vector<float> plainWalkCosts(const CVoxelGrid& grid, const CVector& a, const CVector& b) {
+    std::vector<float> costs(kVoxelCount, 0.0f);
+    const float length = distance(a, b);
+    const CVector u = (b - a) * (1.0f / length);
+    const int count = mathf::truncToInt32(length + 2.5f);
+    CVector point = a - u;
+    for (int i = 0; i < count; ++i, point += u) {
+        const int16_t v = grid.getVoxelForPoint(point);
+        for (int dc = -1; v >= 0 && dc <= 1; ++dc) {
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int c = (v & 31) + dc, r = (v >> 5) + dr;
+                if (c >= 0 && c < 32 && r >= 0 && r < 32) {
+                    costs[size_t(c | (r << 5))] = 1.0f;
+                }
+            }
+        }
+    }
+    return costs;
+}
+
+// Walls that start 30 to 80 ft off a turned grid and cross it mark the cells of the plain running
+// sum, point for point: the steps short of the grid are summed, not jumped over.
+TEST_F(VoxelGridTest, AWallFromOffTheGridMarksTheCellsOfThePlainRunningSum) {
+    const CVector centre(123.4f, 0.0f, -56.7f);
+    std::mt19937 random(20515);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int differing = 0, crossing = 0;
+    for (int w = 0; w < 4000; ++w) {
+        placeGrid(centre, 0.7f + 0.37f * float(w % 7));
+        const float away = 30.0f + 50.0f * unit(random), bearing = 6.2831853f * unit(random);
+        const CVector a = centre + CVector(away * std::cos(bearing), 0.0f, away * std::sin(bearing));
+        // Aimed at a point of the grid, and ending somewhere past it.
+        const CVector aim = grid->b2w(CVector(28.0f * unit(random) - 14.0f, 0.0f, 28.0f * unit(random) - 14.0f));
+        const CVector b = a + (aim - a) * (1.0f + unit(random));
+        ASSERT_TRUE(grid->insert(wall(a, b, 0.0f)));
+        const std::vector<float> expected = plainWalkCosts(*grid, a, b);
+        const std::vector<float> costs = allCosts();
+        crossing += std::count(expected.begin(), expected.end(), 1.0f) > 0 ? 1 : 0;
+        if (costs != expected && differing++ == 0) {
+            ADD_FAILURE() << "first at wall " << w << " from " << a.x << ", " << a.z << " to " << b.x << ", " << b.z;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "walls marking other cells";
+    EXPECT_EQ(crossing, 4000) << "every wall crosses the grid";
+
+    // From the world's far side the sum strays most; it is still what is walked. Past 16384 ft a
+    // float step of 0.999 ft adds 511/512 ft: ten thousand steps on, the sum lags the line by
+    // nine feet, still inside the grid where the line has left it.
+    const CVector lagging(0.999f, 0.0f, std::sqrt(1.0f - 0.999f * 0.999f));
+    const struct {
+        CVector centre;
+        CVector a, b;
+    } far[] = {
+        {centre, CVector(-32000, 0, 0.3f), CVector(140, 0, -50)},
+        {centre, CVector(30000.7f, 0, 29000.2f), CVector(110, 0, -60)},
+        {centre, CVector(123.4f, 0, 32700), CVector(124, 0, -32700)},
+        {CVector(16400, 0, 0) + lagging * 9700.0f, CVector(16400, 0, 0), CVector(16400, 0, 0) + lagging * 10000.0f},
+    };
+    for (const auto& f : far) {
+        placeGrid(f.centre, 0.7f);
+        ASSERT_TRUE(grid->insert(wall(f.a, f.b, 0.0f)));
+        const std::vector<float> expected = plainWalkCosts(*grid, f.a, f.b);
+        const std::vector<float> costs = allCosts();
+        EXPECT_EQ(costs, expected) << f.a.x << ", " << f.a.z;
+        EXPECT_GT(std::count(expected.begin(), expected.end(), 1.0f), 0) << f.a.x << ", " << f.a.z;
+    }
 }
 
 TEST_F(VoxelGridTest, ActorOutlinesAreGrownAndStretchedByMotion) {

@@ -348,20 +348,29 @@ TEST_F(ProfilesTest, PlayerSlotsAndLimits) {
     CGame::CurrentPlayerInfo& three = game->getCurrentPlayerInfo(3);
     three.mController = 7;
     three.mProfile = 5;
-    // The first qualifying slot in table order: 0 (controller 4), then 2 when 4 is leaving; a
-    // slot without a profile never qualifies.
+    // The last qualifying slot in table order (0 to 3) gives the first player's controller; a slot
+    // qualifies with a controller that is not the excluded one and a profile 0 to 7. Slots 0, 2
+    // and 3 hold controllers 4, 6 and 7; slot 2 without a profile leaves slots 0 and 3
+    // qualifying, which picks slot 3.
     const struct {
+        int profiles[3]; // of slots 0, 2 and 3
         int excluded;
         int first;
-    } firsts[] = {{-1, 4}, {7, 4}, {4, 6}};
+    } firsts[] = {
+        {{0, 1, 5}, -1, 7}, {{0, 1, 5}, 4, 7},   {{0, 1, 5}, 7, 6},     {{0, -1, 5}, -1, 7},
+        {{0, 1, 8}, -1, 6}, {{0, -1, 8}, -1, 4}, {{-1, -1, 8}, -1, -1}, {{0, -1, -1}, 4, -1},
+    };
     for (const auto& f : firsts) {
+        zero.mProfile = f.profiles[0];
+        two.mProfile = f.profiles[1];
+        three.mProfile = f.profiles[2];
         game->resetFirstPlayerController(f.excluded);
-        EXPECT_EQ(game->getFirstPlayerController(), f.first) << f.excluded;
+        EXPECT_EQ(game->getFirstPlayerController(), f.first)
+            << f.profiles[0] << " " << f.profiles[1] << " " << f.profiles[2] << " without " << f.excluded;
     }
-    zero.mProfile = 8;
-    game->resetFirstPlayerController(-1);
-    EXPECT_EQ(game->getFirstPlayerController(), 6) << "slot 0 has no profile";
     zero.mProfile = 0;
+    two.mProfile = 1;
+    three.mProfile = 5;
     EXPECT_TRUE(game->doesAPlayerHaveAProfile());
     const int limits[][3] = {{0, 2, 1}, {1, 4, 2}, {2, 4, 2}, {3, 2, 2}, {4, -1, -1}};
     for (const auto& l : limits) {

@@ -127,6 +127,40 @@ TEST(EffectFileTest, FilesEndingEarlyAreRefusedWhereverTheyEnd) {
     }
 }
 
+// The effect's own block is the file's last: a file that ends inside it, before the child
+// indices, keeps the defaults of the fields it lacks (enabled, render key 1, no children).
+TEST(EffectFileTest, AFileEndingInsideTheEffectsBlockKeepsTheMissingDefaults) {
+    SEffectFileDesc file;
+    file.effect.enabled = 0;
+    file.effect.renderKey = 7;
+    const std::string whole = writeEffectFile(file);
+    const size_t afterRegion = whole.size() - 12; // the flag, the key and the count follow
+    const struct {
+        size_t end;
+        bool enabled;
+        int renderKey;
+    } cuts[] = {{afterRegion - 12, true, 1},
+                {afterRegion, true, 1},
+                {afterRegion + 4, false, 1},
+                {afterRegion + 8, false, 7},
+                {whole.size(), false, 7}};
+    for (const auto& c : cuts) {
+        std::string error;
+        std::unique_ptr<CEffect> effect = loadEffect(whole.substr(0, c.end), &error);
+        ASSERT_NE(effect, nullptr) << c.end << ": " << error;
+        EXPECT_EQ(effect->mEnabled, c.enabled) << c.end;
+        EXPECT_EQ(effect->mRenderKey, c.renderKey) << c.end;
+        EXPECT_EQ(effect->mChildCount, 0) << c.end;
+        EXPECT_EQ(effect->mFrame, effect->mFrames.getFrame(0)) << c.end;
+    }
+    // A child list cut short is refused.
+    SEffectFileDesc listed = sampleFile();
+    const std::string withChild = writeEffectFile(listed);
+    std::string error;
+    EXPECT_EQ(loadEffect(withChild.substr(0, withChild.size() - 2), &error), nullptr);
+    EXPECT_EQ(error, "The effect file ends inside the effect's own block");
+}
+
 TEST(EffectFileTest, ModuleTreesThatCannotRunAreRefused) {
     struct SCase {
         const char* name;

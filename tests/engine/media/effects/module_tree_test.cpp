@@ -253,42 +253,64 @@ TEST(ModuleBaseTest, FramesAndRegionsResolveByTheirIndices) {
     EXPECT_EQ(instance.getFrameInstance(tree.effect.mModules[1]), nullptr);
 }
 
+// A block that ends early is taken as far as it goes: a missing frame index is no frame, and the
+// members whose fields are missing keep what they hold. Only a shape body or a child list cut
+// short refuses the block.
 TEST(ModuleBaseTest, AShortBlockKeepsWhatItHad) {
-    SModuleTree tree(1);
+    SModuleTree tree(2);
     CFlarionModule& m = *tree.effect.mModules[0];
     SModuleBaseDesc d;
     d.frame = -2;
     d.shape.type = 4;
     d.enabled = 0;
     d.renderKey = 9;
-    d.children = {};
+    d.children = {1};
     std::string full;
     writeModuleBase(full, d);
+    const size_t afterRegion = full.size() - 16; // before the flag, the key, the count, the child
     m.mFrame = gQfxWorldFrame;
     m.mRenderKey = 3;
-    m.mChildCount = 0;
 
-    // Cut inside the frame index: no frame.
+    // Cut inside the frame index: no frame, nothing else read.
     CInStreamMemory cutFrame(full.data(), 2);
-    EXPECT_FALSE(m.loadBinary(cutFrame));
+    EXPECT_TRUE(m.loadBinary(cutFrame));
     EXPECT_EQ(m.mFrame, nullptr);
+    EXPECT_EQ(m.mShape, nullptr);
 
-    // Cut after the region: the flag, the key and the count stay.
-    const size_t afterRegion = full.size() - 12;
-    CInStreamMemory cutFlags(full.data(), int(afterRegion));
-    m.mEnabled = true;
-    EXPECT_FALSE(m.loadBinary(cutFlags));
-    EXPECT_EQ(m.mFrame, gQfxWorldFrame);
-    ASSERT_NE(m.mShape, nullptr);
-    EXPECT_EQ(m.mShape->getType(), eFlarionShape_Box);
-    EXPECT_TRUE(m.mEnabled);
-    EXPECT_EQ(m.mRenderKey, 3);
-    EXPECT_EQ(m.mChildCount, 0);
+    // Cut after the region, after the flag, after the key: what is missing stays.
+    const struct {
+        size_t end;
+        bool enabled;
+        int renderKey;
+    } cuts[] = {
+        {afterRegion, true, 3}, {afterRegion + 2, true, 3}, {afterRegion + 4, false, 3}, {afterRegion + 8, false, 9}};
+    for (const auto& c : cuts) {
+        m.mEnabled = true;
+        m.mRenderKey = 3;
+        CInStreamMemory cut(full.data(), int(c.end));
+        EXPECT_TRUE(m.loadBinary(cut)) << c.end;
+        EXPECT_EQ(m.mFrame, gQfxWorldFrame) << c.end;
+        ASSERT_NE(m.mShape, nullptr) << c.end;
+        EXPECT_EQ(m.mShape->getType(), eFlarionShape_Box) << c.end;
+        EXPECT_EQ(m.mEnabled, c.enabled) << c.end;
+        EXPECT_EQ(m.mRenderKey, c.renderKey) << c.end;
+        EXPECT_EQ(m.mChildCount, 0) << c.end;
+        EXPECT_EQ(tree.effect.mModules[1]->mParent, nullptr) << c.end;
+    }
+
+    // Cut inside the shape's body or the child indices: refused.
+    CInStreamMemory cutShape(full.data(), 12);
+    EXPECT_FALSE(m.loadBinary(cutShape));
+    CInStreamMemory cutChildren(full.data(), int(full.size() - 2));
+    EXPECT_FALSE(m.loadBinary(cutChildren));
 
     // The whole block.
+    tree.effect.mModules[1]->mParent = nullptr;
+    m.mChildCount = 0;
     EXPECT_TRUE(tree.load(0, d));
     EXPECT_FALSE(m.mEnabled);
     EXPECT_EQ(m.mRenderKey, 9);
+    EXPECT_EQ(m.mChildCount, 1);
 }
 
 TEST(ModuleBaseDeathTest, AnUnknownShapeStops) {

@@ -209,9 +209,10 @@ TEST_F(RenderToTextureTest, ASceneDrawnIntoATextureShowsOnAQuadAndTheFrameComesB
     expectColour(190, 100, 60, 60, 60, "the frame beside the quad");
 }
 
-TEST_F(RenderToTextureTest, TheFramesDepthUnderTheDrawingAreaOutlivesTheBracket) {
+TEST_F(RenderToTextureTest, TheEndClearsTheDrawingAreaAndBringsBackOnlyTheFramesColours) {
     gSpecialTextures.request(64, 64, 0);
     APIDLLcreateSpecialTextures();
+    GXSetCopyClear(GXColor{0, 0, 90, 255}, 0xFFFFFF);
     // A near red block over the corner the texture is drawn in writes its depth.
     fill(0, 0, 320, 240, 60, 60, 60);
     constantColor = GXColor{200, 0, 0, 255};
@@ -219,16 +220,25 @@ TEST_F(RenderToTextureTest, TheFramesDepthUnderTheDrawingAreaOutlivesTheBracket)
     renderQuad(0, 0, 100, 100, 0.25f * zMax, 0, 0, 1, 1, nullptr);
     constantColor = GXColor{255, 255, 255, 255};
     const uint32_t nearDepth = GXHostReadDepth(8, 8);
+    ASSERT_LT(nearDepth, 0xFFFFFFu);
     ASSERT_EQ(APIDLLbeginRenderToTexture(0, 0), 1);
-    fill(0, 0, 64, 64, 0, 0, 255);
+    fill(0, 0, 64, 64, 0, 255, 0);
     ASSERT_EQ(APIDLLendRenderToTexture(), 1);
-    EXPECT_EQ(GXHostReadDepth(8, 8), nearDepth);
-    // A farther green block drawn over the same corner stays behind the red one.
+    // The copy cleared the area to the copy-clear depth; the saved frame came back in colour.
+    EXPECT_EQ(GXHostReadDepth(8, 8), 0xFFFFFFu) << "inside the drawing area";
+    EXPECT_EQ(GXHostReadDepth(60, 60), 0xFFFFFFu) << "inside the drawing area";
+    EXPECT_EQ(GXHostReadDepth(90, 90), nearDepth) << "beside the drawing area";
+    expectColour(8, 8, 200, 0, 0, "the frame inside the drawing area");
+    // The texture holds what was drawn, not what the clear left.
+    drawRenderTexture(0, 200, 100, 264, 164);
+    expectColour(232, 132, 0, 255, 0, "the texture's scene");
+    // So a farther green block drawn over the corner now shows inside the area only: the frame's
+    // passes draw what must stay behind its depth before a render texture is drawn.
     constantColor = GXColor{0, 200, 0, 255};
     setRenderStates(kRenderDepthTest | kRenderDepthWrite, eWiiVertexColorTex, nullptr);
     renderQuad(0, 0, 100, 100, 0.75f * zMax, 0, 0, 1, 1, nullptr);
     constantColor = GXColor{255, 255, 255, 255};
-    expectColour(8, 8, 200, 0, 0, "the near block inside the drawing area");
+    expectColour(8, 8, 0, 200, 0, "the far block inside the drawing area");
     expectColour(90, 90, 200, 0, 0, "the near block beside the drawing area");
 }
 

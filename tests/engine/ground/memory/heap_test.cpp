@@ -160,9 +160,10 @@ TEST_F(HeapTest, TheLargestFreeBlockIsReadWithoutMovingAnything) {
     alloc(32);
     alloc(mHeap.freeBytes);
     EXPECT_EQ(heapLargestFreeBlock(&mHeap), 0);
+    // The largest freed between the others, so that it stands at neither end of the free list.
     heapFree(&mHeap, a);
-    heapFree(&mHeap, c);
     heapFree(&mHeap, b);
+    heapFree(&mHeap, c);
     EXPECT_EQ(heapLargestFreeBlock(&mHeap), 4056);
     EXPECT_EQ(alloc(1000), a) << "the free list as it was";
     expectValid();

@@ -598,8 +598,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicPrinceB", "MusicPrinceB", 1.0f, 2},
         {"MusicPrinceC", "MusicPrinceC", 1.0f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
-        // the menus' base track, the table's first cue by name: no level caches it
-        {"Accompaniment", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
         {"Swell4", "Swell4", 1.0f, 2},

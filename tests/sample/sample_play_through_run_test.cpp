@@ -9,6 +9,8 @@
 #include "tests/support/sample_run.h"
 #include "tools/content/save_file_writer.h"
 
+#include <cctype>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -19,7 +21,9 @@ namespace {
 // The round the input plays from the title's first click, and its second time after the last line.
 constexpr int kPlayThroughRoundStart = 1140;
 constexpr int kPlayThroughRoundGap = 200;
-constexpr int kPlayThroughTail = 300; // the last return's report and the title after it
+// The run ends this many frames after the second round's last Back to the map, once the map has
+// come up and logged the heaps; the walk back to the title after it is left unplayed.
+constexpr int kLastReturnTail = 150;
 
 // The levels each round leaves, in order, by the level file that names them in the log.
 const std::vector<std::string> kPlayThroughRound = {"SampleSky",   "SampleYeti", "SampleVillage",
@@ -53,14 +57,17 @@ std::string playThroughSave() {
 // the demand-loaded samples of the cues those sets hold, which stay loaded while the sets do (at
 // most the sample disc's two chimes, 11 KB, and the hole below them in the sample heap: what a
 // level's own samples took, at most 240 KB). The fast strings hold the sets' names and the caches'
-// (a few hundred bytes). Everything else a level takes goes with it: decoders, effects, skinned
-// vertices, cinematic streams, streamed geometry, script memory, the remotes' heap and the
-// scratch stack come back whole.
+// (a few hundred bytes). The script code keeps the global program, loaded with the first level
+// and kept for every level after it (the sample disc's: one instruction and its guard word, 4
+// bytes). Everything else a level takes goes with it: decoders, effects, skinned vertices,
+// cinematic streams, streamed geometry, script data, the remotes' heap and the scratch stack come
+// back whole.
 int keptBound(const std::string& heap, bool largest) {
     static const std::map<std::string, std::pair<int, int>> bounds = {{"MEM1", {2048 * 1024, 3072 * 1024}},
                                                                       {"MEM2", {512 * 1024, 512 * 1024}},
                                                                       {"sound samples", {64 * 1024, 320 * 1024}},
-                                                                      {"strings", {1024, 4096}}};
+                                                                      {"strings", {1024, 4096}},
+                                                                      {"script code", {16, 16}}};
     const auto found = bounds.find(heap);
     return found == bounds.end() ? 0 : largest ? found->second.second : found->second.first;
 }
@@ -86,11 +93,35 @@ void expectNotBelow(const SHeapReport& later, const SHeapReport& base, int (*bou
     }
 }
 
+// The figures at the first and the last return side by side, for whoever reads the run's output.
+void printFirstAndLast(const SHeapReport& first, const SHeapReport& last) {
+    std::printf("%-18s %12s %12s %12s %12s\n", "heap", "free first", "largest", "free last", "largest");
+    for (const auto& [heap, figures] : first.heaps) {
+        const auto it = last.heaps.find(heap);
+        const SHeapFigures end = it == last.heaps.end() ? SHeapFigures{} : it->second;
+        std::printf("%-18s %12d %12d %12d %12d\n", heap.c_str(), figures.freeBytes, figures.largestFreeBlock,
+                    end.freeBytes, end.largestFreeBlock);
+    }
+}
+
+// The frame of the text's last stamped line.
+int lastStamp(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    const size_t line = text.rfind('\n', end);
+    return std::stoi(text.substr(line == std::string::npos ? 0 : line + 1));
+}
+
+// The frame of the round's last Back to the map: the line before its closing walk to the title.
+int lastReturnClick(const std::string& round) {
+    return lastStamp(round.substr(0, round.rfind("\n# Back to the title")));
+}
+
 TEST(SamplePlayThroughRun, TwoRoundsOfTheDiscsLevelsLeaveEveryHeapAsTheFrontEndKeepsIt) {
     const std::string round = sampleRunInput("play_through");
     ASSERT_FALSE(round.empty());
     const std::string input = inputRepeated(round, kPlayThroughRoundStart, kPlayThroughRoundGap);
-    const int frames = std::stoi(input.substr(input.rfind('\n', input.size() - 2) + 1)) + kPlayThroughTail;
+    const int secondRound = lastStamp(round) + kPlayThroughRoundGap - kPlayThroughRoundStart;
+    const int frames = lastReturnClick(round) + secondRound + kLastReturnTail;
     const SSampleRun run =
         runSampleGameFromSave("play_through", {{"Velbin", playThroughSave()}}, input, frames, frames + 1);
     EXPECT_EQ(run.status, 0) << run.log;
@@ -110,6 +141,8 @@ TEST(SamplePlayThroughRun, TwoRoundsOfTheDiscsLevelsLeaveEveryHeapAsTheFrontEndK
     expected.insert(expected.end(), kPlayThroughRound.begin(), kPlayThroughRound.end());
     ASSERT_EQ(order, expected) << "the levels left, as the heap reports after them name them";
 
+    printFirstAndLast(left.front(), left.back());
+
     for (size_t k = 2; k < left.size(); ++k) {
         expectNotBelow(left[k], left[1], keptBound,
                        "after " + left[k].levelLeft + " (return " + std::to_string(k + 1) +
@@ -119,6 +152,48 @@ TEST(SamplePlayThroughRun, TwoRoundsOfTheDiscsLevelsLeaveEveryHeapAsTheFrontEndK
     for (size_t k = 1; k < n; ++k) {
         expectNotBelow(left[n + k], left[k], roundBound, "after " + left[k].levelLeft + " in the second round");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The frame of the first stamped line after `at` in the input's text.
+int firstStampAfter(const std::string& text, size_t at) {
+    for (size_t line = text.find('\n', at); line != std::string::npos; line = text.find('\n', line + 1)) {
+        if (line + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[line + 1]))) {
+            return std::stoi(text.substr(line + 1));
+        }
+    }
+    return -1;
+}
+
+// The race alone from power-on, on the round's own road to it: of the disc's levels its leaving
+// held the most of a heap (the effects it started, near half of theirs). The race list's figures
+// after the race and its unload stand where they stood before it, but for what the front end
+// keeps between levels.
+TEST(SamplePlayThroughRun, TheRaceAloneLeavesTheRaceListsHeapsAsItFoundThem) {
+    const std::string round = sampleRunInput("play_through");
+    const size_t race = round.find("\n# The race:");
+    ASSERT_NE(race, std::string::npos);
+    const size_t walk = round.find("\n# Back to the title", race);
+    ASSERT_NE(walk, std::string::npos);
+    const int from = firstStampAfter(round, race);
+    const int to = firstStampAfter(round, walk); // the race list is up again by then
+    const std::string input =
+        inputBefore(round, kPlayThroughRoundStart) + inputBetween(round, from, to, kPlayThroughRoundStart);
+    const int frames = kPlayThroughRoundStart + to - from;
+    const SSampleRun run =
+        runSampleGameFromSave("play_through_race", {{"Velbin", playThroughSave()}}, input, frames, frames + 1);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectNoFaultLines(run.log);
+
+    const std::vector<SHeapReport> reports = heapReports(run.log);
+    ASSERT_EQ(reports.size(), 2u) << "the race list before the race and after it";
+    EXPECT_EQ(reports[0].levelLeft, "");
+    EXPECT_EQ(reports[1].levelLeft, "SampleRace");
+    printFirstAndLast(reports[0], reports[1]);
+    expectNotBelow(reports[1], reports[0], keptBound, "after the race against the race list before it");
 }
 
 } // namespace

@@ -113,6 +113,16 @@ std::string inputRepeated(const std::string& input, int fromFrame, int gap) {
     return input + (input.empty() || input.back() == '\n' ? "" : "\n") + again;
 }
 
+std::string inputBetween(const std::string& input, int fromFrame, int toFrame, int at) {
+    std::string moved;
+    forEachStampedLine(input, [&](const std::string& line, int stamp) {
+        if (stamp >= fromFrame && stamp < toFrame) {
+            moved += std::to_string(stamp - fromFrame + at) + line.substr(line.find(' '));
+        }
+    });
+    return moved;
+}
+
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame) {
     // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
     // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows

@@ -45,6 +45,10 @@ std::string inputShifted(const std::string& input, int fromFrame, int by);
 // them `gap` frames after the input's last line (a road played again in the same run).
 std::string inputRepeated(const std::string& input, int fromFrame, int gap);
 
+// The input's lines stamped from `fromFrame` to before `toFrame`, moved so that the first of
+// that span falls at `at` (a stretch of a longer road played on its own).
+std::string inputBetween(const std::string& input, int fromFrame, int toFrame, int at);
+
 // The Nunchuk stick lines, every 6 frames from `fromFrame` to `toFrame`, that steer a sky dive
 // down the sample sky dive's shape chains, its first ring passing at `firstRingFrame`.
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame);

@@ -50,26 +50,32 @@ std::string playThroughSave() {
     return makeSaveFile(header, makeSavePayload(payload));
 }
 
-// How far a heap's figures may fall below those at the second return. What the front end keeps
-// between two returns differs only in the asset sets of the last level's game type and
-// environment, kept while levels of the same ones follow (the sample disc's largest pair, the
-// tower's with the ice's, takes some 1.9 MB of MEM1 and 0.2 MB of MEM2 beside the others), and in
-// the demand-loaded samples of the cues those sets hold, which stay loaded while the sets do (at
-// most the sample disc's two chimes, 11 KB, and the hole below them in the sample heap: what a
-// level's own samples took, at most 240 KB). The fast strings hold the sets' names and the caches'
-// (a few hundred bytes). The script code keeps the global program, loaded with the first level
-// and kept for every level after it (the sample disc's: one instruction and its guard word, 4
-// bytes). Everything else a level takes goes with it: decoders, effects, skinned vertices,
-// cinematic streams, streamed geometry, script data, the remotes' heap and the scratch stack come
-// back whole.
+// How far a heap's free bytes and its largest free block may fall below their figures at the
+// second return: what the front end keeps between levels, by heap. Everything else a level takes
+// goes with it: decoders, effects, skinned vertices, cinematic streams, streamed geometry, script
+// data, the remotes' heap and the scratch stack come back whole (no entry: no fall at all).
+struct SKeptBetweenLevels {
+    int freeBytes;
+    int largestFreeBlock;
+};
+const std::map<std::string, SKeptBetweenLevels> kKeptBetweenLevels = {
+    // The last level's game-type and environment sets, kept while levels of the same follow (the
+    // disc's largest pair, the tower's with the ice's: some 1.9 MB of MEM1, 0.2 MB of MEM2).
+    {"MEM1", {2048 * 1024, 3072 * 1024}},
+    {"MEM2", {512 * 1024, 512 * 1024}},
+    // Those sets' demand-loaded samples (the two chimes, 11 KB) and the hole below them that the
+    // level's own samples left (at most 240 KB).
+    {"sound samples", {64 * 1024, 320 * 1024}},
+    // The sets' and the caches' names as fast strings (a few hundred bytes).
+    {"strings", {1024, 4096}},
+    // The global program, loaded with the first level and kept (the disc's: one instruction and
+    // its guard word, 4 bytes).
+    {"script code", {16, 16}},
+};
+
 int keptBound(const std::string& heap, bool largest) {
-    static const std::map<std::string, std::pair<int, int>> bounds = {{"MEM1", {2048 * 1024, 3072 * 1024}},
-                                                                      {"MEM2", {512 * 1024, 512 * 1024}},
-                                                                      {"sound samples", {64 * 1024, 320 * 1024}},
-                                                                      {"strings", {1024, 4096}},
-                                                                      {"script code", {16, 16}}};
-    const auto found = bounds.find(heap);
-    return found == bounds.end() ? 0 : largest ? found->second.second : found->second.first;
+    const auto found = kKeptBetweenLevels.find(heap);
+    return found == kKeptBetweenLevels.end() ? 0 : largest ? found->second.largestFreeBlock : found->second.freeBytes;
 }
 
 // The second round may differ from the first only by the order in which the banks' blocks came

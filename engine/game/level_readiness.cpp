@@ -190,6 +190,10 @@ void CGameBase::unloadLevel() {
     gSweepObjects->reset();
     gPhysics->makeSureWorldIsEmpty();
     gChunks->reset();
+    // The effects the level started and did not end go with it: nothing past the level runs
+    // them (released ones would fade out only in play), and those that followed its actors
+    // point into what was just deleted.
+    CParticleFx::resetEffectInstances();
     releaseAssets();
     if (!gUseStagingArea) {
         gSound->removeUnused();

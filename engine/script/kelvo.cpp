@@ -41,6 +41,13 @@ CRemoteHeap gKelvoCodeHeap;
 CRemoteHeap gKelvoDataHeap;
 float gKelvoZeroTimeSlice = 0.0f;
 
+const CRemoteHeap& kelvoCodeHeapForReports() {
+    return gKelvoCodeHeap;
+}
+const CRemoteHeap& kelvoDataHeapForReports() {
+    return gKelvoDataHeap;
+}
+
 namespace {
 
 // The memories live in the program image: script words hold their addresses, and the image
@@ -53,6 +60,7 @@ constexpr uint16_t kCodeSpareWord =
     kelvoInstructionWord(EKelvoOpcode(kKelvoOpcodeMask), eKelvoModeZero, eKelvoModeZero, eKelvoModeZero);
 alignas(16) KelvoExport ourExportStorage[KELVO_MAX_EXPORTS];
 alignas(16) uint16_t ourCodeStorage[KELVO_CODE_WORDS + kCodeSpareWords];
+static_assert(sizeof(ourCodeStorage[0]) == KELVO_CODE_WORD_BYTES, "the code heap's unit is one word");
 alignas(16) uint8_t ourDataStorage[KELVO_DATA_BYTES];
 alignas(16) KelvoThread ourThreadStorage[KELVO_MAX_THREADS];
 

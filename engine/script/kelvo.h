@@ -8,10 +8,12 @@
 #include <cstdint>
 
 class CDialogDatabase;
+class CRemoteHeap;
 struct CDialogDatabaseEntry;
 
 constexpr int KELVO_MAX_EXPORTS = 4096;
 constexpr int KELVO_CODE_WORDS = 65536;
+constexpr int KELVO_CODE_WORD_BYTES = 2; // code memory is 16-bit words
 constexpr int KELVO_DATA_BYTES = 16384;
 constexpr int KELVO_MAX_PROGRAMS = 5;
 constexpr int KELVO_MAX_THREADS = 32;
@@ -224,3 +226,8 @@ int beginThread(int address, bool allowDuplicateFunction);
 
 // The code address of a native's proxy as the export table and call instruction hold it.
 uint32_t kelvoNativeAddress(KelvoNativeFunction proxy);
+
+// The code memory's heap (in words of KELVO_CODE_WORD_BYTES) and the data memory's (in bytes), for
+// the heap reports.
+const CRemoteHeap& kelvoCodeHeapForReports();
+const CRemoteHeap& kelvoDataHeapForReports();

@@ -3,6 +3,7 @@
 
 #include "engine/console/logical_controls.h"
 #include "engine/game/game.h"
+#include "engine/game/tools/memory_reports.h"
 #include "engine/ground/os/revision.h"
 #include "engine/ground/strings/kstring.h"
 #include "engine/ground/strings/strlist.h"
@@ -155,6 +156,8 @@ Velbin::EEnvironmentType VelbinEnvironmentSelectionScreen::startEnvironment() co
 }
 
 bool VelbinEnvironmentSelectionScreen::init(unsigned) {
+    // Back from a level, the heaps show what it left behind (the level screens are gone by now).
+    logEngineHeapFigures();
     for (bool& badge : mBossCleared) {
         badge = false;
     }

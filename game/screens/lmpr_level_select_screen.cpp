@@ -1,6 +1,7 @@
 // The race level list (see lmpr_level_select_screen.h).
 #include "game/screens/lmpr_level_select_screen.h"
 
+#include "engine/game/tools/memory_reports.h"
 #include "engine/ground/os/revision.h"
 #include "engine/ground/strings/kstring.h"
 #include "engine/ground/strings/strlist.h"
@@ -30,6 +31,8 @@ VelbinLMPRLevelSelectScreen::~VelbinLMPRLevelSelectScreen() {
 }
 
 bool VelbinLMPRLevelSelectScreen::init(unsigned) {
+    // Back from a level, the heaps show what it left behind (the level screens are gone by now).
+    logEngineHeapFigures();
     if (!cacheNamedTexture(mBackgroundTex, "ui\\EnvSelectBack.tga") ||
         !cacheNamedTexture(mPanelTex, "ui\\MultiplayerSelectionScreen.tga")) {
         return false;

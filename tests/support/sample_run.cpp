@@ -100,6 +100,29 @@ std::string inputShifted(const std::string& input, int fromFrame, int by) {
     return moved;
 }
 
+std::string inputRepeated(const std::string& input, int fromFrame, int gap) {
+    int last = 0;
+    std::string again;
+    forEachStampedLine(input, [&](const std::string&, int stamp) { last = stamp; });
+    const int by = last + gap - fromFrame;
+    forEachStampedLine(input, [&](const std::string& line, int stamp) {
+        if (stamp >= fromFrame) {
+            again += std::to_string(stamp + by) + line.substr(line.find(' '));
+        }
+    });
+    return input + (input.empty() || input.back() == '\n' ? "" : "\n") + again;
+}
+
+std::string inputBetween(const std::string& input, int fromFrame, int toFrame, int at) {
+    std::string moved;
+    forEachStampedLine(input, [&](const std::string& line, int stamp) {
+        if (stamp >= fromFrame && stamp < toFrame) {
+            moved += std::to_string(stamp - fromFrame + at) + line.substr(line.find(' '));
+        }
+    });
+    return moved;
+}
+
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame) {
     // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
     // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows
@@ -365,6 +388,41 @@ SSavedLevel savedLevel(const SSampleRun& run, int level, int profile) {
     record.high = word(kProfile + 300 + 4 * l);
     record.low = int32_t(word(kProfile + 664 + 4 * l));
     return record;
+}
+
+std::vector<SHeapReport> heapReports(const std::string& log) {
+    std::vector<SHeapReport> reports;
+    const std::string unload = "CGameBase: unloadLevel(", heading = "Engine heaps:\n", heap = "Heap '";
+    size_t from = 0;
+    for (size_t at = log.find(heading); at != std::string::npos; at = log.find(heading, at + 1)) {
+        SHeapReport report;
+        // The last level unloaded since the report before (an unload of no level names none).
+        for (size_t u = log.find(unload, from); u != std::string::npos && u < at; u = log.find(unload, u + 1)) {
+            const size_t name = u + unload.size();
+            const size_t end = log.find(')', name);
+            if (end != std::string::npos && end > name) {
+                report.levelLeft = log.substr(name, end - name);
+            }
+        }
+        size_t line = at + heading.size();
+        while (log.compare(line, heap.size(), heap) == 0) {
+            const size_t end = log.find('\n', line);
+            const size_t quote = log.find('\'', line + heap.size());
+            SHeapFigures figures;
+            if (quote != std::string::npos &&
+                std::sscanf(log.c_str() + quote, "': %d bytes free, largest free block %d bytes", &figures.freeBytes,
+                            &figures.largestFreeBlock) == 2) {
+                report.heaps[log.substr(line + heap.size(), quote - line - heap.size())] = figures;
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+            line = end + 1;
+        }
+        reports.push_back(report);
+        from = at + 1;
+    }
+    return reports;
 }
 
 size_t logLinesOf(const std::string& text, const std::string& line) {

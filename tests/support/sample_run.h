@@ -41,6 +41,14 @@ std::string inputBefore(const std::string& input, int frame);
 // release road for a build whose front end takes longer to reach the same menu).
 std::string inputShifted(const std::string& input, int fromFrame, int by);
 
+// The input's text followed by its lines stamped at `fromFrame` or later once more, the first of
+// them `gap` frames after the input's last line (a road played again in the same run).
+std::string inputRepeated(const std::string& input, int fromFrame, int gap);
+
+// The input's lines stamped from `fromFrame` to before `toFrame`, moved so that the first of
+// that span falls at `at` (a stretch of a longer road played on its own).
+std::string inputBetween(const std::string& input, int fromFrame, int toFrame, int at);
+
 // The Nunchuk stick lines, every 6 frames from `fromFrame` to `toFrame`, that steer a sky dive
 // down the sample sky dive's shape chains, its first ring passing at `firstRingFrame`.
 std::string skyDiveSteering(int firstRingFrame, int fromFrame, int toFrame);
@@ -127,6 +135,20 @@ struct SSavedLevel {
     uint32_t high = 0;
 };
 SSavedLevel savedLevel(const SSampleRun& run, int level, int profile = 0);
+
+// One log of the engine's heaps ("Engine heaps:" and a line a heap, logged as the map or the race
+// list comes up): each heap's free bytes and largest free block by its name, and the level whose
+// unloading came last before it ("SampleYeti"; empty before the first level and when no level was
+// left since the report before: the front end entered from its own screens).
+struct SHeapFigures {
+    int freeBytes = 0;
+    int largestFreeBlock = 0;
+};
+struct SHeapReport {
+    std::string levelLeft;
+    std::map<std::string, SHeapFigures> heaps;
+};
+std::vector<SHeapReport> heapReports(const std::string& log);
 
 // How often `line` stands in `text`.
 size_t logLinesOf(const std::string& text, const std::string& line);

@@ -60,6 +60,10 @@ bool codecHeapValidate() {
     return !codecHeapBlock || codecHeap.validate();
 }
 
+const CRemoteHeap* codecHeapForReports() {
+    return codecHeapBlock ? &codecHeap : nullptr;
+}
+
 CStreamBufferDynamic::~CStreamBufferDynamic() {
     release();
 }

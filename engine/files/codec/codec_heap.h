@@ -2,6 +2,8 @@
 // so that compression never fragments the general heaps and a runaway codec stops loudly.
 #pragma once
 
+class CRemoteHeap;
+
 constexpr int kCodecHeapSize = 0x80000; // 524,288 bytes
 constexpr int kCodecHeapMaxBlocks = 1024;
 
@@ -14,6 +16,8 @@ int codecHeapBytesUsed();
 int codecHeapBlocksUsed();
 // Checks the pool's bookkeeping (tests).
 bool codecHeapValidate();
+// The pool itself, for the heap reports; null until the first request builds it.
+const CRemoteHeap* codecHeapForReports();
 
 // A growable byte buffer of the codecs; its memory lives in the code heap.
 class CStreamBufferDynamic {

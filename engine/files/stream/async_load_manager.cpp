@@ -175,9 +175,14 @@ int CAsyncLoadManager::cancel(int handle) {
     if (cancelPending(handle)) {
         return 1;
     }
-    for (SActiveLoadRequest& active : mActive) {
+    for (int slot = 0; slot < kAsyncLoadActiveSlots; ++slot) {
+        SActiveLoadRequest& active = mActive[slot];
         if (handle != 0 && active.mHandle == handle && !active.mFileName.isEmpty()) {
             active.mCallback = nullptr;
+            // Nothing is decoded for a cancelled request any more, so its decoder goes back to
+            // the code heap now rather than when the slot's read runs out: a level that stops
+            // its streams as it unloads must not hold the pool the next one's streams start in.
+            releaseCodec(slot);
             return -1;
         }
     }
@@ -704,8 +709,10 @@ bool CAsyncLoadManager::validate(const char** problem) const {
         }
         if (active.mFileName.isEmpty() && (active.mReadHandle || active.mCodec)) {
             broken = "a free slot holds a read or a codec";
-        } else if (active.mOutputPosition < 0 ||
-                   (!active.mFileName.isEmpty() && !active.mCodec && active.mOutputPosition > active.mLength)) {
+        } else if (active.mOutputPosition < 0 || (!active.mFileName.isEmpty() && !active.mCodec && active.mCallback &&
+                                                  active.mOutputPosition > active.mLength)) {
+            // (A cancelled compressed request has given its codec back: its output position still
+            // counts from the content's start.)
             broken = "a slot produced more than was wanted";
         } else if (active.mCodec && active.mInputCount > 0 && !compressedInputInBounds(active)) {
             broken = "compressed input outside its buffers or under the output";

@@ -5,22 +5,34 @@
 #include "engine/actors/actor.h"
 #include "engine/actors/entity_class_registry.h"
 #include "engine/characters/cinemat.h"
+#include "engine/characters/streaming_cinemat.h"
+#include "engine/console/controller_reading.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/pod_archive.h"
+#include "engine/files/codec/codec_heap.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/text/language.h"
 #include "engine/game/game.h"
+#include "engine/ground/diagnostics/debug_print.h"
+#include "engine/ground/memory/garbage_heap.h"
 #include "engine/ground/memory/heap.h"
 #include "engine/ground/memory/memory_budget.h"
+#include "engine/ground/memory/remote_heap.h"
 #include "engine/ground/memory/scratch_memory.h"
+#include "engine/ground/strings/string_heap.h"
 #include "engine/level/portal_set.h"
+#include "engine/level/room_stream.h"
 #include "engine/media/anim/skeletal_system.h"
+#include "engine/media/effects/flarion.h"
 #include "engine/media/effects/particle_fx.h"
 #include "engine/media/sound/sound_engine.h"
+#include "engine/media/sound/wii_sound_device.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/texture_cache.h"
+#include "engine/script/kelvo.h"
 
 #include <cstdio>
 
@@ -71,6 +83,36 @@ void printBank2(COutStream& out, bool detail) {
 }
 
 } // namespace
+
+void logEngineHeapFigures() {
+    debugPrintf("Engine heaps:\n");
+    auto line = [](const char* name, int freeBytes, int largest) {
+        debugPrintf("Heap '%s': %d bytes free, largest free block %d bytes\n", name, freeBytes, largest);
+    };
+    // `unit`: the bytes of one unit the heap counts in.
+    auto remote = [&line](const char* name, const CRemoteHeap* heap, int unit = 1) {
+        line(name, heap ? heap->mFreeBytes * unit : 0, heap ? heap->largestFreeBlock() * unit : 0);
+    };
+    for (int bank = 1; bank <= 2; ++bank) {
+        int freeBytes = 0;
+        int largest = 0;
+        ourHeapFreeFigures(bank, &freeBytes, &largest);
+        line(bank == 1 ? "MEM1" : "MEM2", freeBytes, largest);
+    }
+    remote("codec", codecHeapForReports());
+    remote("strings", &getFastStringHeap());
+    remote("script code", &kelvoCodeHeapForReports(), KELVO_CODE_WORD_BYTES);
+    remote("script data", &kelvoDataHeapForReports());
+    remote("sound samples", &CWiiSoundDevice::sampleHeap);
+    remote("skinned vertices", &skeletalRenderCacheHeap());
+    remote("cinematic streams", &streamBufferHeap);
+    line("effects", gFlarionHeap.totalFreeBytes(), gFlarionHeap.largestFreeBlock());
+    const CGarbageHeap* geometry = streamingHeapForDebug();
+    line("streamed geometry", geometry ? geometry->totalFreeBytes() : 0, geometry ? geometry->largestFreeBlock() : 0);
+    remote("remotes", &wpadHeap);
+    const int scratchFree = gScratchMemory ? kScratchMemorySize - int(gScratchMemoryStackPtr - gScratchMemory) : 0;
+    line("scratch", scratchFree, scratchFree);
+}
 
 void CGame::getMemoryUsageReport(COutStream& out, bool detail) {
     out.printf("****************************************************\n");

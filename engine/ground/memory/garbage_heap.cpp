@@ -160,6 +160,16 @@ int CGarbageHeap::totalFreeBytes() const {
     return total;
 }
 
+int CGarbageHeap::largestFreeBlock() const {
+    int largest = 0;
+    for (int i = 0; i < mBlockCount; ++i) {
+        if (isFree(mBlocks[i]) && blockSize(mBlocks[i]) > largest) {
+            largest = blockSize(mBlocks[i]);
+        }
+    }
+    return largest;
+}
+
 void CGarbageHeap::garbageCollect(void (*moved)(uintptr_t newAddress, uintptr_t oldAddress)) {
     int i = 0;
     while (i < mBlockCount - 1) {

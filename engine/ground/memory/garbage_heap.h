@@ -32,6 +32,8 @@ class CGarbageHeap {
     // Frees the block that starts at `address`; 0, unknown addresses and free blocks are ignored.
     void freeMemory(uintptr_t address);
     int totalFreeBytes() const;
+    // Bytes of the largest free block, 0 when none.
+    int largestFreeBlock() const;
     // Slides every used block down over the free space, calling `moved(new, old)` after each
     // move (the callback must not call back into this heap). Needing a trailing free entry in a
     // full table is a fatal stop.

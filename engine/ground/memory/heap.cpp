@@ -618,6 +618,10 @@ HEAP_CORE void dumpHeapStats(SHeap* heap, int flags, COutStream* out) {
     }
 }
 
+HEAP_CORE int heapLargestFreeBlock(const SHeap* heap) {
+    return countFreeList(heap).largestFree;
+}
+
 HEAP_CORE bool heapValidate(const SHeap* heap, const char** problem) {
     auto fail = [&](const char* why) {
         if (problem) {
@@ -888,6 +892,15 @@ bool ourHeapHolds(const void* p) {
     const char* first = (const char*)heap->firstBlock;
     const char* end = first + heap->usedBytes + heap->freeBytes + heap->overheadBytes;
     return first && (const char*)p >= first && (const char*)p < end;
+}
+
+void ourHeapFreeFigures(int bank, int* freeBytes, int* largestFreeBlock) {
+    ensureHeaps();
+    const SHeap* heap = bank == 2 ? &gOurMem2Heap : &gOurHeap;
+    OSLockMutex(ourHeapLock);
+    *freeBytes = heap->freeBytes;
+    *largestFreeBlock = heapLargestFreeBlock(heap);
+    OSUnlockMutex(ourHeapLock);
 }
 
 bool ourFindUsedBlock(const void* p, const void** start, int* size) {

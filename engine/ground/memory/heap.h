@@ -82,6 +82,8 @@ void writeHeapStatsLine(COutStream& out, const char* line);
 // holds every free block once, in its bin and in list order, with its bitmaps matching. False
 // with a short description of the first fault found.
 bool heapValidate(const SHeap* heap, const char** problem = nullptr);
+// Data bytes of the heap's largest free block (0 when none); walks the free list, moves nothing.
+int heapLargestFreeBlock(const SHeap* heap);
 
 // ---- Global entry points (lock, build the heaps on first use) -----------------------------
 
@@ -103,6 +105,9 @@ void setHeapFreeObserver(HeapFreeObserver observer);
 bool ourFindUsedBlock(const void* p, const void** start, int* size);
 // Whether `p` lies in the span of one of the two bank heaps, used or free.
 bool ourHeapHolds(const void* p);
+// The free data bytes and the largest free block of a bank heap (1: MEM1, 2: MEM2), read under
+// the heap lock without allocating: unlike the probes below, the free list stays as it was.
+void ourHeapFreeFigures(int bank, int* freeBytes, int* largestFreeBlock);
 
 // Builds both heaps once (MEM1 first; failure there is a fatal stop). Later calls do nothing.
 void initPlatformHeap();

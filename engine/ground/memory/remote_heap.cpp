@@ -237,6 +237,15 @@ void CRemoteHeap::freeMemory(unsigned int address) {
     insertBlockIntoBinaryTree(block, false);
 }
 
+int CRemoteHeap::largestFreeBlock() const {
+    // Sizes never fall to the right in the size tree, so its last node is a largest block.
+    int node = mFreeTreeRoot;
+    while (node != 0 && mDescriptors[node].right != 0) {
+        node = mDescriptors[node].right;
+    }
+    return node != 0 ? remoteBlockSize(mDescriptors[node]) : 0;
+}
+
 void CRemoteHeap::findSmallestFreeBlock(int node, int size, int& best, int& bestSize) {
     // The engine's recursive walk as a loop: the recursion never takes both children of a node
     // (going left needs the node's size above the request, and then the node is the best so far

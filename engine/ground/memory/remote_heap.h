@@ -59,6 +59,8 @@ class CRemoteHeap {
     // the range, counters, no adjacent free blocks, red-black rules, key order, parent links).
     // On failure returns false and, when `problem` is given, a short description.
     bool validate(const char** problem = nullptr) const;
+    // Bytes of the largest free block, 0 when none (the size tree's last node).
+    int largestFreeBlock() const;
 
     // State, in the engine's field order. Read by users for statistics; changed only by the
     // calls above.

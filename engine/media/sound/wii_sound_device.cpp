@@ -98,6 +98,8 @@ void CWiiSampleBuffer::clear() {
     std::memset(&mAdpcm, 0, sizeof mAdpcm);
     mVoice = nullptr;
     mLoadInfo = SSampleAsyncLoadInfo();
+    // The last request's file name is a fast string: a slot left unused would hold it.
+    mRequest = SAsyncLoadRequest();
     mRequestId = 0;
     mState = 0;
     mFormat.reset();

@@ -430,6 +430,10 @@ int skeletalRenderCacheBlocksInUse() {
     return n;
 }
 
+const CRemoteHeap& skeletalRenderCacheHeap() {
+    return skeletalHeap;
+}
+
 bool backEndIsUp() {
     return rendgcInitialized;
 }

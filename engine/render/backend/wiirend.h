@@ -6,6 +6,8 @@
 
 #include "platform/gx/gx.h"
 
+class CRemoteHeap;
+
 int setupScreen();
 int APIDLLinit(char* errorText);
 int APIDLLkill();
@@ -24,6 +26,8 @@ void* addSkeletalRenderCacheEntry(int key, void* owner, int bytes);
 // The block skinned this frame for that pose and owner, or null.
 void* findSkeletalRenderCacheEntry(int key, const void* owner);
 int skeletalRenderCacheBlocksInUse();
+// The cache's heap, for the heap reports.
+const CRemoteHeap& skeletalRenderCacheHeap();
 
 extern int PIXX; // the virtual screen the engine draws to
 extern int PIXY;

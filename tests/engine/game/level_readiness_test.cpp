@@ -10,13 +10,17 @@
 #include "engine/ground/strings/kstring.h"
 #include "engine/ground/strings/strlist.h"
 #include "engine/level/portal_set.h"
+#include "engine/media/effects/flarion.h"
+#include "engine/media/effects/particle_fx.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/script/kelvo.h"
 #include "engine/script/kelvo_globals.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_file_writer.h"
 #include "tools/content/level_set_writer.h"
@@ -258,6 +262,33 @@ TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     EXPECT_LT(KelvoVirtualMachine::findProgramByName("keep"), 0);
     EXPECT_GE(KelvoVirtualMachine::findProgramByName("global"), 0);
     EXPECT_EQ(KelvoVirtualMachine::findExport("CReadyProp Door"), nullptr);
+}
+
+// The effects a level started and did not end go with it: one following an actor, one a script
+// started and released (it fades out only while play runs). Nothing after the level runs them,
+// and the first points into an actor that is gone; the cached effect stays for the next level.
+TEST_F(LevelReadinessTest, TheEffectsALevelStartedGoWithIt) {
+    addProgram("global", kGlobalProgram);
+    addProgram("keep", kLevelProgram);
+    addLevel("keep");
+    addSet("castle");
+    mDisc.add(effectFilePath("fx_sparks"), writeEffectFile(SEffectFileDesc{}));
+    CFlarionRun effects;
+    ASSERT_TRUE(loadAndGetReady("keep.lvl")) << errors();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(CParticleFx::cacheEffect("fx_sparks", error, messages)) << static_cast<const char*>(error);
+    const int following = mGame.findActorByName("Door")->startTrackedEffect("fx_sparks");
+    const int released = CParticleFx::startEffect("fx_sparks", 0, true);
+    ASSERT_TRUE(CParticleFx::releaseEffect(released));
+    ASSERT_EQ(CFlarionRun::liveInstances(), 2);
+
+    mGame.unloadLevel();
+    EXPECT_EQ(CFlarionRun::liveInstances(), 0);
+    EXPECT_FALSE(CParticleFx::isEffectActive(following));
+    EXPECT_FALSE(CParticleFx::isEffectActive(released));
+    EXPECT_EQ(gFlarionHeap.totalFreeBytes(), CFlarion::kHeapSize);
+    EXPECT_NE(gFlarion->getEffect("fx_sparks"), nullptr) << "the cached effect stays";
 }
 
 TEST_F(LevelReadinessTest, ASecondLevelKeepsGlobalAndReplacesTheLevelProgram) {

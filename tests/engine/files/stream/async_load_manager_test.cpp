@@ -581,6 +581,45 @@ TEST_F(AsyncLoadCompressedTest, PrioritiesAndCancelling) {
     }
 }
 
+// A level's three music layers stream through the music's pipe (BWT, move-to-front, LZW), whose
+// decoders the code heap holds three of but not four. The level unloads while all three decode:
+// the cancelled requests give their decoders back at once, so the next level's three layers,
+// the first of them starting in the slot left free, find the pool as it was.
+TEST_F(AsyncLoadCompressedTest, CancelledStreamsGiveTheirDecodersBackBeforeTheNextOnesStart) {
+    const std::string music = memberName(eCompressionBwtMtfLzw);
+    SDest level[3] = {SDest(40000), SDest(40000), SDest(40000)};
+    int handles[3];
+    for (int i = 0; i < 3; ++i) {
+        handles[i] = manager.request(make(music.c_str(), level[i].data, 0, 40000, 1, i));
+    }
+    // Each slot: start, read done, one decoding turn; the next turn is the free slot's.
+    for (int i = 0; i < 11; ++i) {
+        step();
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        ASSERT_GT(manager.getActive(slot).mOutputPosition, 0) << "slot " << slot << " is decoding";
+    }
+    const int decoder = (codecHeapBytesUsed() - heapInUse) / 3;
+    ASSERT_GT(4 * decoder, kCodecHeapSize - heapInUse) << "the pool holds three such decoders, not four";
+
+    for (int handle : handles) {
+        EXPECT_EQ(manager.cancel(handle), -1);
+    }
+    ASSERT_EQ(codecHeapBytesUsed(), heapInUse) << "the cancelled requests still hold their decoders";
+
+    SDest next[3] = {SDest(40000), SDest(40000), SDest(40000)};
+    for (int i = 0; i < 3; ++i) {
+        manager.request(make(music.c_str(), next[i].data, 0, 40000, 1, 10 + i));
+    }
+    runToIdle();
+    std::sort(theCompleted.begin(), theCompleted.end());
+    EXPECT_EQ(theCompleted, (std::vector<int>{10, 11, 12}));
+    for (const SDest& dest : next) {
+        EXPECT_TRUE(dest.bytes() == content);
+        EXPECT_TRUE(dest.guardIntact());
+    }
+}
+
 TEST_F(AsyncLoadCompressedTest, DiscErrorRestartsTheDecodeAndKillReleasesCodecs) {
     CReportCapture capture;
     SDest dest(39900);

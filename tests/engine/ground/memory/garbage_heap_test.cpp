@@ -86,6 +86,29 @@ void buildFreeEntries(CGarbageHeap& heap, const std::vector<int>& sizes) {
     }
 }
 
+// The largest free block is the largest hole; compaction makes all free space one block.
+TEST(GarbageHeapTest, TheLargestFreeBlockIsTheLargestHoleUntilCompactionJoinsThem) {
+    CGarbageHeap unset;
+    EXPECT_EQ(unset.largestFreeBlock(), 0);
+    SRange range(1024);
+    CGarbageHeap heap;
+    heap.init(range.base, 1024, 16, 16);
+    std::vector<uintptr_t> blocks;
+    for (int size : {128, 64, 256, 64, 192, 64, 256}) {
+        blocks.push_back(heap.allocMemory(size));
+    }
+    EXPECT_EQ(heap.largestFreeBlock(), 0);
+    heap.freeMemory(blocks[0]);
+    heap.freeMemory(blocks[2]);
+    heap.freeMemory(blocks[4]);
+    EXPECT_EQ(heap.largestFreeBlock(), 256);
+    EXPECT_EQ(heap.totalFreeBytes(), 576);
+    theMoves.clear();
+    heap.garbageCollect(recordMove);
+    EXPECT_EQ(heap.largestFreeBlock(), 576);
+    expectValid(heap);
+}
+
 TEST(GarbageHeapTest, BestFitTakesTheFirstSmallestAndStopsAtAnExactFit) {
     CGarbageHeap heap;
     buildFreeEntries(heap, {256, 192, 192});

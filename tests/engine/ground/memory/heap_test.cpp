@@ -148,6 +148,27 @@ TEST_F(HeapTest, BestFitTakesTheSmallestBlockThatServes) {
     expectValid();
 }
 
+// The largest free block walks the free list without changing it: the same block serves the next
+// request as before the walk.
+TEST_F(HeapTest, TheLargestFreeBlockIsReadWithoutMovingAnything) {
+    build(16384);
+    void* a = alloc(1016);
+    alloc(32);
+    void* b = alloc(4056);
+    alloc(32);
+    void* c = alloc(2040);
+    alloc(32);
+    alloc(mHeap.freeBytes);
+    EXPECT_EQ(heapLargestFreeBlock(&mHeap), 0);
+    // The largest freed between the others, so that it stands at neither end of the free list.
+    heapFree(&mHeap, a);
+    heapFree(&mHeap, b);
+    heapFree(&mHeap, c);
+    EXPECT_EQ(heapLargestFreeBlock(&mHeap), 4056);
+    EXPECT_EQ(alloc(1000), a) << "the free list as it was";
+    expectValid();
+}
+
 // Requests without alignment, against free blocks spread over the size bitmaps: the smallest
 // that serves may lie in the request's own size, further along the same bitmap word, in a
 // later word, in the last word, among the large blocks when no exact size serves, or nowhere.

@@ -96,6 +96,28 @@ TEST(RemoteHeapTest, FreeingTheMiddleBlockMergesBothNeighbours) {
     expectRemoteValid(heap);
 }
 
+// The largest free block is the size tree's last node, whatever order the free blocks came in;
+// a heap with nothing free, or never set up, has none.
+TEST(RemoteHeapTest, TheLargestFreeBlockIsTheLargestOfTheHoles) {
+    CRemoteHeap unset;
+    EXPECT_EQ(unset.largestFreeBlock(), 0);
+    CRemoteHeap heap;
+    heap.init(kRemoteBase, 1000, 4, 16);
+    EXPECT_EQ(heap.largestFreeBlock(), 1000);
+    std::vector<unsigned> blocks;
+    for (int size : {100, 40, 300, 40, 200, 40, 280}) {
+        blocks.push_back(heap.allocMemory(size));
+    }
+    EXPECT_EQ(heap.largestFreeBlock(), 0) << "every byte is taken";
+    for (int i : {4, 0, 2}) { // holes of 200, 100 and 300 bytes
+        heap.freeMemory(blocks[size_t(i)]);
+    }
+    EXPECT_EQ(heap.largestFreeBlock(), 300);
+    heap.freeMemory(blocks[3]); // 300, 40 and 200 merge
+    EXPECT_EQ(heap.largestFreeBlock(), 540);
+    expectRemoteValid(heap);
+}
+
 int depth(const CRemoteHeap& heap, int node) {
     int n = 0;
     for (; heap.mDescriptors[node].parent != 0; node = heap.mDescriptors[node].parent) {

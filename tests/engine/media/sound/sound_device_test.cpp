@@ -5,6 +5,8 @@
 #include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/ground/memory/remote_heap.h"
+#include "engine/ground/strings/string_heap.h"
 #include "engine/media/sound/sound_engine.h"
 #include "platform/dvd/dvd.h"
 #include "tests/engine/media/sound/sound_fixture.h"
@@ -27,7 +29,31 @@ CSampleFormat adpcmFormat(int rate = 32000, int type = kSampleFormatDSPADPCM) {
     return f;
 }
 
-class SoundDeviceTest : public SoundFixture {};
+class SoundDeviceTest : public SoundFixture {
+  protected:
+    // The disc's 4096-byte "sound/data.bin" and a buffer for it; its asynchronous load begun.
+    CWiiSampleBuffer* beginDataLoad(SFileInfo& file, SSampleAsyncLoadInfo& info) {
+        mDisc->add("sound/data.bin", CTempDisc::pattern(4096));
+        mDisc->mount();
+        initAsyncIO();
+        CSampleFormat f = adpcmFormat();
+        auto* buffer = static_cast<CWiiSampleBuffer*>(wiiSoundDevice.allocateSample(&f, 4096, false));
+        if (!buffer) {
+            return nullptr;
+        }
+        file.setName("sound", "data.bin");
+        EXPECT_EQ(buffer->beginSampleLoad(&file, 0, 4096, 0, &info), eSampleLoad_Started);
+        return buffer;
+    }
+    // The load manager's turns until the buffer is loaded.
+    static void finishLoad(CWiiSampleBuffer* buffer) {
+        for (int i = 0; i < 100 && buffer->getState() != kSampleBufferLoaded; ++i) {
+            gAsyncLoadManager->process();
+            DVDHostWaitIdle();
+        }
+        EXPECT_EQ(buffer->getState(), kSampleBufferLoaded);
+    }
+};
 
 TEST_F(SoundDeviceTest, BuffersTakeOnlyDspAdpcmAt32kHzOfSomeLength) {
     struct {
@@ -66,28 +92,39 @@ TEST_F(SoundDeviceTest, The257thBufferFindsNoSlotWhileTheHeapHasRoom) {
 }
 
 TEST_F(SoundDeviceTest, ASecondAsynchronousLoadIsRefusedAndTheFirstRunsOn) {
-    mDisc->add("sound/data.bin", CTempDisc::pattern(4096));
-    mDisc->mount();
-    initAsyncIO();
-    CSampleFormat f = adpcmFormat();
-    auto* buffer = static_cast<CWiiSampleBuffer*>(wiiSoundDevice.allocateSample(&f, 4096, false));
-    ASSERT_NE(buffer, nullptr);
     SFileInfo file;
-    file.setName("sound", "data.bin");
     SSampleAsyncLoadInfo info;
-    EXPECT_EQ(buffer->beginSampleLoad(&file, 0, 4096, 0, &info), eSampleLoad_Started);
+    CWiiSampleBuffer* buffer = beginDataLoad(file, info);
+    ASSERT_NE(buffer, nullptr);
     {
         CReportCapture capture;
         EXPECT_EQ(buffer->beginSampleLoad(&file, 0, 4096, 0, &info), eSampleLoad_Failed);
         EXPECT_NE(capture.text().find("asynchronous read already in progress"), std::string::npos);
     }
     EXPECT_EQ(buffer->getState() & kSampleBufferLoading, kSampleBufferLoading);
-    for (int i = 0; i < 100 && buffer->getState() != kSampleBufferLoaded; ++i) {
-        gAsyncLoadManager->process();
-        DVDHostWaitIdle();
-    }
-    EXPECT_EQ(buffer->getState(), kSampleBufferLoaded);
+    finishLoad(buffer);
     EXPECT_EQ(std::memcmp(buffer->mData, CTempDisc::pattern(4096).data(), 4096), 0);
+    gAsyncLoadManager->kill();
+    killAsyncIO();
+}
+
+// A buffer given back keeps nothing of its last load: its request's file name would hold a fast
+// string for as long as the slot stays unused, one for each slot a level's streams went through.
+TEST_F(SoundDeviceTest, ABufferGivenBackKeepsNothingOfItsLastLoad) {
+    String::initFastHeap();
+    const int freeStrings = getFastStringHeap().mFreeBytes;
+    CWiiSampleBuffer* buffer = nullptr;
+    {
+        SFileInfo file; // its name is a fast string too
+        SSampleAsyncLoadInfo info;
+        buffer = beginDataLoad(file, info);
+        ASSERT_NE(buffer, nullptr);
+        finishLoad(buffer);
+    }
+    wiiSoundDevice.releaseSample(buffer);
+    EXPECT_TRUE(buffer->mRequest.mFileName.isEmpty());
+    EXPECT_EQ(buffer->mRequest.mBuffer, nullptr);
+    EXPECT_EQ(getFastStringHeap().mFreeBytes, freeStrings);
     gAsyncLoadManager->kill();
     killAsyncIO();
 }

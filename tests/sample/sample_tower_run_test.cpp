@@ -7,7 +7,9 @@
 #include "tests/support/png_reader.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
+#include "tests/support/wav_measures.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -161,6 +163,13 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     expectMusicHeard(run, 1360, 1400, "Title", "Swell2", "the menu music");
     expectMusicHeard(run, 2280, 2340, "Badlands", "MusicBadlandsB", "the tower's music");
     expectHeard(run, 2826, 2838, 1397.0, "the results' chime");
+    // The level's prompts and its intro (frames 1640 to 1940) hold the play time at 0, and the par
+    // time is far off: the countdown's tick (2640 Hz) is not heard there. A par time of a whole 1
+    // to 5 s would tick on every frame of it, one held tone.
+    for (int frame = 1640; frame < 1940; frame += 30) {
+        const int pitch = dominantFrequency(runAudio(run, frame, frame + 30), 32000, 1320, 5280);
+        EXPECT_GT(std::abs(pitch - 2640), 2640 * 0.02) << "the countdown's tick from frame " << frame;
+    }
 
     const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);
     ASSERT_EQ(again.status, 0) << again.log;

@@ -182,8 +182,8 @@ def frost_blob(size):
     """One patch of the screen-scrub attack's frost: a soft icy disc, clear at its rim so that
     overlapping patches melt into one sheet, with a crystal over it. The attack turns each patch
     its own way, so the crystal has no up."""
-    c = radial(size, (214, 232, 250), lambda d: 0.7 * max(0.0, 1.0 - d * d))
-    stroke(c, crystal(size / 2, size / 2, size * 0.4), 1.3, (250, 253, 255, 230))
+    c = radial(size, (214, 232, 250), lambda d: 0.55 * max(0.0, 1.0 - d * d))
+    stroke(c, crystal(size / 2, size / 2, size * 0.4), 1.1, (250, 253, 255, 150))
     return c
 
 

@@ -76,7 +76,7 @@ TEST(SampleRevisionRun, ThePreReleaseBuildPlaysItsFrontEndIntoTheTowerAndWinsIt)
                   // the player selection's Play prints the players and the profiles
                   "Player 0: state 5 icon 1 controller 0 profile 0", "Profile 0: icon 1 last level 0",
                   "CPortalSet::load(SampleTower)", "Level Is Valid To Run!", "SampleTower: play starts",
-                  "SampleTower: the tower is won", "CNAND::createBanner length:", "Results row 'Score': 240",
+                  "SampleTower: the tower is won", "CNAND::createBanner length:", "Results row 'Score': 100240",
                   "CGameBase: unloadLevel(SampleTower)", "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is lost"), std::string::npos);
     expectNoFaultLines(run.log);
@@ -85,7 +85,8 @@ TEST(SampleRevisionRun, ThePreReleaseBuildPlaysItsFrontEndIntoTheTowerAndWinsIt)
     EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0}}));
     const SSavedLevel saved = savedLevel(run, 0);
     EXPECT_TRUE(saved.done);
-    EXPECT_EQ(saved.high, 240u) << "the score";
+    // 10 s inside the par time of 20 s: this build's time bonus is 10 x 10 x 1000.
+    EXPECT_EQ(saved.high, 100240u) << "the score";
     // The pre-release player selection (its soft buttons at once), the tower in play, the results.
     expectLooksLikeGolden(frameImage(run, 1700), "early_player_selection");
     expectLooksLikeGolden(frameImage(run, 2500), "early_tower_play");

@@ -7,7 +7,9 @@
 #include "tests/support/png_reader.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
+#include "tests/support/wav_measures.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -68,9 +70,9 @@ const char* const kTowerRoad = R"(# A remote with its Nunchuk; A skips the splas
 )";
 
 // Nothing turns: the first stack is lost on the middle platform, which fills the lose meter, and
-// the second on the terminal, which loses the level (frame 2502). The results' Restart loads the
-// level again, whose prompts are dismissed as before. Once the count-in is over (plus is let
-// through only then) plus pauses the second try, and the pause menu's Back resumes it.
+// the second on the terminal, which loses the level (frame 2420 or so). The results' Restart
+// loads the level again, whose prompts are dismissed as before. Once the count-in is over (plus
+// is let through only then) plus pauses the second try, and the pause menu's Back resumes it.
 const char* const kTowerLoseAndRetry = R"(2850 remote 0 pointer 0 0.7125
 2854 remote 0 press a
 2856 remote 0 release a
@@ -133,20 +135,21 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     EXPECT_EQ(run.log.find("SampleTower: the tower is lost"), std::string::npos);
     expectNoFaultLines(run.log);
     // What the win showed and saved: every stack turned onto its slot (full accuracy, none lost),
-    // its time and bonuses, and the score, which the profile keeps with the time.
+    // its time and bonuses (10 s inside the par time of 20 s: 10 x 10 x 200), and the score, which
+    // the profile keeps with the time and the mark of a win within par.
     auto row = [&](const char* label) { return resultsRows(run.log, label); };
     EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100}}));
     EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0}}));
     EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{10}}));
     EXPECT_EQ(row("Accuracy bonus"), (std::vector<std::vector<int>>{{120}}));
-    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{0}}));
-    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{240}}));
+    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{20000}}));
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{20240}}));
     const SSavedLevel saved = savedLevel(run, 0);
     EXPECT_TRUE(saved.done);
-    EXPECT_FALSE(saved.flagA) << "not within par";
+    EXPECT_TRUE(saved.flagA) << "within par";
     EXPECT_TRUE(saved.flagB) << "full accuracy";
     EXPECT_EQ(saved.low, 10) << "the time";
-    EXPECT_EQ(saved.high, 240u) << "the score";
+    EXPECT_EQ(saved.high, 20240u) << "the score";
     // The terminal's tick over the first completed kind; the last shape's landing there, which
     // wins the tower, with the dust rings and sparks the level's script raises still in flight;
     // the results, and the level list after.
@@ -161,6 +164,13 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     expectMusicHeard(run, 1360, 1400, "Title", "Swell2", "the menu music");
     expectMusicHeard(run, 2280, 2340, "Badlands", "MusicBadlandsB", "the tower's music");
     expectHeard(run, 2826, 2838, 1397.0, "the results' chime");
+    // The level's prompts and its intro (frames 1640 to 1940) hold the play time at 0, and the par
+    // time is far off: the countdown's tick (2640 Hz) is not heard there. A par time of a whole 1
+    // to 5 s would tick on every frame of it, one held tone.
+    for (int frame = 1640; frame < 1940; frame += 30) {
+        const int pitch = dominantFrequency(runAudio(run, frame, frame + 30), 32000, 1320, 5280);
+        EXPECT_GT(std::abs(pitch - 2640), 2640 * 0.02) << "the countdown's tick from frame " << frame;
+    }
 
     const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);
     ASSERT_EQ(again.status, 0) << again.log;
@@ -190,7 +200,7 @@ TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgainThroughAPaus
     // finish of the level; the second try played on without a second loss.
     EXPECT_EQ(resultsRows(run.log, "Shapes lost"), (std::vector<std::vector<int>>{{2}}));
     EXPECT_EQ(resultsRows(run.log, "Accuracy"), (std::vector<std::vector<int>>{{0}}));
-    EXPECT_EQ(resultsRows(run.log, "Time"), (std::vector<std::vector<int>>{{8}}));
+    EXPECT_EQ(resultsRows(run.log, "Time"), (std::vector<std::vector<int>>{{7}}));
     EXPECT_TRUE(resultsRows(run.log, "Score").empty()) << "a loss shows no score";
     const size_t lost = run.log.find("SampleTower: the tower is lost");
     EXPECT_EQ(run.log.find("SampleTower: the tower is lost", lost + 1), std::string::npos) << "lost once";

@@ -1185,8 +1185,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"SparkleSquare", 0xDC2828FFu},
         {"SparkleCircle", 0x3CB950FFu},
         {"SparkleHeart", 0xEB5AA0FFu},
-        {"FrostedScreen", 0xDCF0FF60u},
-        {"FrostBlob", 0xDCF0FFA0u},
         {"placeholder", 0x8C8C8CFFu},
         {"ui/TubeTop", 0xAAA091FFu},
         {"ui/TubeBottom", 0xAAA091FFu},

@@ -143,6 +143,75 @@ def soft_ring(size, width):
     return radial(size, (255, 255, 255), lambda d: max(0.0, 1.0 - abs(d - (1.0 - width)) / width))
 
 
+def twinkle(size, colour):
+    """A sparkle: four long thin rays and four short ones round a bright core, over a faint glow,
+    so that drawn large it reads as a point of light, not as a blur."""
+    c = glow(size, colour)
+    for px in c.px:
+        px[3] = round(px[3] * 0.35)
+    r = size / 2
+
+    def rays(x, y, reach, width):
+        u, v = abs(x - r) / r, abs(y - r) / r
+        straight = (u <= reach and v <= width * (1 - u / reach)) or (v <= reach and u <= width * (1 - v / reach))
+        d, e = abs(u - v) / math.sqrt(2), (u + v) / math.sqrt(2)
+        slanted = e <= reach * 0.55 and d <= width * (1 - e / (reach * 0.55))
+        return straight or slanted
+
+    c.shade(colour + (255,), lambda x, y: rays(x, y, 0.98, 0.12))
+    c.shade((255, 255, 255, 255), circle(r, r, size * 0.09))
+    return c
+
+
+def crystal(cx, cy, r, turn=0.0):
+    """A six-armed ice crystal's pen segments: each arm with two pairs of side branches."""
+    segments = []
+    for k in range(6):
+        a = turn + k * math.pi / 3
+        ux, uy = math.cos(a), math.sin(a)
+        segments.append(((cx, cy), (cx + ux * r, cy + uy * r)))
+        for at, length in ((0.45, 0.3), (0.7, 0.2)):
+            bx, by = cx + ux * r * at, cy + uy * r * at
+            for side in (-1, 1):
+                b = a + side * math.pi / 4
+                segments.append(((bx, by), (bx + math.cos(b) * r * length, by + math.sin(b) * r * length)))
+    return segments
+
+
+def frost_blob(size):
+    """One patch of the screen-scrub attack's frost: a soft icy disc, clear at its rim so that
+    overlapping patches melt into one sheet, with a crystal over it. The attack turns each patch
+    its own way, so the crystal has no up."""
+    c = radial(size, (214, 232, 250), lambda d: 0.55 * max(0.0, 1.0 - d * d))
+    stroke(c, crystal(size / 2, size / 2, size * 0.4), 1.1, (250, 253, 255, 150))
+    return c
+
+
+def frosted_screen(w, h, stretch):
+    """The frosted layer under the attack's patches: thin in the middle, thick at the edges and
+    the corners where frost gathers on a pane, strewn with small crystals. The screen stretches
+    the picture `stretch` times more across than down, so the crystals are drawn that much taller
+    to look round there."""
+    c = Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            # distance from the middle, 1 at the nearer edge along each axis
+            u, v = abs(x + 0.5 - w / 2) / (w / 2), abs(y + 0.5 - h / 2) / (h / 2)
+            edge = max(u, v) ** 3 * 0.45 + (u * v) ** 2 * 0.35
+            c.put(x, y, (220, 236, 252, 255), 0.18 + min(edge, 0.62))
+    # crystals on a fixed jittered grid (a hash of the cell, so the picture never changes)
+    cell = 16
+    for gy in range(h // cell):
+        for gx in range(w // cell):
+            seed = (gx * 73856093 ^ gy * 19349663) & 0xFFFF
+            cx = gx * cell + 3 + seed % (cell - 6)
+            cy = gy * cell + 3 + (seed >> 5) % (cell - 6)
+            arms = [((ax, cy + (ay - cy) * stretch), (bx, cy + (by - cy) * stretch))
+                    for (ax, ay), (bx, by) in crystal(cx, cy, 3 + seed % 3, seed % 60 * math.pi / 180)]
+            stroke(c, arms, 0.9, (250, 253, 255, 150))
+    return c
+
+
 def star(size):
     c = Canvas(size, size)
     r = size / 2
@@ -385,6 +454,9 @@ def pictures():
         for i, px in enumerate(frame.px):
             frames.px[(i // 32) * 128 + k * 32 + i % 32] = list(px)
     out["art/fx/PuffFrames"] = frames
+    # The screen-scrub attack's frost: the layer over a player's view and the patches on it.
+    out["art/FrostBlob"] = frost_blob(32)
+    out["art/FrostedScreen"] = frosted_screen(128, 128, (640 / 128) / (480 / 128))
     net = Canvas(32, 32)
     net.shade((240, 240, 240, 255), ring(16, 16, 12, 15))
     for k in range(5):
@@ -427,7 +499,7 @@ def pictures():
     out["art/Rex000"] = rex
     for i in range(31):
         out["art/ui/ProfilePics/ProfilePic%02d" % i] = face(64, hue(i, 31, 0.5), i)
-    out["art/fx/SlotSelParticle"] = glow(16, (255, 240, 160))
+    out["art/fx/SlotSelParticle"] = twinkle(32, (255, 240, 160))
     for d in ("Left", "Up", "Right", "Down"):
         out["art/ui/UIArrow" + d] = arrow(32, d, (250, 210, 60))
         out["art/ui/Arrow" + d] = arrow(32, d, (120, 200, 250))

@@ -2,9 +2,11 @@
 // play, the right button's two ways (the level, or the handheld unlock screen), a locked chosen
 // item, the records over the current players, what render shows of medals and times, and the
 // ways the list closes.
+#include "engine/files/stream/stream_memory.h"
 #include "engine/ground/os/revision.h"
 #include "engine/ground/strings/kstring.h"
 #include "engine/ground/strings/strlist.h"
+#include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/services/fonts/engine_fonts.h"
@@ -435,6 +437,51 @@ TEST_F(LevelListTest, ItemsAreDrawnInTheColourOfTheirState) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(colourOf(c.text), c.colour) << c.text;
+    }
+}
+
+// A roman font as the sample disc draws it: every glyph a whole 52-pixel cell on its line, so that
+// at the list's size 5 a caption stands 22 pixels high, far more than the size itself.
+bool loadTallRomanFont(CBitFont& font) {
+    STestFont tall = uiTestFont();
+    tall.lineHeight = tall.maxGlyphHeight = 52;
+    tall.maxGlyphWidth = 31;
+    for (STestGlyph& glyph : tall.glyphs) {
+        glyph.width = 31;
+        glyph.height = 52;
+    }
+    const std::string bytes = makeFntFile(3, tall);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    String error;
+    CStrList warnings;
+    return font.loadFnt(in, "tall.fnt", error, warnings);
+}
+
+// The rows stand a caption apart whatever height the font's captions have: no row's text reaches
+// into the next one's, and a pointer on a row's text is on that row's hotspot alone (in the 0.8
+// build an item is as tall as a localized one, reaching the next by the spacing).
+TEST_F(LevelListTest, RowsStandACaptionApartSoThePointerPicksTheRowItIsOn) {
+    CBitFont tall;
+    ASSERT_TRUE(loadTallRomanFont(tall));
+    struct SRomanBack {
+        CBitFont* roman = gRomanFont;
+        ~SRomanBack() { gRomanFont = roman; }
+    } back;
+    gRomanFont = &tall;
+    ASSERT_TRUE(open(0));
+    const VelbinMenu& menu = mList->mLevelMenu;
+    ASSERT_EQ(menu.mItemCount, 4);
+    tall.setFontSize(menu.mHighlightedSize);
+    for (int k = 0; k + 1 < menu.mItemCount; ++k) {
+        SCOPED_TRACE(menu.mItems[k].mText);
+        const VelbinMenu::Item& row = menu.mItems[k];
+        const VelbinMenu::Item& next = menu.mItems[k + 1];
+        const float caption = float(tall.getTextHeight(row.mText));
+        ASSERT_GE(caption, 20.0f);
+        EXPECT_GT(next.mTop - row.mTop, caption) << "the captions touch";
+        if (!isEarlyRevision()) {
+            EXPECT_LE(row.mBottom, next.mTop) << "the hotspots overlap";
+        }
     }
 }
 

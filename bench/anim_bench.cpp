@@ -28,6 +28,8 @@
 
 namespace {
 
+String theRefusal; // what a package handler would report; the benchmark's chunks are sound
+
 constexpr int kAnimations = 3;
 constexpr int kKeys = 30;
 constexpr int kKeySpacing = 2; // frames between keys
@@ -92,7 +94,7 @@ struct SOurSide {
         const std::string skl = writeSkeletonFile(s);
         CInStreamMemory sklStream(skl.data(), int(skl.size()));
         const std::string name = stem + ".skl";
-        CSkeletonCache::packageHandler__skl(0, name.c_str(), sklStream);
+        CSkeletonCache::packageHandler__skl(0, name.c_str(), sklStream, theRefusal);
         skeleton = CSkeletonCache::cacheList[CSkeletonCache::cacheUsedCount - 1];
         for (int a = 0; a < animations; ++a) {
             SAnimFileDesc f;
@@ -119,7 +121,8 @@ struct SOurSide {
             }
             const std::string ani = writeAnimationFile(f);
             CInStreamMemory aniStream(ani.data(), int(ani.size()));
-            CSkeletalAnimationFileCache::packageHandler__ani(0, s.animations[size_t(a)].fileName.c_str(), aniStream);
+            CSkeletalAnimationFileCache::packageHandler__ani(0, s.animations[size_t(a)].fileName.c_str(), aniStream,
+                                                             theRefusal);
         }
         for (auto& p : poses) {
             p.resize(size_t(bones));
@@ -133,7 +136,7 @@ struct SOurSide {
         const std::string bfm = writeSkinnedModelFile(m);
         CInStreamMemory bfmStream(bfm.data(), int(bfm.size()));
         const std::string modelName = stem + ".bfm";
-        CDeformableModelCache::packageHandler__dfm(0, modelName.c_str(), bfmStream);
+        CDeformableModelCache::packageHandler__dfm(0, modelName.c_str(), bfmStream, theRefusal);
         instance.setModelName(modelName.c_str());
         String error;
         CStrList messages;
@@ -312,7 +315,7 @@ void BM_ClothStep(benchmark::State& state) {
     }
     const std::string skl = writeSkeletonFile(s);
     CInStreamMemory sklStream(skl.data(), int(skl.size()));
-    CSkeletonCache::packageHandler__skl(0, "clothbench.skl", sklStream);
+    CSkeletonCache::packageHandler__skl(0, "clothbench.skl", sklStream, theRefusal);
     SSkinnedModelDesc m;
     m.skeleton = "clothbench.skl";
     m.boneCount = kChain + 1;
@@ -322,7 +325,7 @@ void BM_ClothStep(benchmark::State& state) {
     }
     const std::string dfm = writeSkinnedModelFile(m);
     CInStreamMemory dfmStream(dfm.data(), int(dfm.size()));
-    CDeformableModelCache::packageHandler__dfm(0, "clothbench.bfm", dfmStream);
+    CDeformableModelCache::packageHandler__dfm(0, "clothbench.bfm", dfmStream, theRefusal);
     CDeformableModelInstance instance;
     instance.setModelName("clothbench.bfm");
     String error;

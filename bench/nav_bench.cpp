@@ -2,7 +2,9 @@
 // refinement) between random points (at most 120 ft apart) of a generated mesh of about 5,000 polygons of at most 6
 // vertices, beside Detour (Debian's librecast-dev, when it is installed) doing the same job on
 // the same polygons: findNearestPoly for both points, findPath and findStraightPath. Also one
-// obstacle-avoidance solve among 10 actors, against its budget of 0.5 ms in a 16.7 ms frame.
+// obstacle-avoidance solve among 10 actors, against its budget of 0.5 ms in a 16.7 ms frame, and
+// the clearance recomputations after the sample village's lane changes (Detour has no such
+// work: its peer is the 1-ms simulation step the frame that changes the lane must fit in).
 #include "engine/actors/actor.h"
 #include "engine/characters/ai/obstacle_avoidance.h"
 #include "engine/files/stream/set_reader.h"
@@ -17,7 +19,9 @@
 #include "tools/content/level_set_writer.h"
 #include "tools/content/nav_mesh_writer.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -109,6 +113,88 @@ void BM_VelbinSolve(benchmark::State& state) {
     gNavMesh->empty();
 }
 BENCHMARK(BM_VelbinSolve);
+
+// ---- Clearances after parts change -----------------------------------------------------------
+
+// The sample village's mesh as the disc tool lays it from data/sample_src/sets/
+// SampleVillage.bst.json: 16 x 16 cells of 5 ft, its holes, and the lane (row 14) as a part of
+// its own beside the square.
+SNavMeshDesc villageNavMesh() {
+    const int columns = 16, rows = 16;
+    struct SRect {
+        int fromColumn, fromRow, toColumn, toRow;
+    } const holes[] = {{1, 12, 2, 13}, {13, 12, 14, 13}, {7, 9, 8, 10}, {4, 6, 4, 6}, {11, 6, 11, 6}, {6, 15, 9, 15}};
+    std::vector<int> missing;
+    for (const SRect& h : holes) {
+        for (int r = h.fromRow; r <= h.toRow; ++r) {
+            for (int c = h.fromColumn; c <= h.toColumn; ++c) {
+                missing.push_back(r * columns + c);
+            }
+        }
+    }
+    SNavMeshDesc d = gridNavMesh(columns, rows, 5.0f, missing);
+    for (CVector& v : d.vertices) {
+        v += CVector(-40, -30, -40);
+    }
+    d.parts.resize(2);
+    d.parts[0].name = "Square";
+    d.parts[1].name = "Lane";
+    size_t next = 0;
+    for (int c = 0; c < columns * rows; ++c) {
+        if (std::find(missing.begin(), missing.end(), c) == missing.end()) {
+            d.polygons[next++].part = c / columns == 14 ? 1 : 0;
+        }
+    }
+    completeNavMesh(d);
+    return d;
+}
+
+// The village script's three changes of its lane, each followed by the recomputation the next
+// path request runs: closed, made air while closed, then land and open again. Each iteration
+// starts from the loaded mesh; the counters give each change's mean and the slowest of all.
+void BM_VillageLaneClearances(benchmark::State& state) {
+    const std::string block = writeNavMeshBlock(villageNavMesh());
+    CInStreamMemory stream(block.data() + 4, int(block.size()) - 4);
+    CSetReader reader(stream);
+    if (!gNavMesh->loadBinary(reader)) {
+        state.SkipWithError("the village's mesh did not load");
+        return;
+    }
+    const STerrainTypeInfo air{0, 1, 0}, land{1, 0, 0};
+    double spent[3] = {}, sampled[3] = {}, slowest = 0.0;
+    auto timed = [&](int change) {
+        const auto begin = std::chrono::steady_clock::now();
+        gNavMesh->recalculateClearances();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        spent[change] += seconds;
+        sampled[change] += gNavMesh->mClearancesSampled;
+        slowest = std::max(slowest, seconds);
+        return seconds;
+    };
+    for (auto _ : state) {
+        gNavMesh->reset();
+        double seconds = 0.0;
+        gNavMesh->enablePartByName("Lane", false);
+        seconds += timed(0);
+        gNavMesh->setPartTerrainTypeByName("Lane", &air);
+        seconds += timed(1);
+        gNavMesh->setPartTerrainTypeByName("Lane", &land);
+        gNavMesh->enablePartByName("Lane", true);
+        seconds += timed(2);
+        state.SetIterationTime(seconds);
+    }
+    const double n = double(state.iterations());
+    state.counters["closed_us"] = spent[0] / n * 1e6;
+    state.counters["air_us"] = spent[1] / n * 1e6;
+    state.counters["open_us"] = spent[2] / n * 1e6;
+    state.counters["slowest_us"] = slowest * 1e6;
+    // (edge, mask) pairs each sampled: what the change reached.
+    state.counters["closed_sampled"] = sampled[0] / n;
+    state.counters["air_sampled"] = sampled[1] / n;
+    state.counters["open_sampled"] = sampled[2] / n;
+    gNavMesh->empty();
+}
+BENCHMARK(BM_VillageLaneClearances)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 #ifdef VELBIN_HAVE_DETOUR
 

@@ -83,11 +83,14 @@ constexpr uint32_t kRaceRoadDone = 1566;
 constexpr int kRaceFrames = 700;
 
 CSampleGameRun* theGame = nullptr;
-// Where the whole frames' times go one a line (--frame-times=FILE): to find the busiest frames of
-// a run and set them beside a profile taken on the same monotonic clock. Each line: the retrace,
-// the frame's start in seconds, its wall and process CPU time and the game thread's CPU time in
-// milliseconds, the primitives GX drew and the GL draws they took, the shader programs it built and
-// the texture levels it uploaded, and the simulation step's milliseconds (negative for none).
+// Where the frames' times go one a line (--frame-times=FILE; each benchmark that runs writes the
+// file anew). The simulation steps' benchmark: the retrace and the step's milliseconds, to set a
+// step that changes something beside its neighbours. The whole frames' benchmark: to find the
+// busiest frames of a run and set them beside a profile taken on the same monotonic clock. Each
+// line: the retrace, the frame's start in seconds, its wall and process CPU time and the game
+// thread's CPU time in milliseconds, the primitives GX drew and the GL draws they took, the shader
+// programs it built and the texture levels it uploaded, and the simulation step's milliseconds
+// (negative for none).
 std::string theFrameTimesFile;
 // Whether the whole frames are profiled (--profile=off: not). A busy frame logs some 30,000
 // profile events, a measure's cost the game never pays; without them the simulation step goes
@@ -237,6 +240,7 @@ void BM_SampleLevelSimulationStep(benchmark::State& state) {
     uint32_t busiestFrame = 0;
     const uint32_t firstRetrace = theGame->frame();
     int frames = 0;
+    std::FILE* stepTimes = theFrameTimesFile.empty() ? nullptr : std::fopen(theFrameTimesFile.c_str(), "w");
     for (auto _ : state) {
         profileReset();
         profileStart();
@@ -245,7 +249,13 @@ void BM_SampleLevelSimulationStep(benchmark::State& state) {
         const double seconds = taggedSeconds(simulate);
         if (seconds < 0.0) {
             state.SkipWithError("a frame did not simulate: the level is not playing");
+            if (stepTimes) {
+                std::fclose(stepTimes);
+            }
             return;
+        }
+        if (stepTimes) {
+            std::fprintf(stepTimes, "%u %.3f\n", theGame->frame(), seconds * 1e3);
         }
         state.SetIterationTime(seconds);
         total += seconds;
@@ -254,6 +264,9 @@ void BM_SampleLevelSimulationStep(benchmark::State& state) {
             busiest = seconds;
             busiestFrame = theGame->frame();
         }
+    }
+    if (stepTimes) {
+        std::fclose(stepTimes);
     }
     reportBusiest(state, total, busiest, busiestFrame, frames);
     state.counters["goal_ratio"] = busiest / 1e-3; // the busiest step against its 1-ms goal

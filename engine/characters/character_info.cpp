@@ -40,6 +40,14 @@ constexpr int kSkinnedGeometry = 2;
 
 const char* const kEndOfData = "Unexpected end of data";
 
+// A fault the file load stops on and a package's load reports: the message is in `error`.
+bool fault(const String& error, bool stopOnFault) {
+    if (stopOnFault) {
+        GTFO("%s", static_cast<const char*>(error));
+    }
+    return false;
+}
+
 bool readInt(CInStream& in, int32_t& value, String& error) {
     if (!readLittleEndianInt(in, &value)) {
         error = kEndOfData;
@@ -182,7 +190,8 @@ void CCharacterInfoVariant::allocMemory(int parts, int materials, int decals, in
     mRules.n(rules);
 }
 
-bool CCharacterInfoVariant::readMaterials(CInStream& in, Array<SMaterial>& list, const char* what, String& error) {
+bool CCharacterInfoVariant::readMaterials(CInStream& in, Array<SMaterial>& list, const char* what, String& error,
+                                          bool stopOnFault) {
     DynamicString name;
     for (int i = 0; i < list.mCount; ++i) {
         SMaterial& m = list[i];
@@ -195,7 +204,9 @@ bool CCharacterInfoVariant::readMaterials(CInStream& in, Array<SMaterial>& list,
             String why;
             m.mMaterial = CMaterialCache::loadByName(name, kSkinnedGeometry, why);
             if (!m.mMaterial) {
-                GTFO("Can't load %s %s.  %s", what, static_cast<const char*>(name), static_cast<const char*>(why));
+                error.printf("Can't load %s %s.  %s", what, static_cast<const char*>(name),
+                             static_cast<const char*>(why));
+                return fault(error, stopOnFault);
             }
         }
         if (!readString(in, m.mReplaces, error)) {
@@ -205,14 +216,15 @@ bool CCharacterInfoVariant::readMaterials(CInStream& in, Array<SMaterial>& list,
     return true;
 }
 
-bool CCharacterInfoVariant::loadBinary(CInStream& in, String& error) {
+bool CCharacterInfoVariant::loadBinary(CInStream& in, String& error, bool stopOnFault) {
     int32_t version = 0;
     if (!readInt(in, version, error)) {
         return false;
     }
     if (version != kCharacterInfoVariantVersionBinary) {
-        GTFO("CCharacterInfoVariant::loadBinary - Bad version %d should be %d", version,
-             kCharacterInfoVariantVersionBinary);
+        error.printf("CCharacterInfoVariant::loadBinary - Bad version %d should be %d", version,
+                     kCharacterInfoVariantVersionBinary);
+        return fault(error, stopOnFault);
     }
     int32_t parts = 0, materials = 0, decals = 0, rules = 0;
     if (!readInt(in, parts, error) || !readInt(in, materials, error) || !readInt(in, decals, error) ||
@@ -238,7 +250,8 @@ bool CCharacterInfoVariant::loadBinary(CInStream& in, String& error) {
         !readString(in, mLipsync, error)) {
         return false;
     }
-    if (!readMaterials(in, mMaterials, "material", error) || !readMaterials(in, mDecals, "decal", error)) {
+    if (!readMaterials(in, mMaterials, "material", error, stopOnFault) ||
+        !readMaterials(in, mDecals, "decal", error, stopOnFault)) {
         return false;
     }
     for (int r = 0; r < rules; ++r) {
@@ -362,7 +375,7 @@ void CCharacterInfo::allocMemory(int variants) {
     mNumVariants = variants;
 }
 
-bool CCharacterInfo::loadBinary(CInStream& in, String& error) {
+bool CCharacterInfo::loadBinary(CInStream& in, String& error, bool stopOnFault) {
     freeMemory();
     int32_t version = 0;
     if (!readInt(in, version, error)) {
@@ -396,7 +409,7 @@ bool CCharacterInfo::loadBinary(CInStream& in, String& error) {
     }
     allocMemory(variants);
     for (int i = 0; i < variants; ++i) {
-        if (!mVariants[i].loadBinary(in, error)) {
+        if (!mVariants[i].loadBinary(in, error, stopOnFault)) {
             return false;
         }
     }
@@ -536,20 +549,22 @@ CCharacterInfo* CCharacterInfoManager::getCharacterInfo(const char* name, const 
     return info;
 }
 
-void CCharacterInfoManager::packageHandler__cib(int, const char* name, CInStream& stream) {
+bool CCharacterInfoManager::packageHandler__cib(int, const char* name, CInStream& stream, String& error) {
     if (find(name)) {
-        return;
+        return true;
     }
     if (infoCount >= kMaxCharacterInfos) {
         GTFO("Character info manager is full.  (Size is %d)", kMaxCharacterInfos);
     }
     std::unique_ptr<CCharacterInfo> info = newInfo();
-    String error;
-    if (!info->loadBinary(stream, error)) {
-        GTFO("Character info manager - can't load %s: %s", name, static_cast<const char*>(error));
+    String why;
+    if (!info->loadBinary(stream, why, false)) {
+        error.printf("Character info manager - can't load %s: %s", name, static_cast<const char*>(why));
+        return false;
     }
     copyName(info->mRequestedName, name);
     infoList[infoCount++] = info.release();
+    return true;
 }
 
 void CCharacterInfoManager::reset() {

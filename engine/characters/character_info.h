@@ -73,9 +73,11 @@ class CCharacterInfoVariant {
     CCharacterInfoVariant& operator=(const CCharacterInfoVariant&) = delete;
 
     // A wrong variant version is a fatal stop, and so is a material or decal that cannot be
-    // loaded. False with a message for data that ends early or does not hold together (a count
-    // out of range, a rule without parts, a part index outside the variant).
-    bool loadBinary(CInStream& in, String& error);
+    // loaded, unless `stopOnFault` is false (an info a package brings, whose load reports what
+    // is wrong with it): then those are a false with the message too. False with a message for
+    // data that ends early or does not hold together (a count out of range, a rule without
+    // parts, a part index outside the variant).
+    bool loadBinary(CInStream& in, String& error, bool stopOnFault = true);
     void allocMemory(int parts, int materials, int decals, int rules);
     void freeMemory(); // releases the material references and empties everything
 
@@ -108,7 +110,7 @@ class CCharacterInfoVariant {
     Array<CCharacterInfoRule> mRules;
 
   private:
-    bool readMaterials(CInStream& in, Array<SMaterial>& list, const char* what, String& error);
+    bool readMaterials(CInStream& in, Array<SMaterial>& list, const char* what, String& error, bool stopOnFault);
 };
 
 class CCharacterInfo {
@@ -119,8 +121,8 @@ class CCharacterInfo {
     CCharacterInfo& operator=(const CCharacterInfo&) = delete;
 
     // Reads a ".cib" from the version word on; false with a message. A file without variants
-    // is refused.
-    bool loadBinary(CInStream& in, String& error);
+    // is refused. `stopOnFault`: as the variants' own.
+    bool loadBinary(CInStream& in, String& error, bool stopOnFault = true);
     void allocMemory(int variants);
     void freeMemory();
 
@@ -157,8 +159,9 @@ class CCharacterInfoManager {
     static CCharacterInfo* getCharacterInfo(const char* name, const char** animationNames, int count, String& error,
                                             CStrList& messages);
     // The "_cib" chunk handler: an info already listed under the entry's name is skipped; a full
-    // list or a chunk that cannot be read is a fatal stop.
-    static void packageHandler__cib(int tag, const char* name, CInStream& stream);
+    // list is a fatal stop; a chunk that cannot be read (another version, a material the disc
+    // lacks) is refused with the reason, and nothing of it stays listed.
+    static bool packageHandler__cib(int tag, const char* name, CInStream& stream, String& error);
     static void reset(); // deletes every info
     static void kill();
 

@@ -653,28 +653,31 @@ void CStreamingCinemat::stop() {
     }
 }
 
-void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& stream) {
+bool CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& stream, String& error) {
     char key[kStreamingCinematNameSize];
     if (!makeStreamingCinematKey(name, key)) {
-        GTFO("Could not load cinemat %s. The name is too long.", name);
+        error.printf("Could not load cinemat %s. The name is too long.", name);
+        return false;
     }
     if (findStreamingCinemat(key)) {
-        return;
+        return true;
     }
     if (gStreamingCinematCount >= kMaxStreamingCinemats) {
         debugPrintf("Streaming cinemat cache full.  (Size is %d)\n", gStreamingCinematCount);
-        return;
+        return true;
     }
-    // Owned until it is listed, the stop below included.
+    // Owned until it is listed: a header that does not load leaves nothing behind.
     std::unique_ptr<CStreamingCinemat> scene(new (std::nothrow) CStreamingCinemat);
     if (!scene) {
         GTFO("Out of memory");
     }
-    char error[kErrorSize];
-    if (!scene->loadHeader(stream, error, key)) {
-        GTFO("%s", error);
+    char why[kErrorSize];
+    if (!scene->loadHeader(stream, why, key)) {
+        error = why;
+        return false;
     }
     gStreamingCinematList[gStreamingCinematCount++] = scene.release();
+    return true;
 }
 
 // ---- Script functions ------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 class CActor;
 class CInStream;
 class CInStreamFileAsync;
+class String;
 
 constexpr int kMaxStreamingCinemats = 64;
 extern const char* const kCinematDirectory; // "cinemats"
@@ -105,8 +106,9 @@ class CStreamingCinemat {
     bool holdsCamera() const { return mHoldsCamera; } // took the main view's camera at play
     int getState() const { return mState; }
 
-    // The "_cin" package handler: caches the entry's header unless a scene of its key is.
-    static void packageHandler__cin(int tag, const char* name, CInStream& stream);
+    // The "_cin" package handler: caches the entry's header unless a scene of its key is; false
+    // with the reason when the header does not load or the entry's name is too long for a key.
+    static bool packageHandler__cin(int tag, const char* name, CInStream& stream, String& error);
 
     char mName[kStreamingCinematNameSize]; // the cache key: file part and ".cinemat"
     HSound mSound;

@@ -1,6 +1,7 @@
 // GJK and the expanding polytope (see collide_gjk.h).
 #include "engine/collision/collide_gjk.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -25,14 +26,63 @@ bool nearlyEqual(const CVector& a, const CVector& b) {
            std::fabs(a.z - b.z) <= FLT_EPSILON;
 }
 
-CVector supportOf(const SCollisionCollideMesh* shape, const CVector& dir) {
+CVector supportOf(const SSupportCloud& shape, const CVector& dir) {
     // A shape without faces leaves the preset point.
     CVector p(-1.0f, -1.0f, -1.0f);
-    shape->getSupportPoint(&p.x, &dir.x);
+    shape.support(&p.x, dir);
     return p;
 }
 
+bool sameBits(const CVector& a, const CVector& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
 } // namespace
+
+SSupportCloud::SSupportCloud(const SCollisionCollideMesh& m) {
+    for (int i = 0; i < m.faceCount && m.faces; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const CVector& p = m.faces[i].vertex(k);
+            int j = 0;
+            while (j < count && !sameBits(points[j], p)) {
+                ++j;
+            }
+            if (j < count) {
+                continue;
+            }
+            if (count == kCapacity) {
+                count = 0;
+                mesh = &m;
+                return;
+            }
+            add(p);
+        }
+    }
+}
+
+void SSupportCloud::support(float* out, const CVector& dir) const {
+    if (mesh) {
+        mesh->getSupportPoint(out, &dir.x);
+        return;
+    }
+    // The scan's rule: from -FLT_MAX, replaced only by a strictly larger value.
+    float best = -FLT_MAX;
+    const CVector* chosen = nullptr;
+    for (int i = 0; i < count; ++i) {
+        float s = points[i] * dir;
+        if (s > best) {
+            best = s;
+            chosen = &points[i];
+        }
+    }
+    if (chosen) {
+        out[0] = chosen->x;
+        out[1] = chosen->y;
+        out[2] = chosen->z;
+    }
+}
 
 CCollide_GJK::CCollide_GJK() : gjkTolerance(kTolerance), epaTolerance(kTolerance), faceQueue(nullptr) {
     resetFacePool();
@@ -46,8 +96,7 @@ void CCollide_GJK::resetFacePool() {
     freeFaces = &faces[0];
 }
 
-void CCollide_GJK::support(int slot, const CVector& dir, const SCollisionCollideMesh* A,
-                           const SCollisionCollideMesh* B) {
+void CCollide_GJK::support(int slot, const CVector& dir, const SSupportCloud& A, const SSupportCloud& B) {
     pA[slot] = supportOf(A, dir);
     pB[slot] = supportOf(B, -dir);
     y[slot] = pA[slot] - pB[slot];
@@ -62,6 +111,10 @@ void CCollide_GJK::moveSlot(int from, int to) {
 // ---- GJK -------------------------------------------------------------------------------------
 
 bool CCollide_GJK::calcSupportPointsFromAxis(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B) {
+    return calcSupportPointsFromAxis(v, SSupportCloud(*A), SSupportCloud(*B));
+}
+
+bool CCollide_GJK::calcSupportPointsFromAxis(float* v, const SSupportCloud& A, const SSupportCloud& B) {
     last = 0;
     while (last < 4 && (bits & (1u << last))) {
         ++last;
@@ -178,6 +231,10 @@ bool CCollide_GJK::calcAxisAndSimplex(float* v) {
 }
 
 bool CCollide_GJK::intersect(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B) {
+    return intersect(v, SSupportCloud(*A), SSupportCloud(*B));
+}
+
+bool CCollide_GJK::intersect(float* v, const SSupportCloud& A, const SSupportCloud& B) {
     bits = 0;
     allBits = 0;
     float previous = FLT_MAX;
@@ -226,6 +283,10 @@ bool isOriginContained(const float* p0, const float* p1, const float* p2, const 
 }
 
 bool CCollide_GJK::expandLineToTetrahedron(const SCollisionCollideMesh* A, const SCollisionCollideMesh* B) {
+    return expandLineToTetrahedron(SSupportCloud(*A), SSupportCloud(*B));
+}
+
+bool CCollide_GJK::expandLineToTetrahedron(const SSupportCloud& A, const SSupportCloud& B) {
     CVector d = y[1] - y[0];
     collide_Normalize(d);
     CVector u;
@@ -255,6 +316,10 @@ bool CCollide_GJK::expandLineToTetrahedron(const SCollisionCollideMesh* A, const
 }
 
 bool CCollide_GJK::expandTriangleToTetrahedron(const SCollisionCollideMesh* A, const SCollisionCollideMesh* B) {
+    return expandTriangleToTetrahedron(SSupportCloud(*A), SSupportCloud(*B));
+}
+
+bool CCollide_GJK::expandTriangleToTetrahedron(const SSupportCloud& A, const SSupportCloud& B) {
     CVector n = (y[1] - y[0]).crossProduct(y[2] - y[0]);
     support(3, n, A, B);
     support(4, -n, A, B);
@@ -342,6 +407,10 @@ void CCollide_GJK::SFaceGJK::silhouette(int edge, const float* w, SEdgeBuffer& h
 
 bool CCollide_GJK::penetrate(float* v, float* pointA, float* pointB, const SCollisionCollideMesh* A,
                              const SCollisionCollideMesh* B) {
+    return penetrate(v, pointA, pointB, SSupportCloud(*A), SSupportCloud(*B));
+}
+
+bool CCollide_GJK::penetrate(float* v, float* pointA, float* pointB, const SSupportCloud& A, const SSupportCloud& B) {
     if (!intersect(v, A, B)) {
         return false;
     }

@@ -10,6 +10,27 @@
 
 #include <cstdint>
 
+// A shape as the search reaches it: its distinct vertices, in the order in which a scan of a
+// mesh's faces first meets them, so that the first vertex farthest along a direction is the one
+// the mesh's own support point gives (a scan of its faces meets each corner several times).
+struct SSupportCloud {
+    static constexpr int kCapacity = 48;
+
+    SSupportCloud() = default;
+    // The mesh's face vertices, each once (exact compare: the same bits); a mesh with more
+    // distinct vertices than the cloud holds is searched through its own support point.
+    explicit SSupportCloud(const SCollisionCollideMesh& mesh);
+    // Adds a vertex known to be new.
+    void add(const CVector& p) { points[count++] = p; }
+    // As SCollisionCollideMesh::getSupportPoint: the first vertex farthest along dir, or out
+    // untouched when there is none.
+    void support(float* out, const CVector& dir) const;
+
+    CVector points[kCapacity];
+    int count = 0;
+    const SCollisionCollideMesh* mesh = nullptr; // searched instead, when set
+};
+
 class CCollide_GJK {
   public:
     static constexpr int kMaxVertices = 100;
@@ -48,18 +69,23 @@ class CCollide_GJK {
     // True when the shapes overlap (v is then zero). v is the start direction and the working
     // vector.
     bool intersect(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    bool intersect(float* v, const SSupportCloud& A, const SSupportCloud& B);
     // True with v the penetration vector (origin to the nearest boundary point of A - B) and the
     // witness points on A and B; false when the shapes are apart or a capacity ran out.
     bool penetrate(float* v, float* pointA, float* pointB, const SCollisionCollideMesh* A,
                    const SCollisionCollideMesh* B);
+    bool penetrate(float* v, float* pointA, float* pointB, const SSupportCloud& A, const SSupportCloud& B);
 
     bool calcSupportPointsFromAxis(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    bool calcSupportPointsFromAxis(float* v, const SSupportCloud& A, const SSupportCloud& B);
     void calcDeterminants();
     bool calcAxisAndSimplex(float* v);
     void getAxis(float* v, int subset);
     SFaceGJK* addFace(int a, int b, int c, float lower, float upper);
     bool expandLineToTetrahedron(const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    bool expandLineToTetrahedron(const SSupportCloud& A, const SSupportCloud& B);
     bool expandTriangleToTetrahedron(const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    bool expandTriangleToTetrahedron(const SSupportCloud& A, const SSupportCloud& B);
 
     float det[16][4];
     float dp[4][4];
@@ -82,7 +108,7 @@ class CCollide_GJK {
     bool isValidSubset(uint32_t s) const;
     void resetFacePool();
     void moveSlot(int from, int to);
-    void support(int slot, const CVector& dir, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    void support(int slot, const CVector& dir, const SSupportCloud& A, const SSupportCloud& B);
 };
 
 // The origin lies strictly inside the tetrahedron p0 p1 p2 p3.

@@ -22,6 +22,7 @@ class CBoundingVolumeNode;
 class CCollisionMesh;
 struct SAxisResult;
 struct SCollidePointList;
+struct SSupportCloud;
 
 enum ECollisionPrimitiveType : int32_t {
     eCollisionPrimitiveNone = 0,
@@ -347,6 +348,10 @@ class CCollisionInfo : public SCollisionInfoODE {
     bool bisectmotion(const SCollisionCollideMesh& mesh, int face, const SEdgeTri& triangle, SCollidePointList& list);
     // Contacts of the mesh sunk into the triangle, normals from the mesh into the triangle.
     bool meshPenetrateTriangle(const SCollisionCollideMesh& mesh, const SCollisionTri& triangle);
+    // The same with the mesh's vertices for the penetration search, gathered into meshCloud on
+    // first use, so that a list of triangles gathers them once.
+    bool meshPenetrateTriangle(const SCollisionCollideMesh& mesh, const SCollisionTri& triangle,
+                               SSupportCloud& meshCloud);
     // The plane a·x + b·y + c·z + d = 0, its free side positive: one contact per vertex behind it.
     bool meshPenetratePlane(const SCollisionCollideMesh& mesh, float a, float b, float c, float d);
     // The shape's triangle kernel on every face; true when any face made contact.

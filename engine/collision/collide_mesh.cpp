@@ -27,6 +27,8 @@ constexpr float kBisectGap = 0.001f;
 // of one; the cap only guards against input that never shrinks it.
 constexpr int kMaxBisectPasses = 64;
 constexpr float kSkirtWidth = 0.1f;
+// Relative slack on the distance of a face above the contact plane (see meshPenetrateTriangle).
+constexpr float kClipSlack = 64.0f * FLT_EPSILON;
 constexpr float kMeshThird = 0.33333334f;
 
 STriEdges withEdges(const SCollisionTri& t) {
@@ -370,8 +372,10 @@ bool CCollisionInfo::bisectmotion(const SCollisionCollideMesh& m, int face, cons
 namespace {
 
 // The triangle widened by skirts 0.1 outside the edges that may not make contacts, so that the
-// penetration search cannot push the mesh out through them.
-void buildWidenedTriangle(SCollisionCollideMesh& w, const SCollisionTri& T, const CVector M[3]) {
+// penetration search cannot push the mesh out through them. The search reaches it only through
+// its support points: its vertices, as a mesh set up from them would hold them (through the
+// identity transform), in the order its faces first name them.
+void widenedTriangle(SSupportCloud& cloud, const SCollisionTri& T, const CVector M[3]) {
     const float s = kSkirtWidth;
     const CVector P[12] = {
         T.V0,
@@ -390,26 +394,24 @@ void buildWidenedTriangle(SCollisionCollideMesh& w, const SCollisionTri& T, cons
     static constexpr uint16_t kSkirt[3][12] = {{0, 11, 3, 0, 3, 1, 1, 3, 4, 1, 4, 5},
                                                {1, 5, 6, 1, 6, 7, 1, 7, 2, 2, 7, 8},
                                                {2, 8, 9, 2, 9, 10, 0, 2, 10, 0, 10, 11}};
-    uint16_t indices[39] = {0, 1, 2};
-    int n = 1;
+    bool named[12] = {};
+    auto name = [&](int v) {
+        if (!named[v]) {
+            named[v] = true;
+            cloud.add(P[v] * kXFormIdentity);
+        }
+    };
+    for (int v = 0; v < 3; ++v) {
+        name(v);
+    }
     for (int e = 0; e < 3; ++e) {
         if (T.flags & (1u << e)) {
             continue;
         }
         for (int k = 0; k < 12; ++k) {
-            indices[3 * n + k] = kSkirt[e][k];
+            name(kSkirt[e][k]);
         }
-        n += 4;
     }
-    SCollisionCollideMesh::SMeshSetup setup;
-    setup.vertices = P;
-    setup.vertexCount = 12;
-    setup.indices = indices;
-    setup.triCount = n;
-    w.constructor();
-    w.resize(n, false);
-    w.mode = 0;
-    w.initStart(setup, kXFormIdentity);
 }
 
 // Whether the witness (u, v) of the triangle lies where the triangle's flags allow contacts.
@@ -447,6 +449,12 @@ bool witnessAccepted(const SCollisionTri& T, const CVector& pB) {
 } // namespace
 
 bool CCollisionInfo::meshPenetrateTriangle(const SCollisionCollideMesh& m, const SCollisionTri& T) {
+    SSupportCloud cloud;
+    return meshPenetrateTriangle(m, T, cloud);
+}
+
+bool CCollisionInfo::meshPenetrateTriangle(const SCollisionCollideMesh& m, const SCollisionTri& T,
+                                           SSupportCloud& meshCloud) {
     const CVector N = T.normal();
     CVector M[3];
     float o[3];
@@ -456,11 +464,18 @@ bool CCollisionInfo::meshPenetrateTriangle(const SCollisionCollideMesh& m, const
         collide_Normalize(M[i]);
         o[i] = M[i] * T.vertex(i);
     }
+    // The query box's corners as CBoundingBox3D::corner numbers them (bit 0 max x, 1 max y, 2
+    // max z), made once for the three edge planes.
+    CVector corners[8];
+    for (int k = 0; k < 8; ++k) {
+        corners[k] = CVector(k & 1 ? queryBox.max.x : queryBox.min.x, k & 2 ? queryBox.max.y : queryBox.min.y,
+                             k & 4 ? queryBox.max.z : queryBox.min.z);
+    }
     bool allInside = true;
     for (int i = 0; i < 3; ++i) {
         int outside = 0;
         for (int k = 0; k < 8; ++k) {
-            if (M[i] * queryBox.corner(k) < o[i]) {
+            if (M[i] * corners[k] < o[i]) {
                 ++outside;
             }
         }
@@ -476,19 +491,21 @@ bool CCollisionInfo::meshPenetrateTriangle(const SCollisionCollideMesh& m, const
         return hit;
     }
 
-    SCollisionCollideMesh widened;
-    buildWidenedTriangle(widened, T, M);
+    if (meshCloud.count == 0 && !meshCloud.mesh) {
+        meshCloud = SSupportCloud(m);
+    }
+    SSupportCloud widened;
+    widenedTriangle(widened, T, M);
     CCollide_GJK solver;
     CVector axis = -N;
     CVector pA, pB;
     CVector n = -N;
     float offset = -(N * T.V0);
-    if (solver.penetrate(&axis.x, &pA.x, &pB.x, &m, &widened) && witnessAccepted(T, pB)) {
+    if (solver.penetrate(&axis.x, &pA.x, &pB.x, meshCloud, widened) && witnessAccepted(T, pB)) {
         n = axis;
         collide_Normalize(n);
         float c = n * N;
         if (c > 0.0f) {
-            widened.reset();
             return false;
         }
         if (std::fabs(std::fabs(double(c)) - 1.0) <= 1e-05) {
@@ -497,16 +514,34 @@ bool CCollisionInfo::meshPenetrateTriangle(const SCollisionCollideMesh& m, const
         offset = n * (pA - axis);
     }
 
+    // Every face is clipped by the same three planes of the triangle; all its points take n. A
+    // face whose corners all lie above the contact plane by more than the clip's rounding can
+    // move a point makes no contact: its clipped points are mixtures of its corners, a few
+    // roundings of the coordinates' size away (three clips, each a point on a segment between
+    // two points; the slack bounds that and the roundings of the distances many times over).
+    const STriClipPlanes planes(tri);
+    const float slack = kClipSlack * std::fabs(offset);
     for (int i = 0; i < m.faceCount && m.faces; ++i) {
-        SCollidePointList L;
-        L.count = 3;
+        CVector points[SCollidePointList::kCapacity];
+        float above[3], size = 0.0f;
         for (int k = 0; k < 3; ++k) {
-            L.points[k] = m.faces[i].vertex(k);
-            L.normals[k] = n;
+            const CVector& v = m.faces[i].vertex(k);
+            points[k] = v;
+            above[k] = offset - n * v;
+            // Plain comparisons: fmax is a library call here.
+            const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+            size = ax > size ? ax : size;
+            size = ay > size ? ay : size;
+            size = az > size ? az : size;
         }
-        clipTri(L, tri);
-        for (int k = 0; k < L.count; ++k) {
-            const CVector& p = L.points[k];
+        // A NaN anywhere fails a comparison and keeps the face.
+        const float clear = slack + 3.0f * kClipSlack * size;
+        if (above[0] > clear && above[1] > clear && above[2] > clear) {
+            continue;
+        }
+        const int count = clipTriPoints(points, 3, planes);
+        for (int k = 0; k < count; ++k) {
+            const CVector& p = points[k];
             float e = offset - n * p;
             if (e > 0.0f) {
                 continue;
@@ -518,7 +553,6 @@ bool CCollisionInfo::meshPenetrateTriangle(const SCollisionCollideMesh& m, const
             createResult(p.x, p.y, p.z, n.x, n.y, n.z, depth, &T, 0.0f, 0.0f, nullptr);
         }
     }
-    widened.reset();
     return true;
 }
 

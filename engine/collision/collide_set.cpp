@@ -3,6 +3,7 @@
 // once, with the cheap rejection tests that let callers skip whole objects. The actor filters
 // read actors, so they are defined above, with the actors (engine/actors/actor_query_filter.cpp).
 #include "engine/collision/bounding_volume.h"
+#include "engine/collision/collide_gjk.h"
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_tri_lanes.h"
 #include "engine/collision/collision_mesh.h"
@@ -238,10 +239,12 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
         // The sweep makes its own box test.
         run(ourTriListMovingMeshTag, false, [this](const SCollisionTri& t) { return meshSweepTriangle(mesh, t); });
         break;
-    case eCollisionPrimitivePenetratingMesh:
+    case eCollisionPrimitivePenetratingMesh: {
+        SSupportCloud cloud; // the mesh's vertices, gathered once for the list
         run(ourTriListPenetrateMeshTag, true,
-            [this](const SCollisionTri& t) { return meshPenetrateTriangle(mesh, t); });
+            [this, &cloud](const SCollisionTri& t) { return meshPenetrateTriangle(mesh, t, cloud); });
         break;
+    }
     case eCollisionPrimitiveConvexHull:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return convexHullPenetrateTriangle(hull, t); });
         break;

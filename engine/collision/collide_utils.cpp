@@ -260,6 +260,31 @@ void clipTri(SCollidePointList& list, const STriEdges& tri) {
     }
 }
 
+STriClipPlanes::STriClipPlanes(const STriEdges& tri) {
+    // The planes clipTri makes, the same operations.
+    CVector n = tri.normal();
+    for (int i = 0; i < 3; ++i) {
+        normal[i] = n.crossProduct(tri.edge(i));
+        d[i] = normal[i] * tri.vertex(i);
+    }
+}
+
+void clipTri(SCollidePointList& list, const STriClipPlanes& planes) {
+    for (int i = 0; i < 3 && list.count > 0; ++i) {
+        clipPlane(list, planes.normal[i], planes.d[i]);
+    }
+}
+
+int clipTriPoints(CVector* points, int count, const STriClipPlanes& planes) {
+    struct SNoPayload {};
+    SNoPayload none[kClipBuffer];
+    for (int i = 0; i < 3 && count > 0; ++i) {
+        count = clipCore(count, SCollidePointList::kCapacity, points, none, planes.normal[i], planes.d[i],
+                         [](SNoPayload p) { return p; });
+    }
+    return count;
+}
+
 void clipTriValid(SCollidePointListValid& list, const STriEdges& tri) {
     CVector n = tri.normal();
     for (int i = 0; i < 3 && list.count > 0; ++i) {

@@ -86,6 +86,16 @@ void projectBoxMax(const SBaseBox& box, const CVector& axis, float& max);
 void clipPolyPln(SCollidePointList& list, const float* normal, float d);
 void clipPolyPlnValid(SCollidePointListValid& list, const float* normal, float d, bool flag);
 void clipTri(SCollidePointList& list, const STriEdges& tri);
+// The three edge planes clipTri cuts by, made once for clipping many polygons by one triangle.
+struct STriClipPlanes {
+    CVector normal[3];
+    float d[3];
+    explicit STriClipPlanes(const STriEdges& tri);
+};
+void clipTri(SCollidePointList& list, const STriClipPlanes& planes);
+// The same clip of points alone (room for SCollidePointList::kCapacity), for callers that give
+// every point one normal: the new count.
+int clipTriPoints(CVector* points, int count, const STriClipPlanes& planes);
 void clipTriValid(SCollidePointListValid& list, const STriEdges& tri);
 void clipRect(SCollidePointList& list, const SBaseRect& rect);
 // The box's slabs along the two axes other than the given one.

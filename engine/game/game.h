@@ -100,11 +100,14 @@ class CGame : public CGameBase {
         textureStruct* getPlayerProfilePic() const;
     };
 
-    // The saved settings block.
+    // The saved settings block. Until a save is read the volumes are full, which is what the
+    // player hears then: a save written before one is read (the debug menu's test data at
+    // power-on) keeps them, not a silence that every later run would load.
     struct SaveSettings {
-        unsigned char mHandheldUnlocked;
-        int mSettingA; // two settings of the settings screen; 10 when no save was loaded
-        int mSettingB;
+        static constexpr int kFullVolume = 10;
+        unsigned char mHandheldUnlocked = 0;
+        int mSettingA = kFullVolume; // the effects volume, 0 to 10
+        int mSettingB = kFullVolume; // the music volume, 0 to 10
     };
 
     CGame();

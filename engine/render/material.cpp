@@ -486,7 +486,7 @@ void CMaterialCache::removeUnused(bool verbose) {
     }
 }
 
-void CMaterialCache::packageHandler__mat(int, const char* path, CInStream& stream) {
+bool CMaterialCache::packageHandler__mat(int, const char* path, CInStream& stream, String&) {
     char materialName[256];
     const char* rest = path;
     const size_t dirLength = std::strlen(kMaterialDir);
@@ -500,20 +500,21 @@ void CMaterialCache::packageHandler__mat(int, const char* path, CInStream& strea
         *dot = 0;
     }
     if (findByName(materialName)) {
-        return; // already cached: the chunk is not read
+        return true; // already cached: the chunk is not read
     }
     String error;
     if (!nameFits(materialName, path, error)) {
         debugText(DEBUG_CHANNEL_MATERIAL, "MATERIAL: **FAILED** %s\n", static_cast<const char*>(error));
-        return;
+        return true;
     }
     std::unique_ptr<CMaterialCacheEntry> read = newEntry();
     if (!read->loadBinary(stream)) {
         debugText(DEBUG_CHANNEL_MATERIAL, "MATERIAL: **FAILED** Can't read '%s': the chunk ends early\n", path);
-        return;
+        return true;
     }
     std::strcpy(read->name, materialName);
     listEntry(std::move(read));
+    return true;
 }
 
 CMaterial* CMaterialCache::getStockMaterial(int index) {

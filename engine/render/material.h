@@ -123,7 +123,7 @@ class CMaterialCache {
     static void removeReference(CMaterial* material);
     // The handler of package chunks "_mat": loads the material unreferenced unless one of its
     // name is cached.
-    static void packageHandler__mat(int tag, const char* path, CInStream& stream);
+    static bool packageHandler__mat(int tag, const char* path, CInStream& stream, String& error);
 
     static CMaterial* getStockMaterial(int index); // 0 white diffuse ... 4 texture diffuse
     static int getUsedCount();

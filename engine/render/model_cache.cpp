@@ -183,14 +183,14 @@ void CModelCache::memoryUsageReport(COutStream& out, bool verbose) {
     }
 }
 
-void CModelCache::packageHandler__smf(int, const char* name, CInStream& stream) {
+bool CModelCache::packageHandler__smf(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(tagPackageSmf);
     String error;
     CModel* model = findModel(name);
     if (!model) {
         model = allocFromCache(error);
     } else if (!model->streaming) {
-        return;
+        return true;
     } else {
         debugPrintf("%s was streaming, but now cached as non-streaming!\n", name);
         model->streaming = false;
@@ -207,12 +207,13 @@ void CModelCache::packageHandler__smf(int, const char* name, CInStream& stream) 
         GTFO("Error caching model %s.  %s", name, static_cast<const char*>(error));
     }
     copyName(model, name);
+    return true;
 }
 
-void CModelCache::packageHandler__ssmf(int, const char* name, CInStream& stream) {
+bool CModelCache::packageHandler__ssmf(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(tagPackageSsmf);
     if (findModel(name)) {
-        return;
+        return true;
     }
     String error;
     CModel* model = allocFromCache(error);
@@ -224,4 +225,5 @@ void CModelCache::packageHandler__ssmf(int, const char* name, CInStream& stream)
     }
     model->streaming = true;
     copyName(model, name);
+    return true;
 }

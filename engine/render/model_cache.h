@@ -20,8 +20,8 @@ class CModelCache {
     static void removeUnused(bool verbose);
     static CModel* allocFromCache(String& error);
     static void memoryUsageReport(COutStream& out, bool verbose);
-    static void packageHandler__smf(int size, const char* name, CInStream& stream);
-    static void packageHandler__ssmf(int size, const char* name, CInStream& stream);
+    static bool packageHandler__smf(int size, const char* name, CInStream& stream, String& error);
+    static bool packageHandler__ssmf(int size, const char* name, CInStream& stream, String& error);
     static int sortModelByName(const CModel** a, const CModel** b);
 
     static CModel* cacheList[kCapacity];

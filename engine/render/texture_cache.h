@@ -14,7 +14,7 @@ struct textureStruct;
 void cacheOptimizedTexture(const char* name, bool managed, CInStream& stream);
 // The package chunk "1tex": the texture loaded into the cache without being referenced (the
 // entry's reference count is what it was before).
-void packageHandler_1tex(int tag, const char* name, CInStream& stream);
+bool packageHandler_1tex(int tag, const char* name, CInStream& stream, String& error);
 // The reference count of the cache entry of that name; 0 when there is none.
 int textureCacheReferenceCount(const char* name);
 // Sets the reference count of the cache entry of that name, when there is one.

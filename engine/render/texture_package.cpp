@@ -9,11 +9,12 @@ ProfileTag profileTag_PACKAGE_1tex("PACKAGE_1tex");
 
 } // namespace
 
-void packageHandler_1tex(int, const char* name, CInStream& stream) {
+bool packageHandler_1tex(int, const char* name, CInStream& stream, String&) {
     profileBegin(profileTag_PACKAGE_1tex);
     // A package only brings the texture in: whoever uses it takes its own reference.
     int references = textureCacheReferenceCount(name);
     cacheOptimizedTexture(name, false, stream);
     setTextureCacheReferenceCount(name, references);
     profileEnd(profileTag_PACKAGE_1tex);
+    return true;
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kFullVolume = 10;
 constexpr float kSplashFadeSeconds = 0.5f;
 constexpr int kStartLabel = kPlayLabelStringId, kJoinLabel = 222;
 constexpr int kJoinCaptionId = 57; // over the first empty player box
@@ -159,8 +158,8 @@ bool VelbinMainMenuScreen::init(unsigned param) {
     if (game && !game->mProfilesLoaded) {
         game->mProfilesLoaded = true;
         if (gGame->loadProfiles() != 0) {
-            gGame->getSaveSettings().mSettingA = kFullVolume;
-            gGame->getSaveSettings().mSettingB = kFullVolume;
+            gGame->getSaveSettings().mSettingA = CGame::SaveSettings::kFullVolume;
+            gGame->getSaveSettings().mSettingB = CGame::SaveSettings::kFullVolume;
         }
     }
     setVolumeChannels();

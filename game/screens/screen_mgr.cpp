@@ -6,6 +6,7 @@
 #include "engine/game/game.h"
 #include "engine/ground/diagnostics/debug_print.h"
 #include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_cache.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "game/core/asset_sets.h"
@@ -587,6 +588,12 @@ float VelbinScreenMgr::getTransitionT() const {
 }
 
 void VelbinScreenMgr::setEvolvingBackgroundMusic(HSound* layers, HSound base) {
+    // The menus' base is the definitions' first cue, which no asset set caches (the cues sort by
+    // name, and an environment's ambience comes first): its samples are cached before it starts,
+    // else it could not play.
+    if (const CSoundCue* cue = base.dereference()) {
+        base.cache(cue->mName, true);
+    }
     mMusic.init(layers, base);
     mMusic.mHasBase = false; // the base keeps its level
     mMusic.setEvolvedPercentage(20);

@@ -596,10 +596,11 @@ bool GXHostHasContext();
 // GL state, so GX's caches stay right.
 bool GXHostContextIsCurrent();
 void GXHostMakeContextCurrent();
-// Display copies keep their pixels on the GPU until their memory is read: this writes out those
-// that overlap [memory, memory + bytes) (all of them for null). GXDrawDone does it for all, and
-// GX itself before it reads memory (textures) or writes it (copies); other readers of a frame
-// buffer (frame images) call it first.
+// Display copies and texture copies keep their pixels on the GPU until their memory is read:
+// this writes out those that overlap [memory, memory + bytes) (all of them for null). GXDrawDone
+// does it for every display copy (not for texture copies), and GX itself before it reads memory
+// (textures) or writes it (copies); other readers of a frame buffer (frame images) and of a
+// texture copy's texels on the processor call it first.
 void GXHostFinishCopies(const void* memory, uint32_t bytes);
 // Reads the EFB as rows of RGB bytes, top row first (width x height of the EFB).
 void GXHostReadEFB(uint8_t* rgb, int x, int y, int width, int height);
@@ -632,8 +633,9 @@ void GXHostWarmShaders();
 // built, texture levels decoded and uploaded, and reads of pixels back from the GPU.
 struct SHostGXCounts {
     long draws, fills, programs, textureUploads, readBacks;
-    long glDraws; // GL draw calls made for the primitives: a run of them under one state is one
-    long probes;  // fills whose pixel was drawn and read (the others took a kept probe's answer)
+    long glDraws;     // GL draw calls made for the primitives: a run of them under one state is one
+    long probes;      // fills whose pixel was drawn and read (the others took a kept probe's answer)
+    long listBuffers; // display lists decoded into a GL buffer of their own (again when they changed)
 };
 SHostGXCounts GXHostCounts();
 // On a software rasteriser a quad that gives every pixel of a rectangle one colour and depth

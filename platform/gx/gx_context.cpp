@@ -204,6 +204,10 @@ void bindEfb() {
     }
 }
 
+unsigned efbColourTexture() {
+    return ourColor;
+}
+
 void resetGLState() {
     ourGL.valid = false;
     ourGL.efbBound = false;
@@ -418,8 +422,11 @@ using namespace gxhost;
 GXFifoObj* GXInit(void* base, uint32_t size) {
     ensureContext();
     submitDraws(); // drawn under the state about to be reset
+    // A GPU set up again keeps no texture copy that has not reached memory, and no list.
+    forgetTextureCopies(nullptr, 0, false);
+    forgetLists();
     OSHostAddTimeHook(timeHook);
-    OSHostSetFlushHook(markStale);
+    OSHostSetFlushHook(processorWrote);
     std::memset(&gState, 0, sizeof(gState));
     SState& s = gState;
     for (float* m : s.posMtx) {
@@ -597,11 +604,12 @@ void GXFlush() {
 
 void GXDrawDone() {
     GXFlush();
-    // As on the console, display copies are in memory once drawing is done.
+    // As on the console, display copies are in memory once drawing is done. Texture copies are
+    // drawn from on the GPU and land when their memory is read (gx_texture_copy.cpp).
     if (gHasContext) {
         OSHostAllocScope host;
         submitDraws();
-        finishCopies(nullptr, 0);
+        finishDisplayCopies(nullptr, 0);
     }
     GXHostPoll();
 }
@@ -788,7 +796,7 @@ void GXCopyDisp(void* dest, bool clear) {
     copyDisplay(dest, clear);
 }
 void GXCopyTex(void* dest, bool clear) {
-    copyTextureToMemory(dest, clear);
+    copyTexture(dest, clear);
 }
 
 namespace gxhost {
@@ -826,7 +834,7 @@ void clearEfbRect(int x, int y, int width, int height) {
         ++gCounts.fills;
         depth = depth >> 8 << 8;
         fillEfbRect(rect, rgb, &depth);
-        noteFlatColour(rect);
+        noteFlatColour(rect, rgb);
     }
 }
 
@@ -849,4 +857,5 @@ void GXHostEndDirectGL() {
     using namespace gxhost;
     resetGLState();
     forgetCurrentProgram();
+    forgetVertexArray();
 }

@@ -131,6 +131,8 @@ void copyDisplay(void* dest, bool clear) {
     }
     flushDraw();
     submitDraws();
+    // Texture copies into this memory taken earlier land first.
+    finishTextureCopies(out, written);
     SCopies& c = copies();
     SPendingCopy* kept = nullptr;
     for (SPendingCopy& p : c.list) {
@@ -187,7 +189,7 @@ void copyDisplay(void* dest, bool clear) {
     }
 }
 
-void finishCopies(const void* memory, uint32_t bytes) {
+void finishDisplayCopies(const void* memory, uint32_t bytes) {
     // Only the thread that draws can read the GPU (a device polled from another thread's sleep
     // finds the memory as it stands).
     if (!ourCopies || !contextIsCurrent()) {
@@ -207,6 +209,11 @@ void finishCopies(const void* memory, uint32_t bytes) {
             writeOut(p);
         }
     }
+}
+
+void finishCopies(const void* memory, uint32_t bytes) {
+    finishDisplayCopies(memory, bytes);
+    finishTextureCopies(memory, bytes);
 }
 
 } // namespace gxhost

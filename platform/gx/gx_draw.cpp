@@ -1,5 +1,6 @@
 // Vertex descriptors, formats and arrays, the immediate writers, display lists and the draw
-// itself: every vertex is gathered into one float record (README.md) and drawn with GL.
+// itself: every vertex is gathered into a float record of the attributes its format declares
+// (README.md) and drawn with GL through a vertex array of that layout.
 #define GL_GLEXT_PROTOTYPES
 #include "platform/gx/gx_internal.h"
 #include "platform/os/os_alloc.h"
@@ -8,10 +9,21 @@
 #include <GL/glext.h>
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 namespace gxhost {
 namespace {
+
+// Where a record of one vertex format keeps each attribute, in floats (-1: not kept; the vertex
+// array then reads the record's default). The position is always the first three.
+struct SLayout {
+    int8_t mtx, nrm, clr0, clr1;
+    int8_t tex[8];
+    uint8_t nrmFloats; // 3, or 9 with the binormal and tangent after the normal
+    uint8_t stride;    // floats a vertex
+};
 
 struct SPrim {
     bool open;
@@ -20,12 +32,14 @@ struct SPrim {
     int attrCursor;
     int order[GX_VA_MAX_ATTR];
     int orderCount;
-    float vertex[kFloats];
+    SLayout layout;
+    float blank[kMaxVertexFloats]; // a vertex before its attributes: the defaults of its layout
+    float vertex[kMaxVertexFloats];
 };
 SPrim ourPrim;
 // The gathered vertex records: those of the held run (ourRun) first, then the open primitive's.
 std::vector<float>* ourVertices = nullptr;
-GLuint ourVao = 0, ourVbo = 0;
+GLuint ourVbo = 0;
 GLuint ourQuadIndices = 0; // the vertex array's element buffer: two triangles a quad
 int ourQuadIndexQuads = 0; // the quads it holds indices for
 bool ourReportedOpen = false;
@@ -130,21 +144,40 @@ int directSize(int attr, const SAttrFmt& f) {
     return compCount(attr, f.count) * compSize(f.type);
 }
 
+// Where the attribute's value lies in a record of the layout (floats); -1 for one it does not
+// keep (the texture matrix indices).
+int slotOf(int attr, const SLayout& l) {
+    switch (attr) {
+    case GX_VA_PNMTXIDX:
+        return l.mtx;
+    case GX_VA_POS:
+        return 0;
+    case GX_VA_NRM:
+        return l.nrm;
+    case GX_VA_CLR0:
+        return l.clr0;
+    case GX_VA_CLR1:
+        return l.clr1;
+    default:
+        return attr >= GX_VA_TEX0 && attr <= GX_VA_TEX7 ? l.tex[attr - GX_VA_TEX0] : -1;
+    }
+}
+
 // Decodes one attribute's value into the vertex record.
-void storeAttr(int attr, const uint8_t* p, const SAttrFmt& f, bool bigEndian, float* v) {
+void storeAttr(int attr, const uint8_t* p, const SAttrFmt& f, bool bigEndian, float* v, const SLayout& l) {
     if (attr <= GX_VA_TEX7MTXIDX) {
         if (attr == GX_VA_PNMTXIDX) {
-            v[kMtxIdx] = float(p[0] / 3);
+            v[l.mtx] = float(p[0] / 3);
         }
         return;
     }
+    float* out = v + slotOf(attr, l);
     if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
-        readColor(p, f.type, bigEndian, v + (attr == GX_VA_CLR0 ? kClr0 : kClr1));
+        readColor(p, f.type, bigEndian, out);
         return;
     }
     int n = compCount(attr, f.count);
     int size = compSize(f.type);
-    float* out = attr == GX_VA_POS ? v + kPos : attr == GX_VA_NRM ? v + kNrm : v + kTex + 2 * (attr - GX_VA_TEX0);
     if (attr == GX_VA_POS && n == 2) {
         out[2] = 0.0f;
     }
@@ -154,13 +187,7 @@ void storeAttr(int attr, const uint8_t* p, const SAttrFmt& f, bool bigEndian, fl
 }
 
 void resetVertex(float* v) {
-    std::memset(v, 0, kFloats * sizeof(float));
-    v[kNrm + 2] = 1.0f;
-    for (int i = 0; i < 4; ++i) {
-        v[kClr0 + i] = v[kClr1 + i] = 1.0f;
-    }
-    // Without a matrix index of its own a vertex uses the current matrix.
-    v[kMtxIdx] = float(gState.currentMtx);
+    std::memcpy(v, ourPrim.blank, size_t(ourPrim.layout.stride) * sizeof(float));
 }
 
 void ensureVertexList() {
@@ -171,28 +198,105 @@ void ensureVertexList() {
 }
 
 void ensureBuffers() {
-    if (!ourVao) {
-        glGenVertexArrays(1, &ourVao);
+    if (!ourVbo) {
         glGenBuffers(1, &ourVbo);
-        glBindVertexArray(ourVao);
-        glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
-        const GLsizei stride = kFloats * sizeof(float);
-        auto attrib = [&](GLuint location, int count, int offset) {
-            glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(uintptr_t(offset * sizeof(float))));
-        };
-        attrib(0, 3, kPos);
-        attrib(1, 3, kNrm);
-        attrib(2, 3, kBin);
-        attrib(3, 3, kTan);
-        attrib(4, 4, kClr0);
-        attrib(5, 4, kClr1);
-        for (int i = 0; i < 8; ++i) {
-            attrib(GLuint(6 + i), 2, kTex + 2 * i);
-        }
-        attrib(14, 1, kMtxIdx);
+        glGenBuffers(1, &ourQuadIndices);
     }
+}
+
+// A vertex array for each layout drawn, over the one vertex buffer; attributes a layout leaves
+// out read GL's current values, which hold the defaults of a record (sendDefaults).
+struct SLayoutArray {
+    SLayout layout;
+    GLuint vao;
+};
+std::vector<SLayoutArray>* ourArrays = nullptr;
+GLuint ourBoundVao = 0;
+bool ourDefaultsSent = false;
+float ourSentMtx = -1.0f; // the matrix index sent for vertices without one of their own
+
+void sendDefaults() {
+    glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f); // normal
+    glVertexAttrib3f(2, 0.0f, 0.0f, 0.0f); // binormal, tangent
+    glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(4, 1.0f, 1.0f, 1.0f, 1.0f); // colours
+    glVertexAttrib4f(5, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (GLuint i = 0; i < 8; ++i) {
+        glVertexAttrib2f(6 + i, 0.0f, 0.0f);
+    }
+    ourDefaultsSent = true;
+    ourSentMtx = -1.0f;
+}
+
+GLuint makeArray(const SLayout& l, GLuint vbo) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    // The element buffer binding belongs to the vertex array: each holds the quad indices.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
+    const GLsizei stride = GLsizei(l.stride * sizeof(float));
+    auto attrib = [&](GLuint location, int count, int offset) {
+        if (offset < 0) {
+            return;
+        }
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(uintptr_t(offset) * sizeof(float)));
+    };
+    attrib(0, 3, 0);
+    attrib(1, 3, l.nrm);
+    if (l.nrmFloats == 9) {
+        attrib(2, 3, l.nrm + 3);
+        attrib(3, 3, l.nrm + 6);
+    }
+    attrib(4, 4, l.clr0);
+    attrib(5, 4, l.clr1);
+    for (int i = 0; i < 8; ++i) {
+        attrib(GLuint(6 + i), 2, l.tex[i]);
+    }
+    attrib(14, 1, l.mtx);
+    return vao;
+}
+
+// The vertex array of the layout over the buffer, made when first asked for.
+GLuint arrayIn(std::vector<SLayoutArray>& arrays, const SLayout& l, GLuint vbo) {
+    for (const SLayoutArray& a : arrays) {
+        if (std::memcmp(&a.layout, &l, sizeof l) == 0) {
+            return a.vao;
+        }
+    }
+    OSHostAllocScope host;
+    const GLuint vao = makeArray(l, vbo);
+    ourBoundVao = vao;
+    arrays.push_back(SLayoutArray{l, vao});
+    return vao;
+}
+
+// Binds a vertex array of the layout, with what its absent attributes read: `mtx` the matrix
+// index of vertices without one of their own (the current matrix when they were given).
+void useArray(GLuint vao, const SLayout& l, uint32_t currentMtx) {
+    if (vao != ourBoundVao) {
+        glBindVertexArray(vao);
+        ourBoundVao = vao;
+    }
+    if (!ourDefaultsSent) {
+        sendDefaults();
+    }
+    const float mtx = float(currentMtx);
+    if (l.mtx < 0 && mtx != ourSentMtx) {
+        glVertexAttrib1f(14, mtx);
+        ourSentMtx = mtx;
+    }
+}
+
+// Binds the vertex array of the layout over the buffer the gathered records go to.
+void bindArray(const SLayout& l, uint32_t currentMtx) {
+    if (!ourArrays) {
+        OSHostAllocScope host;
+        ourArrays = new std::vector<SLayoutArray>();
+    }
+    useArray(arrayIn(*ourArrays, l, ourVbo), l, currentMtx);
 }
 
 // The vertex array's element buffer holds the indices of at least `quads` quads: two triangles
@@ -209,10 +313,7 @@ void ensureQuadIndices(int quads) {
             indices.push_back(q + k);
         }
     }
-    if (!ourQuadIndices) {
-        glGenBuffers(1, &ourQuadIndices);
-    }
-    // The element buffer binding belongs to the bound vertex array (ours).
+    // Every vertex array holds this buffer as its elements: its storage is given anew here.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
     ourQuadIndexQuads = held;
@@ -231,6 +332,7 @@ struct SHeldRun {
     int type = 0;                // GX_QUADS, GX_TRIANGLES or kIndexedTriangles
     int count = 0;               // vertices held at the start of ourVertices; 0: no run
     unsigned textureChanges = 0; // ourTextureChanges when the run began
+    SLayout layout{};            // its records'
 };
 SHeldRun ourRun;
 std::vector<uint32_t>* ourRunIndices = nullptr; // a run of kIndexedTriangles: its vertices' indices
@@ -246,8 +348,14 @@ bool runnable(int type, int count) {
 
 bool joinsRun(int type, int count) {
     return ourRun.count > 0 && type == ourRun.type && runnable(type, count) &&
-           ourRun.textureChanges == ourTextureChanges && !stagesReadPalettes() &&
+           ourRun.textureChanges == ourTextureChanges &&
+           std::memcmp(&ourRun.layout, &ourPrim.layout, sizeof(SLayout)) == 0 && !stagesReadPalettes() &&
            std::memcmp(&ourRunState, &gState, sizeof(SState)) == 0;
+}
+
+// Floats the held run's records take at the start of ourVertices.
+size_t runFloats() {
+    return size_t(ourRun.count) * ourRun.layout.stride;
 }
 
 int ourDrawsSinceFlush = 0;
@@ -259,44 +367,73 @@ void countGLDraw() {
     }
 }
 
-void uploadVertices(const float* records, int count) {
-    glBindVertexArray(ourVao);
+// Vertices without a matrix index of their own take the current matrix of when they were given:
+// a held run is sent after the state has moved on.
+void uploadVertices(const float* records, int count, const SLayout& l, uint32_t currentMtx) {
+    bindArray(l, currentMtx);
     glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * kFloats * sizeof(float)), records, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * l.stride * sizeof(float)), records, GL_STREAM_DRAW);
 }
 
-// One GL draw of `count` vertices uploaded; quads go through the quad indices: a quad's four
-// vertices, not six, go up and through the vertex stage.
-void drawUploaded(int type, int count) {
-    GLenum mode = GL_TRIANGLES;
+// The full record of README.md's flat-quad test from a record of the layout.
+void expandRecord(const float* v, const SLayout& l, float* full) {
+    std::memset(full, 0, kFloats * sizeof(float));
+    full[kNrm + 2] = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        full[kClr0 + i] = full[kClr1 + i] = 1.0f;
+    }
+    full[kMtxIdx] = l.mtx >= 0 ? v[l.mtx] : float(gState.currentMtx);
+    std::memcpy(full + kPos, v, 3 * sizeof(float));
+    if (l.nrm >= 0) {
+        std::memcpy(full + kNrm, v + l.nrm, size_t(l.nrmFloats) * sizeof(float));
+    }
+    if (l.clr0 >= 0) {
+        std::memcpy(full + kClr0, v + l.clr0, 4 * sizeof(float));
+    }
+    if (l.clr1 >= 0) {
+        std::memcpy(full + kClr1, v + l.clr1, 4 * sizeof(float));
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (l.tex[i] >= 0) {
+            std::memcpy(full + kTex + 2 * i, v + l.tex[i], 2 * sizeof(float));
+        }
+    }
+}
+
+GLenum glMode(int type) {
     switch (type) {
-    case GX_QUADS:
+    case GX_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case GX_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    case GX_LINES:
+        return GL_LINES;
+    case GX_LINESTRIP:
+        return GL_LINE_STRIP;
+    case GX_POINTS:
+        return GL_POINTS;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+// One GL draw of `count` vertices of the bound buffer from `first`; quads go through the quad
+// indices: a quad's four vertices, not six, go up and through the vertex stage.
+void drawVertices(int type, int first, int count) {
+    if (type == GX_QUADS) {
         ensureQuadIndices(count / 4);
         if (count >= 4) {
-            glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_INT, nullptr);
+            glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_INT, nullptr, first);
             countGLDraw();
         }
         return;
-    case GX_TRIANGLESTRIP:
-        mode = GL_TRIANGLE_STRIP;
-        break;
-    case GX_TRIANGLEFAN:
-        mode = GL_TRIANGLE_FAN;
-        break;
-    case GX_LINES:
-        mode = GL_LINES;
-        break;
-    case GX_LINESTRIP:
-        mode = GL_LINE_STRIP;
-        break;
-    case GX_POINTS:
-        mode = GL_POINTS;
-        break;
-    default:
-        break;
     }
-    glDrawArrays(mode, 0, count);
+    glDrawArrays(glMode(type), first, count);
     countGLDraw();
+}
+
+void drawUploaded(int type, int count) {
+    drawVertices(type, 0, count);
 }
 
 void noteDrawn() {
@@ -306,22 +443,38 @@ void noteDrawn() {
     }
 }
 
+void beginRun(int type, int count) {
+    ourRun.type = type;
+    ourRun.count = count;
+    ourRun.textureChanges = ourTextureChanges;
+    ourRun.layout = ourPrim.layout;
+    std::memcpy(&ourRunState, &gState, sizeof(SState));
+}
+
 // Draws the gathered vertices of one primitive (after the held run's in ourVertices): it joins
 // the run, or the run is sent and it begins the next one or is drawn alone. The records left in
 // ourVertices are the held run's.
 void drawPrimitive(int type, int count) {
     if (count <= 0 || !ensureContext()) {
-        ourVertices->resize(size_t(ourRun.count) * kFloats);
+        ourVertices->resize(runFloats());
         return;
     }
     OSHostAllocScope host;
     ensureBuffers();
+    const SLayout& l = ourPrim.layout;
     // A quad that gives all its pixels one colour and depth is kept for a fill.
     const bool maybeFlat = type == GX_QUADS && count == 4 && gFlatFills;
+    float quad[4 * kFloats];
+    if (maybeFlat) {
+        const float* v = ourVertices->data() + runFloats();
+        for (int i = 0; i < 4; ++i) {
+            expandRecord(v + i * l.stride, l, quad + i * kFloats);
+        }
+    }
     int rect[4];
     if (joinsRun(type, count)) {
         // The run's state is GL's: the flat test binds the same textures again and nothing else.
-        if (!(maybeFlat && flatQuadRect(ourVertices->data() + size_t(ourRun.count) * kFloats, rect))) {
+        if (!(maybeFlat && flatQuadRect(quad, rect))) {
             ourRun.count += count;
             noteDrawn();
             return;
@@ -333,25 +486,90 @@ void drawPrimitive(int type, int count) {
     applyPixelState();
     useProgramForState();
     bindTextures();
-    if (maybeFlat && flatQuadRect(v, rect)) {
-        uploadVertices(v, count);
+    if (maybeFlat && flatQuadRect(quad, rect)) {
+        uploadVertices(v, count, l, gState.currentMtx);
         ensureQuadIndices(1);
-        drawFlatQuad(v, rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
+        drawFlatQuad(quad, rect, [] { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr); });
         ourVertices->clear();
         return;
     }
     landFills();
     noteDrawn();
     if (runnable(type, count)) {
-        ourRun.type = type;
-        ourRun.count = count;
-        ourRun.textureChanges = ourTextureChanges;
-        std::memcpy(&ourRunState, &gState, sizeof(SState));
+        beginRun(type, count);
         return;
     }
-    uploadVertices(v, count);
+    uploadVertices(v, count, l, gState.currentMtx);
     drawUploaded(type, count);
     ourVertices->clear();
+}
+
+// Readies an open-addressed table of stamped slots for `count` keys: at least twice as many
+// slots, and a stamp of its own (slots of an older stamp are empty); returns the table's bits.
+template <typename TSlot> int readySlots(std::vector<TSlot>& slots, uint32_t& stamp, int count) {
+    int bits = 4;
+    while ((1 << bits) < 2 * count) {
+        ++bits;
+    }
+    if (slots.size() < (size_t(1) << bits)) {
+        slots.assign(size_t(1) << bits, TSlot{});
+        stamp = 0;
+    }
+    if (++stamp == 0) { // the stamps wrapped: every slot is emptied
+        std::fill(slots.begin(), slots.end(), TSlot{});
+        stamp = 1;
+    }
+    return bits;
+}
+
+// The distinct records of `count` (each `stride` floats, compared bit for bit) into `out`, and
+// for each record the index of its distinct one into `indices`; returns the distinct records.
+struct SRecordSlot {
+    uint32_t stamp, record;
+};
+std::vector<SRecordSlot>* ourRecordSlots = nullptr;
+std::vector<float>* ourDistinct = nullptr;
+uint32_t ourRecordStamp = 0;
+
+uint64_t recordHash(const float* v, int stride) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < stride; ++i) {
+        uint32_t w;
+        std::memcpy(&w, v + i, 4);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+int distinctRecords(const float* records, int count, int stride, std::vector<float>& out,
+                    std::vector<uint32_t>& indices) {
+    if (!ourRecordSlots) {
+        ourRecordSlots = new std::vector<SRecordSlot>();
+    }
+    const int bits = readySlots(*ourRecordSlots, ourRecordStamp, count);
+    const size_t mask = (size_t(1) << bits) - 1;
+    const size_t bytes = size_t(stride) * sizeof(float);
+    out.resize(size_t(count) * size_t(stride));
+    indices.resize(size_t(count));
+    uint32_t unique = 0;
+    for (int i = 0; i < count; ++i) {
+        const float* v = records + size_t(i) * size_t(stride);
+        size_t at = size_t(recordHash(v, stride) >> (64 - bits));
+        SRecordSlot* slot = &(*ourRecordSlots)[at];
+        while (slot->stamp == ourRecordStamp &&
+               std::memcmp(out.data() + size_t(slot->record) * stride, v, bytes) != 0) {
+            at = (at + 1) & mask;
+            slot = &(*ourRecordSlots)[at];
+        }
+        if (slot->stamp != ourRecordStamp) {
+            *slot = SRecordSlot{ourRecordStamp, unique};
+            std::memcpy(out.data() + size_t(unique) * stride, v, bytes);
+            ++unique;
+        }
+        indices[size_t(i)] = slot->record;
+    }
+    return int(unique);
 }
 
 // Draws the uploaded vertices through these indices, then gives the vertex array its quad
@@ -372,7 +590,7 @@ void drawIndexed(const std::vector<uint32_t>& indices) {
 // run's, `indices` naming them from 0: they join the run, or begin the next one.
 void drawIndexedTriangles(int unique, const std::vector<uint32_t>& indices) {
     if (unique <= 0 || !ensureContext()) {
-        ourVertices->resize(size_t(ourRun.count) * kFloats);
+        ourVertices->resize(runFloats());
         return;
     }
     OSHostAllocScope host;
@@ -396,10 +614,7 @@ void drawIndexedTriangles(int unique, const std::vector<uint32_t>& indices) {
     bindTextures();
     landFills();
     noteDrawn();
-    ourRun.type = kIndexedTriangles;
-    ourRun.count = unique;
-    ourRun.textureChanges = ourTextureChanges;
-    std::memcpy(&ourRunState, &gState, sizeof(SState));
+    beginRun(kIndexedTriangles, unique);
     ourRunIndices->assign(indices.begin(), indices.end());
 }
 
@@ -413,13 +628,53 @@ void buildOrder(SPrim& p) {
     }
 }
 
+// The record of the primitive's format: the position always, then what the descriptor holds
+// (a direct writer may give a position three values, a coordinate two, whatever the format
+// says), and the defaults of a vertex before its attributes.
+void buildLayout(SPrim& p) {
+    const uint8_t* desc = gState.vtxDesc;
+    SLayout& l = p.layout;
+    std::memset(&l, 0xFF, sizeof l);
+    int at = 3;
+    auto take = [&](int attr, int floats) -> int8_t {
+        if (desc[attr] == GX_NONE) {
+            return -1;
+        }
+        const int slot = at;
+        at += floats;
+        return int8_t(slot);
+    };
+    l.mtx = take(GX_VA_PNMTXIDX, 1);
+    l.nrmFloats = uint8_t(gState.fmt[p.format][GX_VA_NRM].count == GX_NRM_XYZ ? 3 : 9);
+    l.nrm = take(GX_VA_NRM, l.nrmFloats);
+    l.clr0 = take(GX_VA_CLR0, 4);
+    l.clr1 = take(GX_VA_CLR1, 4);
+    for (int i = 0; i < 8; ++i) {
+        l.tex[i] = take(GX_VA_TEX0 + i, 2);
+    }
+    l.stride = uint8_t(at);
+    float* v = p.blank;
+    std::memset(v, 0, sizeof p.blank);
+    if (l.nrm >= 0) {
+        v[l.nrm + 2] = 1.0f;
+    }
+    for (int8_t c : {l.clr0, l.clr1}) {
+        if (c >= 0) {
+            v[c] = v[c + 1] = v[c + 2] = v[c + 3] = 1.0f;
+        }
+    }
+    if (l.mtx >= 0) {
+        v[l.mtx] = float(gState.currentMtx);
+    }
+}
+
 void finishVertex() {
     SPrim& p = ourPrim;
     OSHostAllocScope host; // the gathered vertices are the platform's, not the engine's
-    ourVertices->insert(ourVertices->end(), p.vertex, p.vertex + kFloats);
+    ourVertices->insert(ourVertices->end(), p.vertex, p.vertex + p.layout.stride);
     resetVertex(p.vertex);
     p.attrCursor = 0;
-    if (int(ourVertices->size() / kFloats) - ourRun.count == p.expected) {
+    if (int((ourVertices->size() - runFloats()) / p.layout.stride) == p.expected) {
         p.open = false;
         drawPrimitive(p.type, p.expected);
     }
@@ -447,7 +702,7 @@ void putIndex(uint32_t index) {
     }
     const SAttrFmt& f = gState.fmt[ourPrim.format][attr];
     if (const uint8_t* base = gState.arrayBase[attr]) {
-        storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], f, false, ourPrim.vertex);
+        storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], f, false, ourPrim.vertex, ourPrim.layout);
     }
     advance();
 }
@@ -458,17 +713,14 @@ void putFloats(const float* values, int n) {
         return;
     }
     float* v = ourPrim.vertex;
+    const SLayout& l = ourPrim.layout;
     if (attr == GX_VA_POS) {
-        v[kPos + 2] = 0.0f;
-        std::memcpy(v + kPos, values, size_t(n) * sizeof(float));
-    } else if (attr == GX_VA_NRM) {
-        std::memcpy(v + kNrm, values, size_t(n) * sizeof(float));
-    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
-        std::memcpy(v + (attr == GX_VA_CLR0 ? kClr0 : kClr1), values, size_t(n) * sizeof(float));
-    } else if (attr >= GX_VA_TEX0) {
-        std::memcpy(v + kTex + 2 * (attr - GX_VA_TEX0), values, size_t(n) * sizeof(float));
+        v[2] = 0.0f;
+        std::memcpy(v, values, size_t(n) * sizeof(float));
     } else if (attr == GX_VA_PNMTXIDX) {
-        v[kMtxIdx] = float(int(values[0]) / 3);
+        v[l.mtx] = float(int(values[0]) / 3);
+    } else if (attr >= GX_VA_NRM) {
+        std::memcpy(v + slotOf(attr, l), values, size_t(n) * sizeof(float));
     }
     advance();
 }
@@ -484,13 +736,19 @@ void putScaled3(int x, int y, int z) {
     putFloats(v, 3);
 }
 
-void beginPrim(int type, int format, int count) {
+// What an unfinished primitive gathered goes: another begins.
+void dropOpenPrimitive() {
     if (ourPrim.open && !ourReportedOpen) {
         ourReportedOpen = true;
         OSReport("GX: a primitive began before the previous one had all its vertices\n");
     }
+    ourPrim.open = false;
     ensureVertexList();
-    ourVertices->resize(size_t(ourRun.count) * kFloats); // what an unfinished primitive gathered goes
+    ourVertices->resize(runFloats());
+}
+
+void beginPrim(int type, int format, int count) {
+    dropOpenPrimitive();
     SPrim& p = ourPrim;
     p.open = count > 0;
     p.type = uint8_t(type);
@@ -498,6 +756,7 @@ void beginPrim(int type, int format, int count) {
     p.expected = count;
     p.attrCursor = 0;
     buildOrder(p);
+    buildLayout(p);
     resetVertex(p.vertex);
     if (p.orderCount == 0) {
         p.open = false; // nothing to read per vertex: nothing to draw
@@ -522,10 +781,11 @@ void storeListVertex(const uint8_t* p, const SAttrFmt* fmt) {
         const int kind = gState.vtxDesc[attr];
         const int size = kind == GX_DIRECT ? directSize(attr, fmt[attr]) : kind == GX_INDEX8 ? 1 : 2;
         if (kind == GX_DIRECT) {
-            storeAttr(attr, p, fmt[attr], true, ourPrim.vertex);
+            storeAttr(attr, p, fmt[attr], true, ourPrim.vertex, ourPrim.layout);
         } else if (const uint8_t* base = gState.arrayBase[attr]) {
             const uint32_t index = readUnsigned(p, size, true);
-            storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], fmt[attr], false, ourPrim.vertex);
+            storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], fmt[attr], false, ourPrim.vertex,
+                      ourPrim.layout);
         }
         p += size;
     }
@@ -544,29 +804,17 @@ std::vector<SVertexSlot>* ourSlots = nullptr;
 std::vector<uint32_t>* ourPrimIndices = nullptr;
 uint32_t ourStamp = 0;
 
-// Gathers a display list's triangles (whole, `size` <= 8 bytes a vertex, all in the list) as
-// their distinct vertices and the indices of their corners, and draws them; returns the list
-// past them.
-const uint8_t* gatherDistinctTriangles(const uint8_t* p, int count, int size, const SAttrFmt* fmt) {
+// Decodes a display list's triangles (whole, `size` <= 8 bytes a vertex, all in the list) as
+// their distinct vertices, appended to `records`, and the indices of their corners from 0 into
+// `indices`; returns the distinct vertices.
+uint32_t distinctTriangles(const uint8_t* p, int count, int size, const SAttrFmt* fmt, std::vector<float>& records,
+                           std::vector<uint32_t>& indices) {
     OSHostAllocScope host;
     if (!ourSlots) {
         ourSlots = new std::vector<SVertexSlot>();
-        ourPrimIndices = new std::vector<uint32_t>();
     }
-    int bits = 4;
-    while ((1 << bits) < 2 * count) {
-        ++bits;
-    }
-    if (ourSlots->size() < (size_t(1) << bits)) {
-        ourSlots->assign(size_t(1) << bits, SVertexSlot{0, 0, 0});
-        ourStamp = 0;
-    }
-    if (++ourStamp == 0) { // the stamps wrapped: every slot is emptied
-        std::fill(ourSlots->begin(), ourSlots->end(), SVertexSlot{0, 0, 0});
-        ourStamp = 1;
-    }
+    const int bits = readySlots(*ourSlots, ourStamp, count);
     const uint64_t mask = (uint64_t(1) << bits) - 1;
-    std::vector<uint32_t>& indices = *ourPrimIndices;
     indices.clear();
     uint32_t unique = 0;
     for (int i = 0; i < count; ++i, p += size) {
@@ -581,14 +829,25 @@ const uint8_t* gatherDistinctTriangles(const uint8_t* p, int count, int size, co
         if (slot->stamp != ourStamp) {
             *slot = SVertexSlot{bytes, unique++, ourStamp};
             storeListVertex(p, fmt);
-            ourVertices->insert(ourVertices->end(), ourPrim.vertex, ourPrim.vertex + kFloats);
+            records.insert(records.end(), ourPrim.vertex, ourPrim.vertex + ourPrim.layout.stride);
             resetVertex(ourPrim.vertex);
         }
         indices.push_back(slot->vertex);
     }
+    return unique;
+}
+
+// Gathers a display list's triangles as their distinct vertices and draws them; returns the list
+// past them.
+const uint8_t* gatherDistinctTriangles(const uint8_t* p, int count, int size, const SAttrFmt* fmt) {
+    OSHostAllocScope host;
+    if (!ourPrimIndices) {
+        ourPrimIndices = new std::vector<uint32_t>();
+    }
+    const uint32_t unique = distinctTriangles(p, count, size, fmt, *ourVertices, *ourPrimIndices);
     ourPrim.open = false;
-    drawIndexedTriangles(int(unique), indices);
-    return p;
+    drawIndexedTriangles(int(unique), *ourPrimIndices);
+    return p + ptrdiff_t(count) * size;
 }
 
 // Runs one display list; `depth` bounds nested calls.
@@ -644,10 +903,300 @@ void runList(const uint8_t* p, uint32_t bytes, int depth) {
     }
 }
 
+// ---- Display lists kept in GL buffers ----------------------------------------------------------
+// A model's list is called frame after frame over the same bytes and arrays: its vertices are
+// decoded once into a buffer of its own and drawn from there while the list's bytes, the vertex
+// descriptor and formats and the array bytes its indices reach are those it was decoded from.
+// Anything else (a list whose bytes or arrays changed) decodes it again into the same buffer; a
+// list that changed at each of its last calls (a skinned mesh's arrays) is decoded as it is drawn.
+
+// One draw of a kept list: its primitives of one kind next to each other in the buffer (a list
+// changes no state between them).
+struct SListDraw {
+    int type;           // a GX primitive, or kIndexedTriangles
+    SLayout layout;     // its records'
+    int first, count;   // vertices in the buffer
+    int index, corners; // kIndexedTriangles: its indices in the list's element buffer
+    int primitives;     // the list's primitives it draws
+    bool flatQuad;      // one quad of four vertices: drawn as GX draws a quad (it may be a fill)
+};
+
+// The attributes an index reaches into, and the bytes it reached when decoded.
+struct SListArray {
+    const uint8_t* base;
+    uint8_t stride;
+    std::vector<uint8_t> bytes;
+};
+
+struct SKeptList {
+    uint32_t size;             // the list's bytes
+    std::vector<uint8_t> list; // as decoded
+    uint8_t vtxDesc[GX_VA_MAX_ATTR];
+    SAttrFmt fmt[GX_MAX_VTXFMT][GX_VA_MAX_ATTR];
+    SListArray arrays[GX_VA_MAX_ATTR];
+    std::vector<float> records;
+    std::vector<uint32_t> indices;
+    std::vector<SListDraw> draws;
+    std::vector<SLayoutArray> vaos;
+    GLuint vbo = 0, ibo = 0;
+    int changes = 0; // calls in a row that found it changed
+};
+
+constexpr int kVolatileList = 3; // a list changed at this many calls in a row is not kept
+constexpr size_t kMaxKeptLists = 2048;
+std::unordered_map<const uint8_t*, SKeptList*>* ourLists = nullptr;
+
+bool sameArrays(const SKeptList& k) {
+    for (int a = 0; a < GX_VA_MAX_ATTR; ++a) {
+        const SListArray& r = k.arrays[a];
+        if (r.base && (gState.arrayBase[a] != r.base || gState.arrayStride[a] != r.stride ||
+                       std::memcmp(r.base, r.bytes.data(), r.bytes.size()) != 0)) {
+            return false;
+        }
+        if (!r.base && k.vtxDesc[a] >= GX_INDEX8 && gState.arrayBase[a]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool unchanged(const SKeptList& k, const uint8_t* list, uint32_t bytes) {
+    return k.size == bytes && std::memcmp(k.vtxDesc, gState.vtxDesc, sizeof k.vtxDesc) == 0 &&
+           std::memcmp(k.fmt, gState.fmt, sizeof k.fmt) == 0 && std::memcmp(k.list.data(), list, bytes) == 0 &&
+           sameArrays(k);
+}
+
+// How far into its array each indexed attribute of the primitive's vertices reads (bytes).
+void noteIndices(const uint8_t* p, int count, const SAttrFmt* fmt, size_t* reach) {
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < ourPrim.orderCount; ++k) {
+            const int attr = ourPrim.order[k];
+            const int kind = gState.vtxDesc[attr];
+            const int size = kind == GX_DIRECT ? directSize(attr, fmt[attr]) : kind == GX_INDEX8 ? 1 : 2;
+            if (kind != GX_DIRECT) {
+                const size_t end = size_t(readUnsigned(p, size, true)) * gState.arrayStride[attr] +
+                                   size_t(directSize(attr, fmt[attr]));
+                reach[attr] = std::max(reach[attr], end);
+            }
+            p += size;
+        }
+    }
+}
+
+// Adds one primitive to the kept list's draws: with the draw before it where they are of one
+// kind and layout, else as a draw of its own.
+void keepDraw(SKeptList& k, int type, int first, int count, int index, int corners) {
+    const bool flatQuad = type == GX_QUADS && count == 4;
+    if (!k.draws.empty() && !flatQuad) {
+        SListDraw& last = k.draws.back();
+        const bool joins = last.type == type && !last.flatQuad && last.first + last.count == first &&
+                           std::memcmp(&last.layout, &ourPrim.layout, sizeof(SLayout)) == 0 &&
+                           (type == GX_QUADS || type == GX_TRIANGLES || type == kIndexedTriangles);
+        if (joins) {
+            for (int i = index; i < index + corners; ++i) {
+                k.indices[size_t(i)] += uint32_t(last.count); // from the joined draw's first vertex
+            }
+            last.count += count;
+            last.corners += corners;
+            ++last.primitives;
+            return;
+        }
+    }
+    k.draws.push_back(SListDraw{type, ourPrim.layout, first, count, index, corners, 1, flatQuad});
+}
+
+// Decodes the list into its kept records and draws; false for a list that calls another or
+// stops early, which is run as it is drawn.
+bool decodeList(SKeptList& k, const uint8_t* p, uint32_t bytes) {
+    OSHostAllocScope host;
+    const uint8_t* end = p + bytes;
+    k.records.clear();
+    k.indices.clear();
+    k.draws.clear();
+    size_t reach[GX_VA_MAX_ATTR] = {};
+    std::vector<uint32_t> corners;
+    while (p < end) {
+        const uint8_t op = *p++;
+        if (op == 0x00 || op == 0x48) {
+            continue;
+        }
+        if (op < 0x80 || op >= 0xC0 || end - p < 2) {
+            return false;
+        }
+        const int count = int(readUnsigned(p, 2, true));
+        p += 2;
+        beginPrim(op & 0xF8, op & 7, count);
+        if (!ourPrim.open) {
+            continue;
+        }
+        ourPrim.open = false;
+        const SAttrFmt* fmt = gState.fmt[ourPrim.format];
+        const int size = listVertexBytes(fmt);
+        if (end - p < ptrdiff_t(size) * count) {
+            return false;
+        }
+        noteIndices(p, count, fmt, reach);
+        // A draw's vertices start at a whole record of its layout in the buffer.
+        const size_t stride = ourPrim.layout.stride;
+        k.records.resize((k.records.size() + stride - 1) / stride * stride);
+        const int first = int(k.records.size() / stride);
+        const int type = op & 0xF8;
+        if (type == GX_TRIANGLES && count % 3 == 0 && size <= 8) {
+            const uint32_t unique = distinctTriangles(p, count, size, fmt, k.records, corners);
+            const int index = int(k.indices.size());
+            k.indices.insert(k.indices.end(), corners.begin(), corners.end());
+            keepDraw(k, kIndexedTriangles, first, int(unique), index, int(corners.size()));
+        } else {
+            for (int i = 0; i < count; ++i) {
+                storeListVertex(p + ptrdiff_t(i) * size, fmt);
+                k.records.insert(k.records.end(), ourPrim.vertex, ourPrim.vertex + stride);
+                resetVertex(ourPrim.vertex);
+            }
+            keepDraw(k, type, first, count, 0, 0);
+        }
+        p += ptrdiff_t(size) * count;
+    }
+    k.size = bytes;
+    k.list.assign(end - bytes, end);
+    std::memcpy(k.vtxDesc, gState.vtxDesc, sizeof k.vtxDesc);
+    std::memcpy(k.fmt, gState.fmt, sizeof k.fmt);
+    for (int a = 0; a < GX_VA_MAX_ATTR; ++a) {
+        SListArray& r = k.arrays[a];
+        r.base = reach[a] ? gState.arrayBase[a] : nullptr;
+        r.stride = gState.arrayStride[a];
+        r.bytes.clear();
+        if (r.base) {
+            r.bytes.assign(r.base, r.base + reach[a]);
+        }
+    }
+    if (!k.vbo) {
+        glGenBuffers(1, &k.vbo);
+        glGenBuffers(1, &k.ibo);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, k.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(k.records.size() * sizeof(float)), k.records.data(), GL_STATIC_DRAW);
+    if (!k.indices.empty()) {
+        ourBoundVao = 0; // the element buffer binding is the bound vertex array's: none of ours
+        glBindVertexArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, k.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(k.indices.size() * sizeof(uint32_t)), k.indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    ++gCounts.listBuffers;
+    return true;
+}
+
+void forgetList(SKeptList* k) {
+    if (k->vbo) {
+        glDeleteBuffers(1, &k->vbo);
+        glDeleteBuffers(1, &k->ibo);
+    }
+    for (const SLayoutArray& a : k->vaos) {
+        glDeleteVertexArrays(1, &a.vao);
+    }
+    ourBoundVao = 0;
+    delete k;
+}
+
+// Draws one kept draw from the list's buffer under the current state.
+void drawKept(SKeptList& k, const SListDraw& d) {
+    const float* v = k.records.data() + size_t(d.first) * d.layout.stride;
+    if (d.flatQuad && gFlatFills) {
+        // As GX draws a quad of its own: it may be a fill, or join the held run.
+        ourPrim.layout = d.layout;
+        ourVertices->insert(ourVertices->end(), v, v + 4 * d.layout.stride);
+        drawPrimitive(GX_QUADS, 4);
+        return;
+    }
+    submitDraws();
+    bindEfb();
+    applyPixelState();
+    useProgramForState();
+    bindTextures();
+    landFills();
+    for (int i = 0; i < d.primitives; ++i) {
+        noteDrawn();
+    }
+    useArray(arrayIn(k.vaos, d.layout, k.vbo), d.layout, gState.currentMtx);
+    if (d.type == kIndexedTriangles) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, k.ibo);
+        glDrawElementsBaseVertex(GL_TRIANGLES, d.corners, GL_UNSIGNED_INT,
+                                 reinterpret_cast<void*>(uintptr_t(d.index) * sizeof(uint32_t)), d.first);
+        countGLDraw();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ourQuadIndices);
+        drawVertices(d.type, d.first, d.count);
+    }
+}
+
+// Runs a display list from its kept buffer where it can, else as it is drawn.
+void callList(const uint8_t* list, uint32_t bytes) {
+    if (!ensureContext()) {
+        runList(list, bytes, 0);
+        return;
+    }
+    OSHostAllocScope host;
+    dropOpenPrimitive();
+    ensureBuffers();
+    if (!ourLists) {
+        ourLists = new std::unordered_map<const uint8_t*, SKeptList*>();
+    }
+    SKeptList*& kept = (*ourLists)[list];
+    if (!kept) {
+        if (ourLists->size() > kMaxKeptLists) {
+            // Lists come and go with the levels: the kept ones are dropped and kept again as
+            // they are called.
+            forgetLists();
+            callList(list, bytes);
+            return;
+        }
+        kept = new SKeptList();
+        kept->changes = -1; // a first decode is no change
+    }
+    SKeptList& k = *kept;
+    if (k.changes >= kVolatileList) {
+        runList(list, bytes, 0);
+        return;
+    }
+    if (k.size == 0 || !unchanged(k, list, bytes)) {
+        ++k.changes;
+        if (!decodeList(k, list, bytes)) {
+            k.size = 0;
+            k.changes = kVolatileList; // it calls another list or stops early: run as drawn
+            runList(list, bytes, 0);
+            return;
+        }
+    } else {
+        k.changes = 0;
+    }
+    for (const SListDraw& d : k.draws) {
+        drawKept(k, d);
+    }
+}
+
 } // namespace
 
 void resetVertexState() {
     ourPrim = SPrim{};
+}
+
+void forgetLists() {
+    if (!ourLists) {
+        return;
+    }
+    OSHostAllocScope host;
+    for (auto& entry : *ourLists) {
+        if (entry.second) {
+            forgetList(entry.second);
+        }
+    }
+    ourLists->clear();
+}
+
+void forgetVertexArray() {
+    ourBoundVao = 0;
+    ourDefaultsSent = false;
 }
 
 void submitDraws() {
@@ -656,15 +1205,31 @@ void submitDraws() {
     }
     OSHostAllocScope host;
     const int count = ourRun.count;
+    const size_t floats = runFloats();
     ourRun.count = 0;
-    uploadVertices(ourVertices->data(), count);
-    if (ourRun.type == kIndexedTriangles) {
+    if (ourRun.type == GX_TRIANGLES) {
+        // Triangles given corner by corner repeat the vertices they share: each distinct one
+        // goes up and through the vertex stage once.
+        if (!ourRunIndices) {
+            ourRunIndices = new std::vector<uint32_t>();
+        }
+        if (!ourDistinct) {
+            ourDistinct = new std::vector<float>();
+        }
+        const int stride = ourRun.layout.stride;
+        const int unique = distinctRecords(ourVertices->data(), count, stride, *ourDistinct, *ourRunIndices);
+        uploadVertices(ourDistinct->data(), unique, ourRun.layout, ourRunState.currentMtx);
         drawIndexed(*ourRunIndices);
     } else {
-        drawUploaded(ourRun.type, count);
+        uploadVertices(ourVertices->data(), count, ourRun.layout, ourRunState.currentMtx);
+        if (ourRun.type == kIndexedTriangles) {
+            drawIndexed(*ourRunIndices);
+        } else {
+            drawUploaded(ourRun.type, count);
+        }
     }
     // An open primitive's records, if any, move up to begin the list.
-    ourVertices->erase(ourVertices->begin(), ourVertices->begin() + ptrdiff_t(count) * kFloats);
+    ourVertices->erase(ourVertices->begin(), ourVertices->begin() + ptrdiff_t(floats));
 }
 
 void noteTexturesChanged() {
@@ -824,6 +1389,6 @@ void GXTexCoord1x16(uint16_t index) {
 
 void GXCallDisplayList(const void* list, uint32_t bytes) {
     if (list && bytes) {
-        runList(static_cast<const uint8_t*>(list), bytes, 0);
+        callList(static_cast<const uint8_t*>(list), bytes);
     }
 }

@@ -21,6 +21,7 @@ namespace {
 struct SFlatColour {
     bool valid;
     int rect[4];
+    uint8_t rgb[3];
 };
 SFlatColour ourFlat;
 GLuint ourQuery = 0; // whether the probed pixel was drawn
@@ -110,7 +111,7 @@ void fillFromProbe(const int* rect, const SProbeAnswer& a) {
     }
     fillEfbRect(rect, s.colorUpdate ? a.rgb : nullptr, s.zUpdate ? &a.depth : nullptr);
     if (s.colorUpdate) {
-        noteFlatColour(rect);
+        noteFlatColour(rect, a.rgb);
     }
 }
 
@@ -292,9 +293,18 @@ void drawFlatQuad(const float* quad, const int* rect, void (*drawProbe)()) {
     fillFromProbe(rect, answer);
 }
 
-void noteFlatColour(const int* rect) {
+void noteFlatColour(const int* rect, const uint8_t* rgb) {
     ourFlat.valid = true;
     std::memcpy(ourFlat.rect, rect, sizeof(ourFlat.rect));
+    std::memcpy(ourFlat.rgb, rgb, sizeof(ourFlat.rgb));
+}
+
+bool flatColourUnder(const int* rect, uint8_t* rgb) {
+    if (!ourFlat.valid || !contains(ourFlat.rect, rect)) {
+        return false;
+    }
+    std::memcpy(rgb, ourFlat.rgb, sizeof(ourFlat.rgb));
+    return true;
 }
 
 bool clipRect(int* rect, const int* other) {

@@ -117,7 +117,8 @@ extern int gFlushEvery;
 bool ensureContext();    // false without EGL (said once)
 bool contextIsCurrent(); // the context is this thread's
 void bindEfb();
-void resetGLState(); // after GXInit: forget what was sent
+unsigned efbColourTexture(); // the EFB's colour, as a GL texture
+void resetGLState();         // after GXInit: forget what was sent
 void clearEfbRect(int x, int y, int width, int height);
 // The viewport and scissor rectangles as sent to GL (x, y, width, height; GL row 0 is the EFB's
 // top line).
@@ -135,6 +136,10 @@ void landFills();
 
 // gx_draw.cpp
 void resetVertexState();
+// GL's vertex array binding was changed behind GX: the next draw binds its own again.
+void forgetVertexArray();
+// Drops the display lists kept in GL buffers: each is decoded again at its next call.
+void forgetLists();
 void flushDraw(); // ends any open immediate primitive
 // Sends the held run of primitives to GL: before anything else reaches GL (reads, copies,
 // fills, direct GL, programs or textures deleted), so that GL sees the commands in order.
@@ -155,8 +160,11 @@ bool flatQuadRect(const float* quad, int* rect);
 void drawFlatQuad(const float* quad, const int* rect, void (*drawProbe)());
 // The EFB's colour changed other than by a fill: no rectangle is known to be one colour.
 void forgetFlatColour();
-// The rectangle was just filled with one colour.
-void noteFlatColour(const int* rect);
+// The rectangle was just filled with one colour (RGB bytes).
+void noteFlatColour(const int* rect, const uint8_t* rgb);
+// Whether the EFB rectangle lies in one filled with one colour that nothing has drawn over
+// since; that colour then.
+bool flatColourUnder(const int* rect, uint8_t* rgb);
 // Cuts the rectangle to another; false when nothing is left.
 bool clipRect(int* rect, const int* other);
 
@@ -187,12 +195,38 @@ void markStale(const void* addr, uint32_t size);
 // are decoded again when next used.
 void markAllUnchecked();
 void forgetTextures();
+// Encodes RGBA rows (top first; alpha unused) into a texture format's layout.
+void encodeTexels(const uint8_t* rgba, int width, int height, int format, uint8_t* dst);
 // Decodes one level of texels into RGBA bytes, width x height.
 void decodeTexels(const uint8_t* src, int width, int height, int format, const GXTlutObj* tlut, uint8_t* rgba);
 // Bytes of one level, padded to the format's block.
 uint32_t levelBytes(int width, int height, int format);
-// Copies the EFB's texture-copy rectangle into memory in the texture format set for copies.
-void copyTextureToMemory(void* dest, bool clear);
+// Copies the EFB's texture-copy rectangle in the texture format set for copies: kept on the GPU
+// where the format allows (gx_texture_copy.cpp), else written into memory.
+void copyTexture(void* dest, bool clear);
+// The processor wrote the bytes and flushed them: copies not yet landed there are forgotten, and
+// textures made from them are decoded again.
+void processorWrote(const void* addr, uint32_t size);
+
+// gx_texture_copy.cpp
+// GL sampler parameters as last set on a texture, so that only changes are sent.
+struct STexParams {
+    int wrapS = -1, wrapT = -1, minFilter = -1, magFilter = -1;
+    float lodBias = 0.0f;
+};
+// Draws the copy into a texture kept for its memory (false: a format the GPU copy does not
+// write, or no context; the caller copies through memory).
+bool copyTextureOnGPU(uint8_t* dest, bool clear);
+// The GL texture of a texture copy still only on the GPU that the object reads as it was copied
+// (its memory, size and format, one level), and its parameters; 0 when there is none. `texel`,
+// where given, is set to the copy's one texel value (RGBA bytes) when it holds one, else null.
+unsigned keptCopyTexture(const GXTexObj& obj, int levels, STexParams** params, const uint8_t** texel = nullptr);
+// Writes the texture copies not yet in memory that overlap [memory, memory + bytes) (all for
+// null) into memory, with those that overlap them, in the order they were taken.
+void finishTextureCopies(const void* memory, uint32_t bytes);
+// The memory is written over: the copies there not yet landed are dropped (only those wholly
+// inside it where `within`; all of them for null).
+void forgetTextureCopies(const void* memory, uint32_t bytes, bool within);
 
 // gx_display_copy.cpp
 // The display copy: the EFB's rectangle is kept on the GPU and packed into the frame buffer's
@@ -200,6 +234,8 @@ void copyTextureToMemory(void* dest, bool clear);
 void copyDisplay(void* dest, bool clear);
 // Writes out the display copies not yet in memory that overlap [memory, memory + bytes), or
 // all of them when memory is null.
+void finishDisplayCopies(const void* memory, uint32_t bytes);
+// Both kinds of copy over the memory (all for null): what a reader of the memory calls first.
 void finishCopies(const void* memory, uint32_t bytes);
 
 // GL state cache helpers

@@ -53,8 +53,7 @@ struct STexEntry {
     bool unchecked;   // the GPU's texture cache was invalidated: decoded again if its bytes differ
     bool uniform;     // every texel of every level the same RGBA
     uint8_t texel[4]; // that RGBA, when uniform
-    GLint wrapS, wrapT, minFilter, magFilter;
-    float lodBias;
+    STexParams params;
 };
 
 std::vector<STexEntry>* ourTextures = nullptr;
@@ -225,7 +224,9 @@ void upload(STexEntry& e, const GXTlutObj* tlut) {
     e.source.assign(e.data, e.data + e.bytes);
     e.stale = false;
     e.unchecked = false;
-    e.wrapS = e.wrapT = e.minFilter = e.magFilter = -1;
+    const float bias = e.params.lodBias;
+    e.params = STexParams{};
+    e.params.lodBias = bias; // the texture keeps the bias set on it
 }
 
 bool paletteChanged(const STexEntry& e, const GXTlutObj* tlut) {
@@ -286,8 +287,9 @@ void setParam(GLint& cached, GLenum name, GLint value) {
     }
 }
 
-// Encodes RGBA rows (top first; the alpha is not used) into a texture format's layout. The
-// format is chosen once a row: a copy encodes every texel of a render texture each time.
+} // namespace
+
+// The format is chosen once a row: a copy landing in memory encodes every texel of it.
 void encodeTexels(const uint8_t* rgba, int width, int height, int format, uint8_t* dst) {
     SFormatInfo info = formatInfo(format);
     int rowBytes = padTo(width, info.blockW) * info.bits / 8;
@@ -335,8 +337,6 @@ void encodeTexels(const uint8_t* rgba, int width, int height, int format, uint8_
         }
     }
 }
-
-} // namespace
 
 uint32_t levelBytes(int width, int height, int format) {
     SFormatInfo info = formatInfo(format);
@@ -424,17 +424,25 @@ void bindTextures() {
         if (!obj.data) {
             continue;
         }
-        const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
         glActiveTexture(GL_TEXTURE0 + map);
-        STexEntry& e = entryFor(obj, tlut);
-        glBindTexture(GL_TEXTURE_2D, e.id);
-        setParam(e.wrapS, GL_TEXTURE_WRAP_S, glWrap(obj.wrapS));
-        setParam(e.wrapT, GL_TEXTURE_WRAP_T, glWrap(obj.wrapT));
-        setParam(e.minFilter, GL_TEXTURE_MIN_FILTER, glFilter(obj.minFilter, e.levels > 1));
-        setParam(e.magFilter, GL_TEXTURE_MAG_FILTER, obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
-        if (e.lodBias != obj.lodBias) {
+        const int levels = levelCount(obj);
+        STexParams* params = nullptr;
+        GLuint id = keptCopyTexture(obj, levels, &params);
+        if (!id) {
+            const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
+            STexEntry& e = entryFor(obj, tlut);
+            id = e.id;
+            params = &e.params;
+        }
+        glBindTexture(GL_TEXTURE_2D, id);
+        STexParams& p = *params;
+        setParam(p.wrapS, GL_TEXTURE_WRAP_S, glWrap(obj.wrapS));
+        setParam(p.wrapT, GL_TEXTURE_WRAP_T, glWrap(obj.wrapT));
+        setParam(p.minFilter, GL_TEXTURE_MIN_FILTER, glFilter(obj.minFilter, levels > 1));
+        setParam(p.magFilter, GL_TEXTURE_MAG_FILTER, obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+        if (p.lodBias != obj.lodBias) {
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, obj.lodBias);
-            e.lodBias = obj.lodBias;
+            p.lodBias = obj.lodBias;
         }
     }
 }
@@ -444,6 +452,14 @@ bool uniformTexel(int map, uint8_t* rgba) {
         return false; // the unit holds whatever was bound to it last
     }
     const GXTexObj& obj = gState.maps[map];
+    STexParams* params = nullptr;
+    const uint8_t* texel = nullptr;
+    if (keptCopyTexture(obj, levelCount(obj), &params, &texel)) {
+        if (texel) {
+            std::memcpy(rgba, texel, 4);
+        }
+        return texel != nullptr;
+    }
     const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
     // A decode binds the texture to the active unit: the map's own, as when it is bound.
     glActiveTexture(GL_TEXTURE0 + map);
@@ -465,6 +481,14 @@ bool stagesReadUniformTextures() {
         const GXTexObj& obj = gState.maps[map];
         if (!gState.mapLoaded[map] || !obj.data) {
             return false; // the unit holds whatever was bound to it last
+        }
+        STexParams* params = nullptr;
+        const uint8_t* texel = nullptr;
+        if (keptCopyTexture(obj, levelCount(obj), &params, &texel)) {
+            if (!texel) {
+                return false;
+            }
+            continue;
         }
         const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
         if (!entryFor(obj, tlut).uniform) {
@@ -509,11 +533,19 @@ void markAllUnchecked() {
     noteTexturesChanged();
 }
 
-void copyTextureToMemory(void* dest, bool clear) {
+void processorWrote(const void* addr, uint32_t size) {
+    forgetTextureCopies(addr, size, false);
+    markStale(addr, size);
+}
+
+void copyTexture(void* dest, bool clear) {
     const SState& s = gState;
     const uint16_t* src = s.texSrc;
     int x = src[0], y = src[1], w = src[2], h = src[3];
     if (!dest || w <= 0 || h <= 0) {
+        return;
+    }
+    if (copyTextureOnGPU(static_cast<uint8_t*>(dest), clear)) {
         return;
     }
     OSHostAllocScope host;
@@ -559,7 +591,8 @@ void copyTextureToMemory(void* dest, bool clear) {
         rgba.swap(placed);
     }
     const uint32_t written = levelBytes(tw, th, s.texCopyFmt);
-    // A display copy into this memory taken earlier lands first.
+    // Copies into this memory taken earlier land first; those it covers whole are gone.
+    forgetTextureCopies(dest, written, true);
     finishCopies(dest, written);
     std::memset(out, 0, written);
     encodeTexels(rgba.data(), tw, th, s.texCopyFmt, out);

@@ -1,7 +1,8 @@
 // Our own small home-button menu behind the console's menu calls: three entries (back to the
-// game, the console menu, reset) stacked down the screen, chosen with the pointer or the cross
-// pad and A; Home or B go back. Its data files and what it reads of them are described in
-// README.md beside this file; it runs without them.
+// game, the console menu, reset) stacked down the screen and labelled in the console's language,
+// chosen with the pointer or the cross pad and A; Home or B go back. Its data files and what it
+// reads of them (the labels, from the configuration) are described in README.md beside this
+// file; it runs without them, unlabelled.
 #pragma once
 
 #include "platform/pad/kpad.h"
@@ -81,3 +82,5 @@ bool PlatformHBMIsBlackedOut();
 const HBMDataInfo* PlatformHBMDataInfo(); // the record given to HBMCreate, null after HBMDelete
 // The entry under a pointer position (-1..1, y down), or HBM_SELECT_NULL.
 int PlatformHBMEntryAt(float x, float y);
+// The words the entry is labelled with, in ISO 8859-1; "" for none (and outside 0..2).
+const char* PlatformHBMEntryLabel(int entry);

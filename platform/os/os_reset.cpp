@@ -56,10 +56,12 @@ void installOnce(std::atomic<bool>& installed, int signalNumber, void (*handler)
     sigaction(signalNumber, &action, nullptr);
 }
 
+std::atomic<bool> ourFatalStop{false};
+
 [[noreturn]] void leave(const char* line) {
     OSReport("%s\n", line);
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(ourFatalStop.load() ? 1 : 0);
 }
 
 } // namespace
@@ -92,6 +94,10 @@ void PlatformSetResetButton(bool held) {
 
 void PlatformPressPowerButton() {
     raisePower();
+}
+
+void PlatformMarkFatalStop() {
+    ourFatalStop.store(true);
 }
 
 void OSRestart(uint32_t resetCode) {

@@ -13,7 +13,9 @@
 // OSRestart, OSReturnToMenu, OSReturnToDataManager and OSShutdownSystem end the host process with exit status 0
 // after one report line that names the way out ("OSRestart: ...", "OSReturnToMenu: ...",
 // "OSReturnToDataManager: ...", "OSShutdownSystem: ..."). Output is flushed; static destructors do not run, as on the
-// console where nothing of the program outlives the reset.
+// console where nothing of the program outlives the reset. Once a fatal stop is under way
+// (PlatformMarkFatalStop), each way out ends the process with status 1 instead: a program whose
+// error screen is left by the power button has still failed.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +40,6 @@ bool OSGetResetButtonState();
 // press the power button.
 void PlatformSetResetButton(bool held);
 void PlatformPressPowerButton();
+// A fatal stop has begun (its error screen may still wait for a press): every later way out
+// exits with status 1.
+void PlatformMarkFatalStop();

@@ -599,6 +599,9 @@ void advanceLive(uint32_t count) {
     for (uint32_t i = 0; i < passed && i < uint32_t(kQueueSize); ++i) {
         produceSamples();
     }
+    if (passed > 0) {
+        PlatformLiveInputSampled();
+    }
 }
 
 } // namespace

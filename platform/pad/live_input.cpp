@@ -11,6 +11,7 @@
 #include "platform/vi/vi_window.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -63,19 +64,32 @@ constexpr float kShake = 2.0f;     // g, as a script's default shake
 constexpr float kDeadZone = 0.15f; // of a stick's travel: resting sticks drift
 constexpr int kRemotes = WPAD_MAX_CONTROLLERS;
 
+// Buttons as the samples see them. The events of a frame are handled together, so a press and its
+// release in one frame (a quick click, or any click while a frame takes long) would cancel before
+// a sample saw the button: a button pressed since the last sample shows held until one has.
+struct SHeldButtons {
+    uint32_t held = 0;      // down now
+    uint32_t unsampled = 0; // went down since the last sample
+    uint32_t shown() const { return held | unsampled; }
+    void set(uint32_t buttons, bool down) {
+        held = down ? held | buttons : held & ~buttons;
+        unsampled |= down ? buttons : 0;
+    }
+};
+
 struct SController {
     SDL_GameController* handle;
     SDL_JoystickID id;
-    uint32_t hold;
-    uint16_t padButtons;
+    SHeldButtons hold;
+    SHeldButtons padButtons;
     float axis[SDL_CONTROLLER_AXIS_MAX]; // -1 to 1 (triggers 0 to 1)
 };
 
 bool ourRunning = false;
 SController ourControllers[kRemotes];
-uint32_t ourKeyHold = 0;
-uint16_t ourKeyPad = 0;
-uint32_t ourMouseHold = 0;
+SHeldButtons ourKeyHold;
+SHeldButtons ourKeyPad;
+SHeldButtons ourMouseHold;
 bool ourKeyStick[4];  // W A S D
 bool ourKeyCStick[4]; // I J K L
 bool ourShakeKey = false;
@@ -108,7 +122,7 @@ void keyStick(const bool held[4], int8_t out[2]) {
 // The pad of channel `ch`: its controller's, and on channel 0 the keyboard's on top.
 void publishPad(int ch, const SController& c) {
     SPlatformPadState& pad = PlatformInputLivePad(ch);
-    pad.buttons = c.padButtons;
+    pad.buttons = uint16_t(c.padButtons.shown());
     if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > 0.5f) {
         pad.buttons |= PAD_TRIGGER_L;
     }
@@ -120,7 +134,7 @@ void publishPad(int ch, const SController& c) {
     pad.cstick[0] = livePadAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTX], 1.0f);
     pad.cstick[1] = livePadAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTY], -1.0f);
     if (ch == 0) {
-        pad.buttons |= ourKeyPad;
+        pad.buttons |= uint16_t(ourKeyPad.shown());
         keyStick(ourKeyStick, pad.stick);
         keyStick(ourKeyCStick, pad.cstick);
     }
@@ -139,7 +153,7 @@ void publish() {
             continue;
         }
         r.extension = WPAD_DEV_FREESTYLE; // a Nunchuk is always attached: its stick is the left stick
-        r.hold = c.hold;
+        r.hold = c.hold.shown();
         r.stick[0] = deadZone(c.axis[SDL_CONTROLLER_AXIS_LEFTX]);
         r.stick[1] = -deadZone(c.axis[SDL_CONTROLLER_AXIS_LEFTY]); // SDL's y points down, the stick's up
         if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > 0.5f) {
@@ -157,7 +171,7 @@ void publish() {
             r.validity = 1;
         }
         if (keyboard) {
-            r.hold |= ourKeyHold | ourMouseHold;
+            r.hold |= ourKeyHold.shown() | ourMouseHold.shown();
             float kx = float(ourKeyStick[3]) - float(ourKeyStick[1]);
             float ky = float(ourKeyStick[0]) - float(ourKeyStick[2]);
             if (kx != 0.0f || ky != 0.0f) {
@@ -195,7 +209,7 @@ void addController(const SHostSdl& sdl, int deviceIndex) {
     }
     for (int ch = 0; ch < kRemotes; ++ch) {
         if (!ourControllers[ch].handle) {
-            ourControllers[ch] = SController{handle, id, 0, 0, {}};
+            ourControllers[ch] = SController{handle, id, {}, {}, {}};
             PlatformInputConnectRemote(ch);
             PlatformInputLivePad(ch) = SPlatformPadState{};
             PlatformInputLivePad(ch).connected = true;
@@ -218,8 +232,7 @@ void removeController(const SHostSdl& sdl, SController& c) {
 }
 
 void releaseKeys() {
-    ourKeyHold = ourMouseHold = 0;
-    ourKeyPad = 0;
+    ourKeyHold = ourMouseHold = ourKeyPad = SHeldButtons{};
     ourShakeKey = false;
     for (int i = 0; i < 4; ++i) {
         ourKeyStick[i] = ourKeyCStick[i] = false;
@@ -229,8 +242,8 @@ void releaseKeys() {
 void onKey(SDL_Scancode key, bool down) {
     for (const SKeyButton& k : kKeys) {
         if (k.key == key) {
-            ourKeyHold = down ? ourKeyHold | k.remote : ourKeyHold & ~k.remote;
-            ourKeyPad = uint16_t(down ? ourKeyPad | k.pad : ourKeyPad & ~k.pad);
+            ourKeyHold.set(k.remote, down);
+            ourKeyPad.set(k.pad, down);
         }
     }
     const SDL_Scancode stick[4] = {SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D};
@@ -266,7 +279,7 @@ void onEvent(const SDL_Event& event) {
         uint32_t button = event.button.button == SDL_BUTTON_LEFT    ? KPAD_BUTTON_A
                           : event.button.button == SDL_BUTTON_RIGHT ? KPAD_BUTTON_B
                                                                     : 0;
-        ourMouseHold = event.type == SDL_MOUSEBUTTONDOWN ? ourMouseHold | button : ourMouseHold & ~button;
+        ourMouseHold.set(button, event.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_WINDOWEVENT:
@@ -290,8 +303,8 @@ void onEvent(const SDL_Event& event) {
             for (const SControllerButton& b : kControllerButtons) {
                 if (b.button == event.cbutton.button) {
                     bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-                    c->hold = down ? c->hold | b.remote : c->hold & ~b.remote;
-                    c->padButtons = uint16_t(down ? c->padButtons | b.pad : c->padButtons & ~b.pad);
+                    c->hold.set(b.remote, down);
+                    c->padButtons.set(b.pad, down);
                 }
             }
             if (event.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK && event.type == SDL_CONTROLLERBUTTONDOWN) {
@@ -368,4 +381,17 @@ void PlatformLiveInputStop() {
 
 bool PlatformLiveInputRunning() {
     return ourRunning;
+}
+
+void PlatformLiveInputSampled() {
+    if (!ourRunning) {
+        return;
+    }
+    for (SHeldButtons* buttons : {&ourKeyHold, &ourKeyPad, &ourMouseHold}) {
+        buttons->unsampled = 0;
+    }
+    for (SController& c : ourControllers) {
+        c.hold.unsampled = c.padButtons.unsampled = 0;
+    }
+    publish(); // releases the samples saw as presses show from the next one on
 }

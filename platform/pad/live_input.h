@@ -14,3 +14,6 @@ bool PlatformLiveInputUpdate();
 void PlatformLiveInputStop();
 // Whether live input runs.
 bool PlatformLiveInputRunning();
+// After the samples of a retrace: a button pressed and released before they were taken showed as
+// held to them; its release shows from now on.
+void PlatformLiveInputSampled();

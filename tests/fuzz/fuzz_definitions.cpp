@@ -86,9 +86,9 @@ void seedsRagdoll(FuzzSeeds& out) {
 
 void runSimChunk(const uint8_t* data, size_t size) {
     CInStreamMemory in(data, int(size));
-    CSkeletalSimFileCache::packageHandler__jug(0, "fuzz.jug", in);
-    CInStreamMemory cached;
     String error;
+    CSkeletalSimFileCache::packageHandler__jug(0, "fuzz.jug", in, error);
+    CInStreamMemory cached;
     FUZZ_CHECK(CSkeletalSimFileCache::cache("fuzz.jug", cached, error));
     CClothSim cloth;
     cloth.load(cached, error);

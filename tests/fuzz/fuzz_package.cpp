@@ -13,22 +13,25 @@
 namespace {
 
 // Reads a length word and then that many bytes (at most 64 KB).
-void sizedHandler(int, const char* name, CInStream& stream) {
+bool sizedHandler(int, const char* name, CInStream& stream, String&) {
     FUZZ_CHECK(std::strlen(name) < 116);
     unsigned char word[4] = {};
     stream.read(word, 4);
     int length = (word[0] | word[1] << 8) & 0xffff;
     static char buffer[0x10000];
     stream.read(buffer, length);
+    return true;
 }
 
-void peekingHandler(int, const char*, CInStream& stream) {
+bool peekingHandler(int, const char*, CInStream& stream, String&) {
     stream.peek();
+    return true;
 }
 
-void greedyHandler(int, const char*, CInStream& stream) {
+bool greedyHandler(int, const char*, CInStream& stream, String&) {
     static char buffer[4096];
     stream.read(buffer, sizeof(buffer));
+    return true;
 }
 
 int ourCallbacks = 0;

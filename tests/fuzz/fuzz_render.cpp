@@ -149,7 +149,8 @@ void initMaterials() {
 
 void runMaterial(const uint8_t* data, size_t size) {
     CInStreamMemory in(data, int(size));
-    CMaterialCache::packageHandler__mat(0, "materials\\fuzz.mtb", in);
+    String refusal;
+    CMaterialCache::packageHandler__mat(0, "materials\\fuzz.mtb", in, refusal);
     const int used = CMaterialCache::getUsedCount();
     FUZZ_CHECK(used >= ourStockUsed && used <= ourStockUsed + 1);
     CMaterialCache::removeUnused(false);

@@ -115,7 +115,7 @@ void runSampleChunk(const uint8_t* data, size_t size) {
     startSampleEngine();
     const std::string& chunk = parts[0];
     const struct {
-        void (*handler)(int, const char*, CInStream&);
+        bool (*handler)(int, const char*, CInStream&, String&);
         const char* name;
     } handlers[] = {{CSoundEngine::packageHandler__smp, "fs"},
                     {CSoundEngine::packageHandler_dsmp, "fd"},
@@ -123,7 +123,8 @@ void runSampleChunk(const uint8_t* data, size_t size) {
                     {CSoundEngine::packageHandler_ssmp, "fu"}};
     for (const auto& h : handlers) {
         CInStreamMemory stream(chunk.data(), int(chunk.size()));
-        h.handler(0, h.name, stream);
+        String error;
+        h.handler(0, h.name, stream, error);
     }
     playSampleCues(4);
 }

@@ -1,11 +1,13 @@
-// Our home-button menu: choosing with the cross pad, the pointer and the buttons, and the
-// overlay it draws.
+// Our home-button menu: choosing with the cross pad, the pointer and the buttons, the labels it
+// reads from its configuration, and the overlay it draws.
 #include "platform/gx/gx.h"
 #include "platform/hbm/hbm.h"
 #include "platform/mtx/mtx.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +102,70 @@ TEST_F(HomeMenuTest, HeldButtonsWithoutAPressDoNothingAndAbsentRemotesAreSkipped
     EXPECT_EQ(HBMGetSelectBtnNum(), HBM_SELECT_NULL);
 }
 
+// The menu's configuration as the disc's config.txt gives it: English and German words, and a
+// Dutch line of its own for one entry.
+const char kMenuWords[] = "# comment\n"
+                          "1 back Back to the game\r\n"
+                          "1 menu Console menu\n"
+                          "1 reset Reset\n"
+                          "2 back Zur\xC3\xBC"
+                          "ck zum Spiel\n"
+                          "2 menu Konsolenmen\xC3\xBC\n"
+                          "2 reset Neu starten\n"
+                          "\n"
+                          "6 reset Opnieuw starten\n"
+                          "9 back not a language\n"
+                          "1 quit not an entry\n";
+
+void createWithWords(const char* words, uint32_t size, int language) {
+    HBMDataInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.configBuf = const_cast<char*>(words);
+    info.configBufSize = size;
+    info.language = language;
+    HBMCreate(&info);
+}
+
+TEST_F(HomeMenuTest, TheLabelsAreTheConfigurationsWordsInTheConsolesLanguage) {
+    struct SCase {
+        const char* what;
+        std::string words;
+        int language;
+        const char* labels[3];
+    };
+    const std::string all = kMenuWords;
+    const SCase cases[] = {
+        {"English", all, 1, {"Back to the game", "Console menu", "Reset"}},
+        {"German, in ISO 8859-1",
+         all,
+         2,
+         {"Zur\xFC"
+          "ck zum Spiel",
+          "Konsolenmen\xFC", "Neu starten"}},
+        {"Dutch gives one entry; English the others", all, 6, {"Back to the game", "Console menu", "Opnieuw starten"}},
+        {"Japanese gives none", all, 0, {"Back to the game", "Console menu", "Reset"}},
+        {"a language outside 0 to 6 counts as English", all, 7, {"Back to the game", "Console menu", "Reset"}},
+        {"read no further than the size given", all.substr(0, all.find("1 menu")), 1, {"Back to the game", "", ""}},
+        {"nor past a zero byte",
+         all.substr(0, all.find("1 reset")) + '\0' + "1 reset Reset\n",
+         1,
+         {"Back to the game", "Console menu", ""}},
+        {"a label keeps what a box holds; a broken character shows as ?",
+         "1 back One two three four five six\n1 menu Caf\xC3\n1 reset \xE2\x82\xAC uro\n",
+         1,
+         {"One two three four f", "Caf?", "? uro"}},
+        {"no configuration", "", 1, {"", "", ""}},
+    };
+    for (const SCase& c : cases) {
+        createWithWords(c.words.empty() ? nullptr : c.words.data(), uint32_t(c.words.size()), c.language);
+        for (int entry = 0; entry < 3; ++entry) {
+            EXPECT_STREQ(PlatformHBMEntryLabel(entry), c.labels[entry]) << c.what << ", entry " << entry;
+        }
+    }
+    HBMDelete();
+    EXPECT_STREQ(PlatformHBMEntryLabel(0), "");
+}
+
 TEST_F(HomeMenuTest, AClassicControllerPointsWithTheRecordsPosition) {
     SInput in{0, true, 0.0f, 0.3f}; // the reset entry, given in the record's position
     step(in, 2, 2);
@@ -158,6 +224,35 @@ TEST_F(HomeMenuTest, DrawsBackdropAndHighlightsTheCursorsEntry) {
     HBMStartBlackOut();
     HBMDraw();
     expectRGB(pixel(304, 228), {0, 0, 0}, "blacked out");
+
+    // Labelled: each box's words in the label colour, centred, and the box around them.
+    createWithWords(kMenuWords, uint32_t(sizeof(kMenuWords) - 1), 1);
+    HBMDraw();
+    struct SBoxLabel {
+        int top, bottom;
+        SRgbPixel box, words;
+    };
+    const SBoxLabel boxes[] = {{101, 173, {0xE0, 0xE0, 0xE0}, {0x20, 0x20, 0x20}},
+                               {192, 264, {0x60, 0x60, 0x60}, {0xFF, 0xFF, 0xFF}},
+                               {283, 355, {0x60, 0x60, 0x60}, {0xFF, 0xFF, 0xFF}}};
+    for (int k = 0; k < 3; ++k) {
+        int words = 0, box = 0, left = 608, right = -1;
+        for (int y = boxes[k].top; y <= boxes[k].bottom; ++y) {
+            for (int x = 130; x < 478; ++x) {
+                const SRgbPixel p = pixel(x, y);
+                if (p.r == boxes[k].words.r && p.g == boxes[k].words.g && p.b == boxes[k].words.b) {
+                    ++words;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                } else if (p.r == boxes[k].box.r && p.g == boxes[k].box.g && p.b == boxes[k].box.b) {
+                    ++box;
+                }
+            }
+        }
+        EXPECT_GT(words, 150) << "entry " << k << "'s words";
+        EXPECT_GT(box, 10 * words) << "entry " << k << "'s box";
+        EXPECT_NEAR(left + right, 2 * 304, 4) << "entry " << k << "'s words are centred";
+    }
 }
 
 } // namespace

@@ -89,4 +89,22 @@ TEST(ProgramExitDeathTest, EachWayOutLogsAndExitsWithZero) {
     OSSetReportHook(nullptr);
 }
 
+// A program whose fatal stop's screen is left by the power button (or a reset) has failed.
+TEST(ProgramExitDeathTest, AfterAFatalStopEachWayOutExitsWithOne) {
+    OSSetReportHook(reportToStandardError);
+    EXPECT_EXIT(
+        {
+            PlatformMarkFatalStop();
+            OSShutdownSystem();
+        },
+        ::testing::ExitedWithCode(1), "OSShutdownSystem: power off\n");
+    EXPECT_EXIT(
+        {
+            PlatformMarkFatalStop();
+            OSRestart(0);
+        },
+        ::testing::ExitedWithCode(1), "OSRestart: restart with reset code 0\n");
+    OSSetReportHook(nullptr);
+}
+
 } // namespace

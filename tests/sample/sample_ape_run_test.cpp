@@ -85,6 +85,11 @@ TEST(SampleApeRun, TheApeIsBeatenFromPowerOnByDowningItsPlanesWithHammersTheSame
     for (int frame : {kApeFightFrame, kApeHitFrame, kApeBeatenFrame, kApeResultsFrame, kApeNextLevelFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
+    // The planes' engines are heard from where the flock flies: over the ape's left as the fight
+    // begins (the frame images from 1800 on show it there), then over his right by the fight's
+    // golden picture.
+    expectPannedTo(run, 1800, 1920, true, 3.0, "the flock on the left");
+    expectPannedTo(run, 2070, 2130, false, 2.0, "the flock on the right");
     expectLooksLikeGolden(frameImage(run, kApeFightFrame), "ape_fight");
     expectLooksLikeGolden(frameImage(run, kApeHitFrame), "ape_plane_hit");
     expectLooksLikeGolden(frameImage(run, kApeBeatenFrame), "ape_beaten");

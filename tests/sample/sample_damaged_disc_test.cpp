@@ -5,10 +5,14 @@
 // crash or a hang.
 #include "engine/files/archive/pod_archive.h"
 #include "tests/support/compressed_writer.h"
+#include "tests/support/ink_layout.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/pod_writer.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/cinemat_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -231,5 +235,44 @@ const SDamageCase kDamageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleDamagedDisc, ::testing::ValuesIn(kDamageCases),
                          [](const ::testing::TestParamInfo<SDamageCase>& info) { return info.param.name; });
+
+// A level package the level's load must have, holding a cinematic of another version: the load
+// stops the program, and the fatal screen shows the report in the disc's Roman font, its lines
+// one below the other and inside the frame (drawn over each other and off the frame's bottom
+// before), until no press can come; then the stop's status.
+TEST(SampleDamagedDiscFatalScreen, ARefusedChunkOfTheLevelsPackageStopsOnAReadableScreen) {
+    const fs::path disc = fs::path(makeScratchDirectory("fatal_screen_")) / "disc";
+    fs::copy(sampleDiscDirectory(), disc, fs::copy_options::recursive);
+    SCinematDesc scene;
+    scene.version = 49;
+    scene.elements = {{"camera", {}}};
+    scene.frames.resize(2);
+    CPackageWriter package;
+    addCinematChunk(package, "cinemats\\intro.cinemat", scene);
+    package.addEnd();
+    writeFile(disc / "package" / "SampleTower.pkg", package.bytes());
+    // The pointer moves on after the road: the screen waits while a press can still come.
+    const std::string input =
+        std::string(kSampleRoadToTheTower) + "1700 remote 0 pointer 0 0\n1850 remote 0 pointer 0.1 0\n";
+    const SSampleRun run = runSampleGame("fatal_screen", input, 1900, 1800, "--disc=" + disc.string());
+    EXPECT_EQ(run.status, 1) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+    EXPECT_NE(run.log.find("Msg: Could not load cinemat intro.cinemat. Invalid version 49. Corrupt file?"),
+              std::string::npos);
+
+    SPngImage frame;
+    ASSERT_TRUE(readPng(frameImage(run, 1800).string(), frame));
+    const SInkLayout ink = inkLayout(frame.rgb, frame.width, frame.height);
+    // "Error", then the report's seven lines at least (more where long ones wrap).
+    ASSERT_GE(ink.bands.size(), 8u);
+    const int title = ink.bands[0].bottom - ink.bands[0].top + 1;
+    for (const SInkBand& band : ink.bands) {
+        // A line's descenders reach below the title's letters, but two lines over each other
+        // make one band of both.
+        EXPECT_LE(band.bottom - band.top + 1, title * 3 / 2) << "a band from row " << band.top;
+    }
+    EXPECT_GE(title, 12) << "too small to read";
+    EXPECT_LT(ink.bottom(), frame.height - 1) << "the frame's bottom cuts the report";
+    EXPECT_LT(ink.right, frame.width - 1) << "past the frame's right edge";
+}
 
 } // namespace

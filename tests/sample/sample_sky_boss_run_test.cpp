@@ -27,7 +27,7 @@ struct SSkyBossRun {
     // its bombs and balloon Pibbets, its defeat.
     std::vector<std::string> fight;
     int score;
-    double music; // the level's piece, its first layer (hertz)
+    const char* music; // the level's piece (its score); its first layer is heard
     // Frames of the golden pictures: the boss whole, with a part shot off, crashing, the results.
     int whole, partOff, crash, results;
 };
@@ -74,7 +74,7 @@ void expectBossBroughtDown(const SSkyBossRun& b) {
     const SSavedLevel record = savedLevel(run, level);
     EXPECT_TRUE(record.done);
     EXPECT_EQ(record.high, unsigned(b.score));
-    expectHeard(run, 1780, 1880, b.music, std::string(b.name) + "'s music");
+    expectMusicHeard(run, 1780, 1880, b.music, std::string("Music") + b.music, std::string(b.name) + "'s music");
     const std::string golden = std::string("sky_") + b.name;
     expectLooksLikeGolden(frameImage(run, b.whole), golden + "_whole");
     expectLooksLikeGolden(frameImage(run, b.partOff), golden + "_part_off");
@@ -97,7 +97,7 @@ TEST(SampleSkyBossRun, TheZeppelinLosesItsFourEnginesAndBalloonPibbetsThenCrashe
           "PibbetHoldingBalloons: falls away", shotOff("balloon", "CharacterPibbetSkyBalloon"),
           shotOff("balloon", "CharacterPibbetSkyBalloon")},
          3050,
-         247.0,
+         "Airship",
          2000,
          2200,
          2700,
@@ -115,7 +115,7 @@ TEST(SampleSkyBossRun, TheBomberLosesItsFourEnginesUnderItsBombsThenCrashes) {
           shotOff("EngineRtSmall", kBomber), shotOff("EngineLtLarge", kBomber), shotOff("EngineRtLarge", kBomber),
           "VelbinSkyBossAirplane0: defeated"},
          3050,
-         277.0,
+         "Bomber",
          2000,
          2180,
          2640,
@@ -131,7 +131,7 @@ TEST(SampleSkyBossRun, ThePrinceLosesBothFinsUnderABombASecondThenCrashes) {
                            {"Bomb: goes off", "VelbinSkydiver: hit, 9 of 10 hearts left", shotOff("fin", kPrince),
                             shotOff("fin2", kPrince), "VelbinSkyBossPrince0: defeated"},
                            5050,
-                           415.0,
+                           "Prince",
                            2000,
                            2360,
                            2720,

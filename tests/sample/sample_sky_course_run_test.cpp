@@ -76,7 +76,7 @@ TEST(SampleSkyCourseRun, LostThenRetriedAndPlayedToItsEndThroughEveryKindOfRingT
     EXPECT_EQ(record.high, 400u);
 
     // The course's music from the game's music table (MusicCloudhopA, its first layer).
-    expectHeard(run, 1780, 1880, 349.0, "the sky course's music");
+    expectMusicHeard(run, 1780, 1880, "Cloudhop", "MusicCloudhop", "the sky course's music");
 
     expectLooksLikeGolden(frameImage(run, kLostResultsFrame), "sky_course_lost_results");
     expectLooksLikeGolden(frameImage(run, kFormationFrame), "sky_course_formation");

@@ -113,7 +113,7 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
 
     // The level's music from the game's music table (MusicSkyfallA, its first piece's second
     // entry) from the start of the fall, before the first ring.
-    expectHeard(run, 1780, 1880, 294.0, "the sky dive's music");
+    expectMusicHeard(run, 1780, 1880, "Skyfall", "MusicSkyfall", "the sky dive's music");
 
     for (int frame : {1720, 2120, 2160, 2400, 2560}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;

@@ -3,6 +3,8 @@
 // engine-wide random generator's draws decide where each stack falls and over which slot, so a
 // change to what draws before play (or to the timings) shows here as a lost shape.
 #include "tests/support/golden_picture.h"
+#include "tests/support/ink_layout.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 
@@ -156,8 +158,8 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     // What is heard: the front end's music (its second layer, Swell2) between the profile's OK and
     // the main menu's Play, the tower's music at its second layer once a third of play is done,
     // and the results' chime as the results come up.
-    expectHeard(run, 1360, 1400, 330.0, "the menu music");
-    expectHeard(run, 2280, 2340, 275.0, "the tower's music");
+    expectMusicHeard(run, 1360, 1400, "Title", "Swell2", "the menu music");
+    expectMusicHeard(run, 2280, 2340, "Badlands", "MusicBadlandsB", "the tower's music");
     expectHeard(run, 2826, 2838, 1397.0, "the results' chime");
 
     const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);
@@ -198,6 +200,48 @@ TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgainThroughAPaus
     expectLooksLikeGolden(frameImage(run, 2800), "tower_lost_results");
     expectLooksLikeGolden(frameImage(run, 3500), "tower_retry_paused");
     expectLooksLikeGolden(frameImage(run, 3600), "tower_retry_playing");
+}
+
+// Play paused by plus: the pointer rests on "Levels" behind the platform, then on OK; the cross pad
+// turns "Levels" to the front; OK asks whether to leave, and Yes leaves.
+const char* const kPauseToTheLevels = R"(2000 remote 0 press plus
+2002 remote 0 release plus
+2100 remote 0 pointer 0 0
+2200 remote 0 pointer 0.6719 0.7125
+2245 remote 0 press right
+2249 remote 0 release right
+2265 remote 0 press right
+2269 remote 0 release right
+2290 remote 0 press a
+2292 remote 0 release a
+2350 remote 0 pointer 0.3594 0.4167
+2354 remote 0 press a
+2356 remote 0 release a
+)";
+
+// The rows of the pause platform's label in front and of the one behind it (640 x 448).
+int pauseGold(const std::filesystem::path& frame, bool front) {
+    SPngImage image;
+    EXPECT_TRUE(readPng(frame.string(), image)) << frame;
+    return front ? highlightedLabelPixels(image.rgb, image.width, 200, 292, 440, 322)
+                 : highlightedLabelPixels(image.rgb, image.width, 200, 238, 440, 262);
+}
+
+// The pause menu highlights the slot its OK takes: the one under the pointer, else the one in
+// front ("Resume" while the pointer is on OK); turned to the front, "Levels" is what OK takes, and
+// the level is left for the level list.
+TEST(SampleTowerRun, ThePauseMenuHighlightsWhatItsOkTakesAndLevelsLeavesTheLevel) {
+    const SSampleRun run = runSampleGame("tower_pause_levels", towerInput(kPauseToTheLevels), 2500, 40);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_GT(pauseGold(frameImage(run, 2160), false), 50) << "Levels under the pointer";
+    EXPECT_EQ(pauseGold(frameImage(run, 2160), true), 0);
+    EXPECT_GT(pauseGold(frameImage(run, 2240), true), 50) << "the pointer on OK: the slot in front, Resume";
+    EXPECT_EQ(pauseGold(frameImage(run, 2240), false), 0);
+    EXPECT_GT(pauseGold(frameImage(run, 2280), true), 50) << "Levels turned to the front";
+    expectInOrder(run.log, {"SampleTower: play starts", "CGameBase: unloadLevel(SampleTower)",
+                            "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
+    EXPECT_EQ(logLinesOf(run.log, "SampleTower: play starts"), 1u) << "not resumed into play";
+    expectNoFaultLines(run.log);
 }
 
 } // namespace

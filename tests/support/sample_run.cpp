@@ -6,6 +6,7 @@
 #include "tests/support/sky_run_input.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
+#include "tools/content/music_score.h"
 
 #include <algorithm>
 #include <cctype>
@@ -175,10 +176,104 @@ std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {
 void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what) {
     const std::vector<int16_t> heard = runAudio(run, first, last);
     ASSERT_FALSE(heard.empty()) << what << ": no sound from frame " << first << " to " << last << " in " << run.audio;
-    // The quietest music of the sample disc peaks at 8 % of full scale: an RMS of some 1900.
+    // The sounds checked peak at a quarter of full scale or more: an RMS of some 1900 and up.
     EXPECT_GT(measureRms(heard), 300.0) << what << ": silence from frame " << first << " to " << last;
     const int pitch = dominantFrequency(heard, 32000, int(hertz / 2.0), int(hertz * 2.0));
     EXPECT_NEAR(pitch, hertz, hertz * 0.02) << what << " from frame " << first << " to " << last;
+}
+
+namespace {
+
+// Means of `factor` samples at a time.
+std::vector<double> decimated(const std::vector<double>& samples, size_t factor) {
+    std::vector<double> out(samples.size() / factor);
+    for (size_t i = 0; i < out.size(); ++i) {
+        double sum = 0.0;
+        for (size_t k = 0; k < factor; ++k) {
+            sum += samples[i * factor + k];
+        }
+        out[i] = sum / double(factor);
+    }
+    return out;
+}
+
+// The best normalised correlation of `heard` with any stretch of the same length of `loop`,
+// read round from its end to its start.
+double bestLoopCorrelation(const std::vector<double>& heard, const std::vector<double>& loop) {
+    const size_t n = heard.size(), m = loop.size();
+    if (n == 0 || m == 0) {
+        return 0.0;
+    }
+    double heardPower = 0.0;
+    for (double v : heard) {
+        heardPower += v * v;
+    }
+    // The stretch's power slides along with it.
+    double stretchPower = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        stretchPower += loop[i % m] * loop[i % m];
+    }
+    double best = 0.0;
+    for (size_t lag = 0; lag < m; ++lag) {
+        double sum = 0.0;
+        for (size_t i = 0, at = lag; i < n; ++i, at = at + 1 == m ? 0 : at + 1) {
+            sum += heard[i] * loop[at];
+        }
+        if (stretchPower > 0.0 && heardPower > 0.0) {
+            best = std::max(best, sum / std::sqrt(heardPower * stretchPower));
+        }
+        const double leaving = loop[lag], entering = loop[(lag + n) % m];
+        stretchPower += entering * entering - leaving * leaving;
+    }
+    return best;
+}
+
+} // namespace
+
+void expectMusicHeard(const SSampleRun& run, int first, int last, const std::string& piece, const std::string& layer,
+                      const std::string& what) {
+    const std::vector<int16_t> heard = runAudio(run, first, last);
+    ASSERT_FALSE(heard.empty()) << what << ": no sound from frame " << first << " to " << last << " in " << run.audio;
+    std::ifstream in(std::filesystem::path(VELBIN_SOURCE_DIR) / "data" / "sample_src" / "sound" / (piece + ".score"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SMusicScore score;
+    SScoreFault fault;
+    ASSERT_TRUE(readMusicScore(text, score, fault)) << piece << " line " << fault.line << ": " << fault.expected;
+    // At 2 kHz: the bass, the chords and the tunes, and few enough samples to try every stretch.
+    constexpr size_t kFactor = 16;
+    const std::vector<double> sound = decimated(std::vector<double>(heard.begin(), heard.end()), kFactor);
+    std::string scores;
+    double named = -1.0, others = -1.0;
+    for (size_t i = 0; i < score.layers.size(); ++i) {
+        const std::vector<float> mix = renderScoreLayer(score, i, 32000);
+        const double match =
+            bestLoopCorrelation(sound, decimated(std::vector<double>(mix.begin(), mix.end()), kFactor));
+        scores += " " + score.layers[i].sample + " " + std::to_string(match);
+        if (score.layers[i].sample == layer) {
+            named = match;
+        } else {
+            others = std::max(others, match);
+        }
+    }
+    ASSERT_GE(named, 0.0) << piece << " has no layer " << layer;
+    EXPECT_GE(named, 0.8) << what << " from frame " << first << " to " << last << ":" << scores;
+    EXPECT_GT(named, others) << what << " from frame " << first << " to " << last << ":" << scores;
+}
+
+void expectPannedTo(const SSampleRun& run, int first, int last, bool left, double decibels, const std::string& what) {
+    const SWavData wav = readWav(run.audio.string());
+    ASSERT_TRUE(wav.ok && wav.channels == 2) << run.audio;
+    const size_t from = size_t(first) * wav.rate / 60 * 2, to = size_t(last) * wav.rate / 60 * 2;
+    ASSERT_LE(to, wav.samples.size()) << what << ": the sound ends before frame " << last;
+    double power[2] = {};
+    for (size_t i = from; i < to; ++i) {
+        power[i % 2] += double(wav.samples[i]) * wav.samples[i];
+    }
+    ASSERT_GT(power[0] * power[1], 0.0) << what << ": a silent channel from frame " << first << " to " << last;
+    const double leftOverRight = 10.0 * std::log10(power[0] / power[1]);
+    EXPECT_GE(left ? leftOverRight : -leftOverRight, decibels)
+        << what << " from frame " << first << " to " << last << ": the left channel is " << leftOverRight
+        << " dB over the right";
 }
 
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines) {

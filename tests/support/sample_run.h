@@ -86,6 +86,18 @@ std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last);
 // semitone is 6 %): `what` names the sound in the failure.
 void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what);
 
+// Fails unless the run's sound from frame `first` to frame `last` is the layer `layer` of the
+// sample disc's score data/sample_src/sound/<piece>.score: somewhere in the layer's loop lies
+// a stretch that follows the sound closely (a correlation of 0.8 or more, with the layer made
+// as the disc tool makes it), and it follows no other layer of the piece as closely.
+void expectMusicHeard(const SSampleRun& run, int first, int last, const std::string& piece, const std::string& layer,
+                      const std::string& what);
+
+// Fails unless, from frame `first` to frame `last`, the run's channel on one side (the left
+// when `left`) is louder than the other by at least `decibels`: a sound panned that way. A
+// sound in the middle leaves the two within a tenth of a decibel.
+void expectPannedTo(const SSampleRun& run, int first, int last, bool left, double decibels, const std::string& what);
+
 // Fails unless the lines appear in the log in this order.
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines);
 

@@ -43,7 +43,8 @@ CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit,
                    {"test_cue_loop", sampleChunkBytes(sineTone(1000.0, 8000.0, 1400), looping)}};
     for (const auto& sample : samples) {
         CInStreamMemory chunk(sample.chunk.data(), int(sample.chunk.size()));
-        CSoundEngine::packageHandler__smp(int(sample.chunk.size()), sample.name, chunk);
+        String refusal;
+        CSoundEngine::packageHandler__smp(int(sample.chunk.size()), sample.name, chunk, refusal);
     }
 }
 

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 const char* const kMkdiscKindSuffixes =
     "levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, .tex.png, .tga.png, strings.lsm.json, .snb.json, .sa.json, "
-    ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj, .phys2b.json, .bfm.json, "
-    ".cib.json, .cinemat.json, .sec, .bst.json, .lvl, .qfb.json, .wdf.json, .thp.json";
+    ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .score, .kelvo.asm, .smb.obj, .phys2b.json, "
+    ".bfm.json, .cib.json, .cinemat.json, .sec, .bst.json, .lvl, .qfb.json, .wdf.json, .thp.json";
 
 std::string sourcesPng(const STestImage& image, unsigned format) {
     png_image png{};

@@ -67,7 +67,8 @@ TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
         "clips": [
           {"framesPerSecond": 10, "interpolate": ["position", "scale"], "textures": ["fx/Glow", "Plain"],
            "frames": [{"x": 1.5, "y": -2, "texture": 1, "colour": [255, 128, 0, 64], "scaleX": 2, "scaleY": 3,
-                       "rotation": 0.5, "offsetU": 0.25, "offsetV": -1, "mirror": true, "flip": false, "caption": "TITLE_PRESS_START"},
+                       "rotation": 0.5, "offsetU": 0.25, "offsetV": -1, "mirror": true, "flip": false, "caption": "TITLE_PRESS_START",
+                       "captionBox": [-120, -30, 200, 25]},
                       {}]},
           {"frames": []}
         ],
@@ -92,7 +93,8 @@ TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
     drawn.y = -2.0f;
     drawn.texture = 1;
     drawn.tags = saColour(0x40FF8000u) + saFloat('I', 2.0f) + saFloat('J', 3.0f) + saFloat('R', 0.5f) +
-                 saFloat('U', 0.25f) + saFloat('V', -1.0f) + saFlag('M') + saCaption("TITLE_PRESS_START");
+                 saFloat('U', 0.25f) + saFloat('V', -1.0f) + saFlag('M') + saCaption("TITLE_PRESS_START") +
+                 saFloat('X', -120.0f) + saFloat('Y', -30.0f) + saFloat('x', 200.0f) + saFloat('y', 25.0f);
     STestFrame empty;
     empty.texture = 255; // no texture
     first.frames = {drawn, empty};
@@ -257,6 +259,10 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLea
          "data/a.sa.json: key layers[0].mode: expected one of \"hold\", \"loop\", \"pingpong\""},
         {"data/a.sa.json", R"({"clips": [{"frames": [{"colour": [1, 2, 3]}]}]})",
          "data/a.sa.json: key clips[0].frames[0].colour: expected four channels [red, green, blue, alpha]"},
+        {"data/a.sa.json", R"({"clips": [{"frames": [{"captionBox": [0, 0, 10]}]}]})",
+         "data/a.sa.json: key clips[0].frames[0].captionBox: expected the caption's box as [left, top, right, bottom]"},
+        {"data/a.sa.json", R"({"clips": [{"frames": [{"captionBox": [0, 0, 5000, 10]}]}]})",
+         "data/a.sa.json: key clips[0].frames[0].captionBox[2]: expected a whole number from -4096 to 4096"},
         {"data/a.sa.json",
          R"({"cues": [{"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},
                       {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},

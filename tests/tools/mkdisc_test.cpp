@@ -3,6 +3,9 @@
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
 // Its check loads a written disc through the program's loaders and names each file that fails.
 #include "engine/files/archive/pod_archive.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/ground/strings/strlist.h"
+#include "engine/media/sound/sample_cache.h"
 #include "tests/support/pod_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"
@@ -12,12 +15,14 @@
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/movie_writer.h"
+#include "tools/content/music_score.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
 #include "tools/content/save_file_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
+#include "tools/content/synth_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 #include "tools/content/water_animation_writer.h"
@@ -105,29 +110,51 @@ std::vector<STestString> sampleStrings(bool english) {
         {5, {"LEVEL_NAME_UNKNOWN", "Unknown level"}},
         {6, {"RESULTS_ACCURACY", "Accuracy"}},
         {7, {"RESULTS_ACCURACY_BONUS", "Accuracy bonus"}},
+        {9, {"BONUS_CHEST_SQUARES_DONE", "Square chests complete!"}},
         {10, {"RESULTS_BONUS_STAGE", "Bonus stage"}},
         {11, {"BONUS_INTRO", "Bonus stage!"}},
+        {12, {"BONUS_SQUARES_DONE", "Squares complete!"}},
         {13, {"RESULTS_TARGETS_HIT", "Targets hit"}},
         {14, {"TITLE_CHOOSE_LEVEL", "Choose a level"}},
+        {15, {"MAP_TITLE", "Choose a place"}},
+        {23, {"BONUS_CIRCLES_DONE", "Circles complete!"}},
         {26, {"HANDHELD_LINK_CONNECTED", "The handheld console is connected."}},
         {28,
          {"HANDHELD_LINK_INSTRUCTIONS",
           "Turn on your handheld console and choose download play to receive the level."}},
         {29, {"HANDHELD_LINK_WAITING", "Waiting for the handheld console..."}},
         {30, {"HANDHELD_LINK_UNLOCKED", "The handheld levels are unlocked!"}},
+        {31, {"ENV_ABOVE_WATER", "Harbour"}},
+        {32, {"ENV_CAVERN", "Caverns"}},
+        {33, {"ENV_CITY", "City"}},
+        {34, {"ENV_GRASS", "Meadows"}},
+        {35, {"ENV_ICE", "Ice Peaks"}},
+        {36, {"ENV_LAVA", "Volcano"}},
+        {37, {"ENV_MOON_BASE", "Moon Base"}},
+        {38, {"ENV_SPINNING_TOWER", "Spinning Tower"}},
+        {39, {"ENV_UNDERWATER", "Reef"}},
+        {40, {"ENV_VORTEX", "Vortex"}},
+        {41, {"ENV_WHALE", "Whale"}},
+        {45, {"BONUS_CHEST_TRIANGLES_DONE", "Triangle chests complete!"}},
+        {46, {"BONUS_HEARTS_DONE", "Hearts complete!"}},
         {48, {"RESULTS_BEST_STREAK", "Best streak"}},
         {53, {"RESULTS_SHAPES_LOST", "Shapes lost"}},
         {54, {"RESULTS_ATTACKS_FIRED", "Attacks fired"}},
         {55, {"SPLASH_NOTICE", "Velbin: a sample game written by its own tools."}},
+        {56, {"PAUSE_TITLE", "Paused"}},
         {57, {"PLAYERS_PRESS_TO_JOIN", "Press A to join"}},
+        {58, {"BONUS_CHEST_HEARTS_DONE", "Heart chests complete!"}},
         {59, {"RESULTS_HITS", "Hits"}},
         {60, {"TITLE_PRESS_START", "Press A to start"}},
+        {61, {"BONUS_CHEST_CIRCLES_DONE", "Circle chests complete!"}},
         {62, {"RESULTS_SCORE", "Score"}},
         {63, {"RESULTS_SHAPES_COLLECTED", "Shapes collected"}},
         {64, {"RESULTS_SHAPES_MISSED", "Shapes missed"}},
+        {66, {"BONUS_STARS_DONE", "Stars complete!"}},
         {67, {"RESULTS_TIME", "Time"}},
         {68, {"RESULTS_TIME_BONUS", "Time bonus"}},
         {69, {"GURU_TIME_OUT", "Time's up!"}},
+        {70, {"BONUS_TRIANGLES_DONE", "Triangles complete!"}},
         {71, {"CONNECT_NUNCHUK_1", "Connect the Nunchuk to remote 1."}},
         {72, {"CONNECT_NUNCHUK_2", "Connect the Nunchuk to remote 2."}},
         {73, {"CONNECT_NUNCHUK_3", "Connect the Nunchuk to remote 3."}},
@@ -136,6 +163,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {76, {"CONNECT_REMOTE_2", "Connect remote 2."}},
         {77, {"CONNECT_REMOTE_3", "Connect remote 3."}},
         {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
+        {79, {"BONUS_CHEST_STARS_DONE", "Star chests complete!"}},
         {80, {"VERSUS_LOSE", "You lose"}},
         {81, {"VERSUS_WIN", "You win!"}},
         {83, {"LEVEL_SAMPLE_APE", "Sample Ape Boss"}},
@@ -148,25 +176,70 @@ std::vector<STestString> sampleStrings(bool english) {
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {186, {"CONFIRM_QUIT_TO_LEVELS", "Leave the level for the level list?"}},
         {187, {"CONFIRM_RESTART", "Start the level again?"}},
+        {188, {"DIFFICULTY_CASUAL_ABOUT", "For a first climb: the towers go easy on you."}},
+        {189, {"EXTRAS_CONTROLS_ABOUT", "Which button does what."}},
+        {190, {"EXTRAS_CREDITS_ABOUT", "Who made this game."}},
+        {191, {"EXTRAS_HANDHELD_ABOUT", "Send levels to a handheld console nearby."}},
+        {192, {"PAUSE_LEVELS_ABOUT", "Leave this level and choose another."}},
+        {193, {"DIFFICULTY_EXPERT_ABOUT", "For old hands: the towers forgive nothing."}},
+        {194, {"MAIN_EXTRAS_ABOUT", "Settings, controls, credits and the handheld link."}},
+        {195, {"DIFFICULTY_NORMAL_ABOUT", "The towers as they were built."}},
+        {196, {"MAIN_PARTY_ABOUT", "Two to four players play any level of the map."}},
+        {197, {"PAUSE_RESTART_ABOUT", "Start this level again from the beginning."}},
+        {198, {"PAUSE_RESUME_ABOUT", "Go back to the level where you left it."}},
+        {199, {"SETTINGS_ABOUT", "The volume of the music and the sound effects."}},
+        {200, {"MAIN_RACE_ABOUT", "Two players race side by side: first to finish wins."}},
+        {201, {"MAIN_ADVENTURE_ABOUT", "Climb the map's towers one after another, alone or with a friend."}},
+        {202, {"DIFFICULTY_CASUAL", "Casual"}},
+        {203, {"DIFFICULTY_EXPERT", "Expert"}},
+        {204, {"DIFFICULTY_NORMAL", "Normal"}},
+        {205, {"PROFILE_PROGRESS", "Done:"}},
+        {206, {"PROFILE_LAST_PLACE", "Last place:"}},
+        {207, {"SETTINGS_HINT", "Press up or down on the cross pad, or click + and -, to set the volume."}},
         {212, {"CONFIRM_TITLE", "Are you sure?"}},
         {213, {"BUTTON_BACK", "Back"}},
+        {214, {"BUTTON_CANCEL", "Cancel"}},
+        {215, {"EXTRAS_CONTROLS", "Controls"}},
+        {216, {"EXTRAS_CREDITS", "Credits"}},
+        {217, {"CONFIRM_DELETE_PROFILE", "Throw this profile away? Its progress will be lost."}},
+        {219, {"PAUSE_QUIT", "Quit"}},
         {220, {"BUTTON_LEVEL_SELECT", "Levels"}},
         {222, {"BUTTON_JOIN", "Join"}},
+        {223, {"MAIN_EXTRAS", "Extras"}},
+        {226, {"GAME_MODE_TWO_PLAYERS", "Two players"}},
+        {227, {"GAME_MODE_THREE_PLAYERS", "Three players"}},
+        {228, {"GAME_MODE_FOUR_PLAYERS", "Four players"}},
         {229, {"BUTTON_NEXT", "Next"}},
         {230, {"BUTTON_REMATCH", "Rematch"}},
         {231, {"BUTTON_NO", "No"}},
         {232, {"BUTTON_OK", "OK"}},
+        {233, {"MAIN_PARTY", "Party"}},
+        {234, {"CONFIRM_PROFILE_PICTURE", "Play with this picture?"}},
+        {235, {"PROFILE_PICTURE_TITLE", "Your picture"}},
         {236, {"BUTTON_PLAY", "Play"}},
+        {237, {"BUTTON_SAVE", "Save"}},
         {242, {"BUTTON_RESTART", "Restart"}},
         {243, {"RESULTS_TITLE", "Results"}},
+        {244, {"PAUSE_RESUME", "Resume"}},
+        {245, {"BUTTON_TRY_AGAIN", "Try again"}},
+        {248, {"GAME_MODE_ONE_PLAYER", "One player"}},
+        {250, {"EXTRAS_SETTINGS", "Settings"}},
+        {251, {"MAIN_RACE", "Race"}},
+        {252, {"MAIN_ADVENTURE", "Adventure"}},
         {253, {"RESULTS_TITLE_NO_WINNER", "Level over"}},
         {254, {"BUTTON_UNLOCK", "Unlock"}},
         {255, {"BUTTON_YES", "Yes"}},
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
-        {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
-        {260, {"LEVEL_SAMPLE_ICE_HANDHELD", "Sample Ice Handheld Tower"}},
+        {259, {"EXTRAS_HANDHELD", "Handheld link"}},
+        {260, {"SLIDER_QUIET", "Quiet"}},
+        {261, {"SLIDER_MUSIC", "Music"}},
+        {262, {"SLIDER_LOUD", "Loud"}},
+        {263, {"SETTINGS_VOLUME", "Volume"}},
+        {264, {"SLIDER_LOW", "Low"}},
+        {265, {"SLIDER_EFFECTS", "Sound effects"}},
+        {267, {"CONFIRM_LEAVE_PLAYERS", "Go back? The players who joined will leave."}},
         {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
         {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
         {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
@@ -182,13 +255,66 @@ std::vector<STestString> sampleStrings(bool english) {
         {296, {"LEVEL_SAMPLE_PIBBETS", "Sample Pibbet Reef"}},
         {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
         {300, {"LEVEL_SAMPLE_VILLAGE", "Sample Village"}},
+        {320, {"SPLASH_NOTICE_PRERELEASE", "Velbin 0.8: a pre-release of the sample game."}},
         {359, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {360, {"LEVEL_SAMPLE_COOP", "Sample Co-op Tower"}},
         {361, {"LEVEL_SAMPLE_PIRATE", "Sample Pirate Joust"}},
+        {400,
+         {"PROMPT_TURN", "Stacks of shapes fall from the chute. Press B to turn the platform under a falling stack."}},
+        {401,
+         {"PROMPT_MATCH",
+          "Turn the slot of the stack's own shape under it. On any other slot the stack loses a shape."}},
+        {402,
+         {"PROMPT_GOAL", "Bring every kind of shape down to the bottom to win. Lose two shapes and the tower falls."}},
+        {403, {"PROMPT_GO", "Ready? Go!"}},
+        {404, {"PROMPT_TURN_BOTH", "B turns the platform one way, Z on the Nunchuk turns it back the other way."}},
+        {405, {"PROMPT_DROP", "In a hurry? Press down on the cross pad and the falling stack drops faster."}},
+        {406, {"PROMPT_GOAL_ANY", "Bring every kind of shape down to the bottom. Lose too many and the tower falls."}},
+        {407,
+         {"PROMPT_NET",
+          "Shapes knocked off the tower can be saved: swing the pointer through them to catch them in your net."}},
+        {408,
+         {"PROMPT_THROW", "Creatures climb onto your stacks. Point at one and press A to knock it off with a hammer."}},
+        {409, {"PROMPT_RACE", "Race side by side up your own towers: the first to finish wins."}},
+        {410,
+         {"PROMPT_ATTACK",
+          "Landing stacks fills your charge bar. When it is full, press A to send your rival an attack."}},
+        {411, {"PROMPT_COOP", "Two players share this tower: each of you turns the platform with B."}},
+        {412, {"PROMPT_VILLAGE", "This tower turns slowly over the village square: start your turns early."}},
+        {413,
+         {"PROMPT_GADGETS", "Flippers, clamshells and mines stand in the stacks' way. Watch where each stack goes."}},
+        {414,
+         {"PROMPT_BUTTERFLIES", "Butterflies carry stacks back up. Circle the pointer to spin a twirling platform."}},
+        {415, {"PROMPT_YETI", "A yeti sleeps beside this tower. He wakes when the first platform is full."}},
+        {416, {"PROMPT_YETI_FIGHT", "He twists the platforms and blows on the stacks. Keep turning them back."}},
+        {417, {"PROMPT_BOSS_WIN", "Finish the tower to beat him."}},
+        {418,
+         {"PROMPT_ROBOT", "A robot walks in when a stack first lands on the third platform. Point at a switch on it "
+                          "and press A to stop that limb."}},
+        {419,
+         {"PROMPT_VAMPIRE",
+          "The vampire's bats grab shapes from your stacks. Swing the pointer through them to net them."}},
+        {420, {"PROMPT_VAMPIRE_HAMMER", "When he lands, point at him and press A to throw your hammer."}},
+        {421, {"PROMPT_VAMPIRE_WIN", "Catch his last bat to beat him."}},
+        {422, {"PROMPT_APE", "Biplanes circle the tower. Point at one and press A to throw a hammer at it."}},
+        {423, {"PROMPT_APE_WIN", "A falling plane downs every plane it meets. Down 35 of them to win."}},
+        {424,
+         {"PROMPT_SQUID", "The squid's weak points open for a few seconds at a time. Hit each of them with a hammer "
+                          "while it is open."}},
+        {425, {"PROMPT_SQUID_ARMS", "Its arms slam across the stacks' way. Let the stacks fall between them."}},
+        {426,
+         {"PROMPT_SKY", "Steer round the rings with the Nunchuk stick and fly through the chains of shapes. Press A to "
+                        "fire a shape ahead."}},
+        {427,
+         {"PROMPT_SKY_BOSS",
+          "Steer with the Nunchuk stick. Point at the boss and press A to fire shapes until its parts break off."}},
+        {428, {"PROMPT_NET_BATS", "Swing the pointer through the bats to catch them in your net."}},
         {2010, {"LEVEL_SAMPLE_GADGETS", "Sample Gadget Tower"}},
         {2020, {"LEVEL_SAMPLE_RULES", "Sample Butterfly Tower"}},
         {2040, {"LEVEL_SAMPLE_WRECK", "Sample Wreck Tower"}},
         {2050, {"LEVEL_SAMPLE_SCENERY", "Sample Scenery Tower"}},
+        {2060, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
+        {2070, {"LEVEL_SAMPLE_ICE_HANDHELD", "Sample Ice Handheld Tower"}},
     };
     // The table runs to the highest id named.
     std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
@@ -297,12 +423,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* name : {"banner.tga", "icon.tga"}) {
         expected[name] = makeBannerPicture(pictureOfPng(readDiscFile(kSampleSources / (std::string(name) + ".png"))));
     }
-    // The main menu's title picture in each language's word, 256 x 64.
-    for (const char* word :
-         {"English", "French", "German", "Italian", "Japanese", "Portuguese", "Korean", "Chinese", "Spanish"}) {
-        expected[std::string("art/ui/TitleScreenTitle") + word + ".tex"] =
-            makeTexFile(3, {makeTestImage(256, 64, [](int, int) { return 0xFFD660FFu; })});
-    }
     for (const auto& file : stockMaterialFiles()) {
         expected[file.first] = file.second;
     }
@@ -319,106 +439,103 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[lsmPathOf(language)] = makeLsmFile(map);
     }
     // The four channels whose volumes the front end sets, one priority, and the front end's
-    // cues on the effects channel (in name order, as lookups need), each playing a short tone
+    // cues on the effects channel (in name order, as lookups need), each playing a short sound
     // of its own name.
-    struct SSampleTone {
-        const char* cue;
-        double hertz;
-        uint32_t samples; // at 32000 Hz
-        float peak;       // a fraction of full scale
-    };
-    const SSampleTone tones[] = {
-        {"BonusPoints", 1318, 6400, 0.3f},         {"MenuHover", 880, 2560, 0.3f},
-        {"MenuOkPressed", 1046, 3200, 0.3f},       {"MenuScroll", 660, 1280, 0.2f},
-        {"PibbetAppear", 988, 4800, 0.3f},         {"PickupHit", 1175, 2560, 0.3f},
-        {"PlatformRotate", 220, 6400, 0.3f},       {"ProfilePickUp", 784, 3840, 0.3f},
-        {"ResultsScreenChime", 1397, 9600, 0.25f}, {"TutorialChime", 1568, 8000, 0.25f},
-    };
+    const char* const frontEndCues[] = {"BonusPoints",        "MenuHover",    "MenuOkPressed",  "MenuScroll",
+                                        "PibbetAppear",       "PickupHit",    "PlatformRotate", "ProfilePickUp",
+                                        "ResultsScreenChime", "TutorialChime"};
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
-    for (const SSampleTone& tone : tones) {
+    for (const char* name : frontEndCues) {
         SSoundCueDesc desc;
-        desc.name = tone.cue;
-        desc.sounds = {soundOfSamples({tone.cue}, false, std::string(tone.cue) == "ResultsScreenChime" ? 2 : 0)};
+        desc.name = name;
+        desc.sounds = {soundOfSamples({name}, false, std::string(name) == "ResultsScreenChime" ? 2 : 0)};
         sound.cues.push_back(desc);
-        expected[std::string("sound/") + tone.cue + ".smp"] =
-            sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
-    // The sample tower's cues, each one of three tones at a pitch of its own; the music (the
-    // front end's four layers, the tower's and the sky dive's) and the ambience loop a quiet tone
-    // on their channels.
-    const SSampleTone levelTones[] = {{"Swell1", 262, 64000, 0.08f},
-                                      {"Swell2", 330, 64000, 0.08f},
-                                      {"Swell3", 392, 64000, 0.08f},
-                                      {"Swell4", 523, 64000, 0.08f},
-                                      {"MusicSkyfall", 294, 64000, 0.08f},
-                                      {"ShapeLand", 196, 3840, 0.3f},
-                                      {"TowerChime", 880, 9600, 0.25f},
-                                      {"TowerRumble", 110, 12800, 0.3f},
-                                      {"MusicBadlands", 220, 64000, 0.08f},
-                                      {"AmbientGrass", 98, 64000, 0.05f},
-                                      // the sky dive's shot, hurt, wind and blast
-                                      {"SkyShoot", 1400, 1920, 0.2f},
-                                      {"SkyHurt", 180, 8000, 0.25f},
-                                      {"SkyWind", 70, 64000, 0.04f},
-                                      {"SkyBoom", 60, 12800, 0.3f},
-                                      // the squid boss's pain
-                                      {"SquidBossPain", 110, 8000, 0.35f},
-                                      // the robot's whirrs, steps, power and running loop
-                                      {"RoboWhirrA", 330, 6400, 0.2f},
-                                      {"RoboWhirrB", 370, 6400, 0.2f},
-                                      {"RoboStepA", 70, 4800, 0.2f},
-                                      {"RoboStepB", 82, 4800, 0.2f},
-                                      {"RoboPowerDown", 150, 16000, 0.2f},
-                                      {"RoboPowerUp", 300, 16000, 0.2f},
-                                      {"RoboBlocked", 520, 4800, 0.2f},
-                                      {"RoboRand", 440, 8000, 0.2f},
-                                      {"RoboRunning", 55, 64000, 0.2f},
-                                      // the vampire's hiss, his bats' wings, and the ape's planes' engines
-                                      {"VampireHiss", 330, 9600, 0.3f},
-                                      {"BatWings", 180, 16000, 0.15f},
-                                      {"PlaneEngine", 140, 16000, 0.1f},
-                                      // the harbour's sea, and its knocks, breaks and machines
-                                      {"AmbientSea", 73, 64000, 0.05f},
-                                      {"HarbourThud", 90, 4800, 0.3f},
-                                      {"HarbourScrape", 400, 6400, 0.15f},
-                                      {"HarbourRumble", 70, 64000, 0.15f},
-                                      {"HarbourShatter", 2200, 9600, 0.25f},
-                                      {"HarbourClick", 1500, 1600, 0.25f},
-                                      {"HarbourWhirr", 300, 64000, 0.1f},
-                                      {"HarbourHum", 150, 64000, 0.08f},
-                                      {"HarbourCreak", 250, 64000, 0.1f},
-                                      // the sky course's, the zeppelin's, the bomber's and the prince's music
-                                      {"MusicCloudhop", 349, 64000, 0.08f},
-                                      {"MusicAirship", 247, 64000, 0.08f},
-                                      {"MusicBomber", 277, 64000, 0.08f},
-                                      {"MusicPrince", 415, 64000, 0.08f},
-                                      // the yeti's voice, steps, breath and the thrown platform
-                                      {"YetiGrunt", 90, 11200, 0.25f},
-                                      {"YetiPain", 260, 9600, 0.25f},
-                                      {"YetiUpset", 180, 16000, 0.25f},
-                                      {"YetiYell", 150, 19200, 0.3f},
-                                      {"Splash", 620, 4800, 0.15f},
-                                      {"YetiFootFall", 45, 9600, 0.3f},
-                                      {"YetiLaugh", 210, 16000, 0.25f},
-                                      {"YetiIceBreath", 880, 25600, 0.12f},
-                                      {"YetiCry", 125, 64000, 0.15f},
-                                      {"YetiIdleBreath", 65, 64000, 0.1f},
-                                      {"YetiGrowl", 75, 22400, 0.3f},
-                                      {"YetiPlatformHit", 110, 8000, 0.3f},
-                                      {"YetiPlatformLand", 95, 12800, 0.3f},
-                                      // the village's people's steps
-                                      {"Footstep", 140, 1920, 0.15f}};
-    for (const SSampleTone& tone : levelTones) {
+    // The effects' samples: how long the engine reads each as, and whether it loops. A sound's
+    // timbre is its kind's test's concern; its length is the disc's, since a cue's instance lives
+    // as long as its sound, and a start refused at its cue's limit draws nothing from the random
+    // generator that the stacks follow.
+    struct SSampleLength {
+        const char* sample;
+        int32_t samples; // at 32000 Hz
+        bool loop;
+    };
+    const SSampleLength effects[] = {{"BonusPoints", 6400, false},
+                                     {"MenuHover", 2560, false},
+                                     {"MenuOkPressed", 3200, false},
+                                     {"MenuScroll", 1280, false},
+                                     {"PibbetAppear", 4800, false},
+                                     {"PickupHit", 2560, false},
+                                     {"PlatformRotate", 6400, false},
+                                     {"ProfilePickUp", 3840, false},
+                                     {"ResultsScreenChime", 9600, false},
+                                     {"TutorialChime", 8000, false},
+                                     // the tower's landings, chime and rumble, and the ambience
+                                     {"ShapeLand", 3840, false},
+                                     {"TowerChime", 9600, false},
+                                     {"TowerRumble", 12800, false},
+                                     {"AmbientGrass", 64000, true},
+                                     // the sky dive's shot, hurt, wind and blast
+                                     {"SkyShoot", 1920, false},
+                                     {"SkyHurt", 8000, false},
+                                     {"SkyWind", 64000, true},
+                                     {"SkyBoom", 12800, false},
+                                     // the squid boss's pain
+                                     {"SquidBossPain", 8000, false},
+                                     // the robot's whirrs, steps, power and running loop
+                                     {"RoboWhirrA", 6400, false},
+                                     {"RoboWhirrB", 6400, false},
+                                     {"RoboStepA", 4800, false},
+                                     {"RoboStepB", 4800, false},
+                                     {"RoboPowerDown", 16000, false},
+                                     {"RoboPowerUp", 16000, false},
+                                     {"RoboBlocked", 4800, false},
+                                     {"RoboRand", 8000, false},
+                                     {"RoboRunning", 64000, true},
+                                     // the vampire's hiss, his bats' wings, and the ape's planes' engines
+                                     {"VampireHiss", 9600, false},
+                                     {"BatWings", 16000, true},
+                                     {"PlaneEngine", 16000, true},
+                                     // the harbour's sea, and its knocks, breaks and machines
+                                     {"AmbientSea", 64000, true},
+                                     {"HarbourThud", 4800, false},
+                                     {"HarbourScrape", 6400, false},
+                                     {"HarbourRumble", 64000, true},
+                                     {"HarbourShatter", 9600, false},
+                                     {"HarbourClick", 1600, false},
+                                     {"HarbourWhirr", 64000, true},
+                                     {"HarbourHum", 64000, true},
+                                     {"HarbourCreak", 64000, true},
+                                     // the yeti's voice, steps, breath and the thrown platform
+                                     {"YetiGrunt", 11200, false},
+                                     {"YetiPain", 9600, false},
+                                     {"YetiUpset", 16000, false},
+                                     {"YetiYell", 19200, false},
+                                     {"Splash", 4800, false},
+                                     {"YetiFootFall", 9600, false},
+                                     {"YetiLaugh", 16000, false},
+                                     {"YetiIceBreath", 25600, false},
+                                     {"YetiCry", 64000, true},
+                                     {"YetiIdleBreath", 64000, true},
+                                     {"YetiGrowl", 22400, false},
+                                     {"YetiPlatformHit", 8000, false},
+                                     {"YetiPlatformLand", 12800, false},
+                                     // the village's people's steps
+                                     {"Footstep", 1920, false}};
+    // The music: the front end's four layers, the tower's, the sky dive's and course's and the
+    // three sky bosses' three each, every layer the looping mix its score makes of it.
+    for (const char* piece : {"Title", "Badlands", "Skyfall", "Cloudhop", "Airship", "Bomber", "Prince"}) {
+        SMusicScore score;
+        SScoreFault fault;
+        ASSERT_TRUE(
+            readMusicScore(readDiscFile(kSampleSources / "sound" / (std::string(piece) + ".score")), score, fault))
+            << piece << " line " << fault.line << ": " << fault.expected;
         SSampleFileOptions looping;
-        looping.loop = tone.samples == 64000;
-        // A level's music streams: its layers B and C have samples of their own, each its stream.
-        for (const char* layer : {"", "B", "C"}) {
-            if (*layer && !std::string(tone.cue).starts_with("Music")) {
-                continue;
-            }
-            expected[std::string("sound/") + tone.cue + layer + ".smp"] =
-                sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+        looping.loop = true;
+        for (size_t layer = 0; layer < score.layers.size(); ++layer) {
+            expected["sound/" + score.layers[layer].sample + ".smp"] =
+                sampleFileBytes(synthPcm16(renderScoreLayer(score, layer, 32000)), looping);
         }
     }
     struct SLevelCue {
@@ -462,23 +579,23 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"PibbetSound4", "TowerRumble", 3.6f, 0},
         {"PrinceVoice", "TowerRumble", 1.4f, 0},
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
-        {"MusicBadlandsB", "MusicBadlandsB", 1.25f, 2},
-        {"MusicBadlandsC", "MusicBadlandsC", 1.5f, 2},
+        {"MusicBadlandsB", "MusicBadlandsB", 1.0f, 2},
+        {"MusicBadlandsC", "MusicBadlandsC", 1.0f, 2},
         {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
-        {"MusicSkyfallB", "MusicSkyfallB", 1.2f, 2},
-        {"MusicSkyfallC", "MusicSkyfallC", 1.5f, 2},
+        {"MusicSkyfallB", "MusicSkyfallB", 1.0f, 2},
+        {"MusicSkyfallC", "MusicSkyfallC", 1.0f, 2},
         {"MusicCloudhopA", "MusicCloudhop", 1.0f, 2},
-        {"MusicCloudhopB", "MusicCloudhopB", 1.2f, 2},
-        {"MusicCloudhopC", "MusicCloudhopC", 1.5f, 2},
+        {"MusicCloudhopB", "MusicCloudhopB", 1.0f, 2},
+        {"MusicCloudhopC", "MusicCloudhopC", 1.0f, 2},
         {"MusicAirshipA", "MusicAirship", 1.0f, 2},
-        {"MusicAirshipB", "MusicAirshipB", 1.2f, 2},
-        {"MusicAirshipC", "MusicAirshipC", 1.5f, 2},
+        {"MusicAirshipB", "MusicAirshipB", 1.0f, 2},
+        {"MusicAirshipC", "MusicAirshipC", 1.0f, 2},
         {"MusicBomberA", "MusicBomber", 1.0f, 2},
-        {"MusicBomberB", "MusicBomberB", 1.2f, 2},
-        {"MusicBomberC", "MusicBomberC", 1.5f, 2},
+        {"MusicBomberB", "MusicBomberB", 1.0f, 2},
+        {"MusicBomberC", "MusicBomberC", 1.0f, 2},
         {"MusicPrinceA", "MusicPrince", 1.0f, 2},
-        {"MusicPrinceB", "MusicPrinceB", 1.2f, 2},
-        {"MusicPrinceC", "MusicPrinceC", 1.5f, 2},
+        {"MusicPrinceB", "MusicPrinceB", 1.0f, 2},
+        {"MusicPrinceC", "MusicPrinceC", 1.0f, 2},
         {"Swell1", "Swell1", 1.0f, 2},
         {"Swell2", "Swell2", 1.0f, 2},
         {"Swell3", "Swell3", 1.0f, 2},
@@ -576,6 +693,33 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // planes' engines.
     const char* const loopingEffects[] = {"CrateTumble", "FanLoop", "LiftMove", "HingeBend",
                                           "BeaconHum",   "BatWind", "PlaneIdle"};
+    struct SPlacedCue {
+        const char* cue;
+        float minDist, maxDist;
+    };
+    const SPlacedCue placedCues[] = {
+        {"CrateImpact", 5, 300},
+        {"CrateScrape", 5, 300},
+        {"CrateTumble", 5, 300},
+        {"GlassBreak", 5, 300},
+        {"glass/break", 5, 300},
+        {"FanSpinUp", 5, 300},
+        {"FanLoop", 5, 300},
+        {"FanSpinDown", 5, 300},
+        {"LiftStart", 5, 300},
+        {"LiftStop", 5, 300},
+        {"LiftMove", 5, 300},
+        {"HingeBend", 5, 300},
+        {"HingeClick", 5, 300},
+        {"BeaconHum", 5, 300},
+        {"BarrelBreak", 5, 300},
+        {"PlaneIdle", 10, 1000},
+        {"PlaneDive", 10, 1000},
+        {"PlaneExplosion", 10, 1000},
+        {"PlaneHit", 10, 1000},
+        {"SkyBossZeppelinEffectiveHit", 10, 1000},
+        {"SkydivePibbetRocketeerJetEngine", 10, 1000},
+    };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
         desc.name = cue.cue;
@@ -590,14 +734,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
                                     return std::string(n) == cue.cue;
                                 }) != std::end(loopingEffects);
+        // Sounds the game starts where something stands are heard from there: panned to its
+        // side of the listener, quieter far off.
+        for (const SPlacedCue& placed : placedCues) {
+            if (std::string(placed.cue) == cue.cue) {
+                desc.spatial = true;
+                desc.minDist = placed.minDist;
+                desc.maxDist = placed.maxDist;
+            }
+        }
         sound.cues.push_back(desc);
     }
-    // A character's step on each kind of ground, all one sample.
+    // A character's step on each kind of ground, all one sample, heard from the character.
     for (const char* ground :
          {"df", "no", "co", "di", "gr", "me", "wa", "wo", "ma", "mu", "ca", "bl", "gl", "gv", "lv",
           "br", "fl", "sn", "ra", "pl", "sh", "dr", "cr", "ta", "hl", "bp", "ws", "as", "gb", "cb"}) {
         SSoundCueDesc desc;
         desc.name = std::string("character/FIXME/footstep/footstep_") + ground;
+        desc.spatial = true;
+        desc.minDist = 2.0f;
+        desc.maxDist = 200.0f;
         desc.sounds = {soundOfSamples({"Footstep"})};
         sound.cues.push_back(desc);
     }
@@ -706,6 +862,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     // The disc as the game finds it: the archives' members compared with what they unpack to.
     std::map<std::string, std::string> written = discFilesOf(first);
+    for (const SSampleLength& effect : effects) {
+        const std::string path = std::string("sound/") + effect.sample + ".smp";
+        ASSERT_TRUE(written.count(path)) << path;
+        CSample read;
+        String error;
+        CStrList errors;
+        CInStreamMemory in(written.at(path).data(), int(written.at(path).size()));
+        ASSERT_TRUE(read.readSmpHeader(in, error, errors)) << path << ": " << static_cast<const char*>(error);
+        EXPECT_EQ(read.mNumSamples, effect.samples) << path;
+        EXPECT_EQ(read.mFormat.mHeader[12] != 0, effect.loop) << path;
+        expected[path] = written.at(path);
+    }
     // A level's text as it stands, its script as the assembler makes it, and its set as the tool
     // wrote it (its file's mark first).
     const auto expectLevelText = [&](const std::string& name) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -38,21 +39,27 @@ int16_t decodeOne(int nibble, int ps, SDecoderState& st) {
     return s;
 }
 
-// Codes one frame with a given predictor and scale; returns the squared error.
+// Codes one frame with a given predictor and scale; returns the squared error, or any value
+// of at least `bound` once the error reaches it (such a frame cannot be the best).
 double tryFrame(const int16_t* in, int count, int pred, int scale, SDecoderState st, uint8_t* nibbles,
-                SDecoderState* after) {
+                SDecoderState* after, double bound) {
     double error = 0;
     const int ps = pred << 4 | scale;
-    const double stepSize = double(1 << scale);
+    const int64_t half = scale > 0 ? int64_t(1) << (scale - 1) : 0;
     for (int i = 0; i < count; ++i) {
         int64_t predicted =
             (int64_t(kSampleWriterCoefs[pred][0]) * st.h1 + int64_t(kSampleWriterCoefs[pred][1]) * st.h2 + 1024) >> 11;
-        int n = int(std::lround(double(in[i] - predicted) / stepSize));
-        n = std::clamp(n, -8, 7);
+        // The residual over the step rounded half away from zero, as lround would.
+        const int64_t residual = in[i] - predicted;
+        const int64_t magnitude = ((residual < 0 ? -residual : residual) + half) >> scale;
+        int n = int(std::clamp<int64_t>(residual < 0 ? -magnitude : magnitude, -8, 7));
         int16_t got = decodeOne(n, ps, st);
         double e = double(got) - double(in[i]);
         error += e * e;
         nibbles[i] = uint8_t(n & 15);
+        if (error >= bound) {
+            return error;
+        }
     }
     if (after) {
         *after = st;
@@ -121,7 +128,8 @@ SEncodedAdpcm encodeAdpcm(const std::vector<int16_t>& pcm, int loopStart) {
         SDecoderState bestAfter = st, after;
         for (int pred = 0; pred < (loopFrame ? 1 : 8); ++pred) {
             for (int scale = 0; scale <= 12; ++scale) {
-                double e = tryFrame(in, count, pred, scale, st, nibbles, &after);
+                double e = tryFrame(in, count, pred, scale, st, nibbles, &after,
+                                    best < 0 ? std::numeric_limits<double>::infinity() : best);
                 if (best < 0 || e < best) {
                     best = e;
                     bestPred = pred;

@@ -19,6 +19,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".skb.json", nullptr, gatherSkeleton},
         {".smp.wav", convertSampleWav},
         {".smp.json", convertSampleTone},
+        {".score", convertMusicScore},
         {".kelvo.asm", convertScript},
         {".smb.obj", nullptr, gatherObjModel},
         {".phys2b.json", nullptr, gatherPhysics},

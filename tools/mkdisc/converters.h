@@ -62,10 +62,13 @@ std::vector<SDiscFile> convertAnimation(const std::string& source, const std::st
                                         const std::string& text);
 std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::string& discPath, const std::string& text,
                                       const std::map<std::string, std::string>& made);
-// Samples from WAV recordings and from generated tones.
+// Samples from WAV recordings and from generated sounds.
 std::vector<SDiscFile> convertSampleWav(const std::string& source, const std::string& discPath,
                                         const std::string& bytes);
 std::vector<SDiscFile> convertSampleTone(const std::string& source, const std::string& discPath,
+                                         const std::string& text);
+// Music: the looping samples of a score's layers.
+std::vector<SDiscFile> convertMusicScore(const std::string& source, const std::string& discPath,
                                          const std::string& text);
 // Script programs from assembly.
 std::vector<SDiscFile> convertScript(const std::string& source, const std::string& discPath, const std::string& text);

@@ -111,26 +111,34 @@ std::string checkInChild(const std::string& path) {
 
 } // namespace
 
-SDiscCheckResult checkDisc(const std::string& discDir) {
-    SDiscCheckResult result;
+bool mountCheckedDisc(const std::string& discDir, std::vector<std::string>& files, std::string& error) {
     std::error_code ec;
     if (!fs::is_directory(discDir, ec)) {
-        result.error = discDir + ": expected a disc folder";
-        return result;
+        error = discDir + ": expected a disc folder";
+        return false;
     }
     const std::string root = fs::absolute(discDir, ec).lexically_normal().string();
     PlatformOverrideSetting("disc", root.c_str());
-    std::vector<std::string> files;
     try {
         files = discFiles(root);
     } catch (const fs::filesystem_error& e) {
-        result.error = discDir + ": expected a disc folder that can be read (" + e.code().message() + ")";
-        return result;
+        error = discDir + ": expected a disc folder that can be read (" + e.code().message() + ")";
+        return false;
     }
-    // The drive's scan and the file system, once for every child: a disc without the staging
-    // marker mounts its archives here, and their members are checked as the game finds them.
+    // The drive's scan and the file system: a disc without the staging marker mounts its
+    // archives here, and their members are found as the game finds them.
     DVDInit();
     initFileSystem();
+    return true;
+}
+
+SDiscCheckResult checkDisc(const std::string& discDir) {
+    SDiscCheckResult result;
+    std::vector<std::string> files;
+    // Mounted once for every child, which inherits the drive's scan and the file system.
+    if (!mountCheckedDisc(discDir, files, result.error)) {
+        return result;
+    }
     for (int i = 0; gUsePods && i < gPod->getPodCount(); ++i) {
         const CPodFile* pod = gPod->getPod(i);
         for (int k = 0; k < pod->mEntryCount; ++k) {

@@ -16,6 +16,11 @@ struct SDiscCheckResult {
 
 SDiscCheckResult checkDisc(const std::string& discDir);
 
+// Makes the folder the disc the program reads and starts the file system on it (its archives
+// mounted); `files` gets its loose files ('/' between folders), in order. False, with why in
+// `error`, when the folder is no disc that can be read.
+bool mountCheckedDisc(const std::string& discDir, std::vector<std::string>& files, std::string& error);
+
 // Loads one disc file ('/' between folders) from the disc mounted now; empty when it loads,
 // else why it does not. Chosen by the file's name and kind; a file no loader reads fails.
 std::string loadDiscFile(const std::string& path);

@@ -112,13 +112,18 @@ std::string loadTexture(const std::string& path) {
 // texture cache loads it, and the first that fails fails the package.
 std::string thePackageFault;
 
-void checkPackageTexture(int, const char* name, CInStream& stream) {
+bool checkPackageTexture(int, const char* name, CInStream& stream, String& error) {
     STextureEntry entry{};
     const bool ok = entry.loadOptimized(name, stream, false, false);
     entry.empty();
-    if (!ok && thePackageFault.empty()) {
-        thePackageFault = std::string("its texture ") + name + " does not load: " + refused(String());
+    if (!ok) {
+        const std::string fault = std::string("its texture ") + name + " does not load: " + refused(String());
+        if (thePackageFault.empty()) {
+            thePackageFault = fault;
+        }
+        error = fault.c_str();
     }
+    return ok;
 }
 
 std::string loadPackage(const std::string& path) {
@@ -629,7 +634,8 @@ std::string loadMovie(const std::string& path) {
 }
 
 // The home menu's data files: the engine reads each whole when the menu opens; what they hold is
-// the platform menu's, which reads none of them.
+// the platform menu's, which reads its words from the configuration and nothing of the others
+// (platform/hbm/README.md).
 std::string loadHomeMenuFile(const std::string& path) {
     CInStreamFile file;
     if (!file.open(discName(path).c_str(), eFileModeBinary)) {

@@ -10,6 +10,7 @@ Run it again after changing the table: the same table always writes the same byt
 """
 import math
 import os
+import re
 import struct
 import sys
 import zlib
@@ -312,12 +313,6 @@ def scene(w, h, sky, ground, index):
     return c
 
 
-def overlay(w, h, colour):
-    c = Canvas(w, h)
-    c.shade(colour + (200,), ring(w / 2, h / 2, min(w, h) * 0.38, min(w, h) * 0.48))
-    return c
-
-
 def note(size):
     c = Canvas(size, size)
     s = size
@@ -492,27 +487,7 @@ def pictures():
     out["art/ui/CounterFish"] = shape_icon(32, "Fish", (240, 150, 60))
     out["art/ui/EnvSelectBack"] = gradient(256, 128, (40, 70, 140), (15, 25, 60))
     out["art/ui/Env2SelectBack"] = gradient(256, 128, (70, 40, 120), (20, 10, 50))
-    environments = (("EnvSelectGrassOverlay", (120, 190, 250), (70, 160, 60)),
-                    ("EnvSelectCavernOverlay", (60, 50, 60), (110, 90, 70)),
-                    ("EnvSelectIceOverlay", (170, 210, 240), (230, 240, 250)),
-                    ("EnvSelectAbovewaterOverlay", (110, 180, 240), (40, 110, 200)),
-                    ("EnvSelectUnderwaterOverlay", (20, 70, 140), (200, 180, 120)),
-                    ("EnvSelectWhaleOverlay", (40, 90, 160), (80, 90, 110)),
-                    ("EnvSelectLavaOverlay", (90, 30, 20), (230, 90, 20)),
-                    ("EnvSelectCityOverlay", (240, 160, 110), (70, 70, 90)),
-                    ("Env2SelectMoonbase", (10, 10, 30), (170, 170, 180)),
-                    ("Env2SelectVortex", (60, 20, 90), (150, 60, 200)),
-                    ("Env2SelectSpinningTower", (150, 190, 240), (120, 100, 90)),
-                    ("EnvSelectSpace", (5, 5, 20), (40, 40, 80)),
-                    ("Env2SelectPlanetVelm", (230, 150, 200), (120, 200, 120)))
-    for i, (name, sky, ground) in enumerate(environments):
-        picture = scene(128, 128, sky, ground, i)
-        if name.endswith("Overlay"):
-            ring_mark = overlay(128, 128, (255, 255, 255))
-            for k, p in enumerate(ring_mark.px):
-                if p[3]:
-                    picture.put(k % 128, k // 128, tuple(p))
-        out["art/ui/" + name] = picture
+    out.update(area_highlights())
     for boss in range(1, 8):
         clear = panel(64, 32, hue(boss, 7))
         clear.shade(WHITE, circle(16, 16, 6))
@@ -520,6 +495,10 @@ def pictures():
     out.update(road_pictures())
     out.update(boss_pictures())
     out.update(boss_hud_pictures())
+    out.update(title_pictures())
+    out.update(map_pictures())
+    out.update(prompt_pictures())
+    out.update(counter_pictures())
     return out
 
 
@@ -662,12 +641,7 @@ def boss_pictures():
         out["art/ui/BossVampireState%d" % (stage + 1)] = mordle(64, stage)
     out["art/ui/BossVampireBatNet"] = bat_net(64)
     out["art/ui/DoriRiveZA"] = ape_and_plane(128, 64)
-    plane = Canvas(64, 32)
-    plane.shade((220, 40, 40, 255), box(8, 13, 56, 19))
-    plane.shade((245, 205, 40, 255), box(26, 2, 34, 30))
-    plane.shade((245, 205, 40, 255), box(8, 9, 12, 23))
-    out["art/ui/BossPlanesUI"] = plane
-    out["art/UITarget"] = reticle(32, False)
+    # The planes' counter and the target are sources of one colour (.tex.json) beside these.
     gull = Canvas(32, 32)
     gull.shade((240, 240, 240, 255), triangle((2, 12), (16, 18), (10, 22)))
     gull.shade((240, 240, 240, 255), triangle((30, 12), (16, 18), (22, 22)))
@@ -685,6 +659,427 @@ def boss_pictures():
     hammer.shade((140, 100, 60, 255), box(20, 60, 30, 112))
     hammer.shade((120, 130, 145, 255), box(8, 44, 42, 64))
     out["art/ui/TutVampireHammer"] = hammer
+    return out
+
+
+# ---- Words drawn into pictures ----------------------------------------------------------------
+# Letters come from the console's ROM font (platform/os/os_font_glyphs.cpp, our own 5 x 11
+# drawing): each lit cell is a round pen mark joined to its lit neighbours, so the blocky font
+# becomes a stroke font at any size.
+
+def rom_glyphs():
+    """The ROM font's glyphs by character code: 11 rows of 5 bits, bit 4 the leftmost column."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "os", "os_font_glyphs.cpp")
+    glyphs = {}
+    with open(path) as f:
+        for line in f:
+            m = re.match(r"\s*\{([^}]*)\}, // 0x([0-9a-f]+)", line)
+            if m:
+                glyphs[int(m.group(2), 16)] = [int(v, 16) for v in m.group(1).split(",")]
+    return glyphs
+
+
+GLYPHS = rom_glyphs()
+GLYPH_ADVANCE = 6  # cells: five of the glyph and one between letters
+
+
+def text_strokes(text, x, y, cell):
+    """The pen's segments of `text` with its top left at (x, y), `cell` pixels a glyph cell."""
+    segments = []
+    for i, ch in enumerate(text):
+        rows = GLYPHS.get(ord(ch), GLYPHS[ord("?")])
+        lit = {(c, r) for r in range(11) for c in range(5) if rows[r] >> (4 - c) & 1}
+        ox = x + i * GLYPH_ADVANCE * cell
+        for c, r in lit:
+            p = (ox + (c + 0.5) * cell, y + (r + 0.5) * cell)
+            segments.append((p, p))
+            for dc, dr in ((1, 0), (0, 1), (1, 1), (-1, 1)):
+                if (c + dc, r + dr) not in lit:
+                    continue
+                # a diagonal only where the corner is open: two straight joins already close it
+                if dc and dr and ((c + dc, r) in lit or (c, r + dr) in lit):
+                    continue
+                segments.append((p, (ox + (c + dc + 0.5) * cell, y + (r + dr + 0.5) * cell)))
+    return segments
+
+
+def text_width(text, cell):
+    return (len(text) * GLYPH_ADVANCE - 1) * cell
+
+
+def stroke(canvas, segments, width, rgba):
+    """Draws the segments with a round pen `width` pixels wide, edges smoothed over a pixel."""
+    cover = {}
+    half = width / 2.0
+    for (ax, ay), (bx, by) in segments:
+        dx, dy = bx - ax, by - ay
+        length2 = dx * dx + dy * dy
+        for py in range(max(0, int(min(ay, by) - half - 1)), min(canvas.height, int(max(ay, by) + half + 2))):
+            for px in range(max(0, int(min(ax, bx) - half - 1)), min(canvas.width, int(max(ax, bx) + half + 2))):
+                cx, cy = px + 0.5, py + 0.5
+                t = 0.0 if length2 == 0 else min(1.0, max(0.0, ((cx - ax) * dx + (cy - ay) * dy) / length2))
+                d = math.hypot(cx - ax - t * dx, cy - ay - t * dy)
+                c = min(1.0, max(0.0, half - d + 0.5))
+                if c > cover.get((px, py), 0.0):
+                    cover[(px, py)] = c
+    for (px, py), c in cover.items():
+        colour = rgba(px, py) if callable(rgba) else rgba
+        canvas.put(px, py, colour, c)
+
+
+def words(canvas, text, cx, top, cell, colour, outline=INK, weight=1.25):
+    """Draws `text` centred on x = cx, its glyph cells `cell` pixels, over an outline."""
+    segments = text_strokes(text, cx - text_width(text, cell) / 2.0, top, cell)
+    if outline:
+        stroke(canvas, segments, cell * (weight + 1.2), outline)
+    stroke(canvas, segments, cell * weight, colour)
+
+
+def paste(canvas, picture, left, top):
+    for k, p in enumerate(picture.px):
+        if p[3]:
+            canvas.put(left + k % picture.width, top + k // picture.width, tuple(p[:3]) + (255,), p[3] / 255.0)
+
+
+def title_pictures():
+    """The game's title as the main menu shows it, one picture for each language's name (the name
+    is the same in every language): the word over the five shapes of the game."""
+    logo = Canvas(512, 128)
+    gold = lambda x, y: (255, round(236 - 70 * y / 90.0), round(110 - 80 * y / 90.0), 255)
+    segments = text_strokes("VELBIN", 256 - text_width("VELBIN", 12) / 2.0, -12, 12)
+    stroke(logo, [((ax + 3, ay + 4), (bx + 3, by + 4)) for (ax, ay), (bx, by) in segments], 12 * 2.6,
+           (20, 24, 40, 150))
+    stroke(logo, segments, 12 * 2.6, INK)
+    stroke(logo, segments, 12 * 1.5, gold)
+    stroke(logo, [((ax - 2, ay - 3), (bx - 2, by - 3)) for (ax, ay), (bx, by) in segments], 12 * 0.35,
+           (255, 255, 235, 200))
+    for k, kind in enumerate(("Star", "Triangle", "Square", "Circle", "Heart")):
+        paste(logo, shape_mark(24, kind, SHAPE_COLOURS[kind]), 256 - 80 + k * 34, 100)
+    out = {"art/ui/TitleScreenTitle": logo}
+    for language in ("English", "Chinese", "French", "German", "Italian", "Japanese", "Korean", "Portuguese",
+                     "Spanish"):
+        out["art/ui/TitleScreenTitle" + language] = logo
+    return out
+
+
+SHAPE_COLOURS = {"Star": (250, 210, 60), "Triangle": (90, 200, 90), "Square": (80, 140, 240),
+                 "Circle": (240, 90, 80), "Heart": (230, 110, 200)}
+
+
+def heart(cx, cy, r):
+    def inside(x, y):
+        u, v = (x - cx) / r, -(y - cy) / r + 0.25
+        return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
+    return inside
+
+
+def shape_mark(size, kind, colour):
+    """One of the game's five shapes, outlined."""
+    c = Canvas(size, size)
+    s = size
+    fill = colour + (255,)
+    if kind == "Star":
+        mark = star(s)
+        for i, p in enumerate(mark.px):
+            if p[3]:
+                c.put(i % s, i // s, INK, p[3] / 255.0)
+        inner = star(s - 6)
+        for i, p in enumerate(inner.px):
+            if p[3]:
+                c.put(3 + i % (s - 6), 3 + i // (s - 6), fill, p[3] / 255.0)
+    elif kind == "Triangle":
+        c.shade(INK, triangle((s / 2, 0.5), (s - 0.5, s - 1.5), (0.5, s - 1.5)))
+        c.shade(fill, triangle((s / 2, 4), (s - 4, s - 3.5), (4, s - 3.5)))
+    elif kind == "Square":
+        c.shade(INK, box(1, 1, s - 1, s - 1))
+        c.shade(fill, box(3.5, 3.5, s - 3.5, s - 3.5))
+    elif kind == "Circle":
+        c.shade(INK, circle(s / 2, s / 2, s / 2 - 0.5))
+        c.shade(fill, circle(s / 2, s / 2, s / 2 - 3))
+    else:
+        c.shade(INK, heart(s / 2, s / 2, s * 0.44))
+        c.shade(fill, heart(s / 2, s / 2 + 0.5, s * 0.34))
+    return c
+
+
+# The map's areas: each page's picture paints the land of every area under its pointer region
+# and writes its name by its path marker, so the player sees what each place is before choosing.
+# Points are the screen's (640 x 480): the names stand under the path's markers, but for the
+# meadows', whose marker sits by the back button; the pictures are 512 x 512, stretched over the
+# screen.
+MAP_AREAS = (  # page, name, land colour, name's point, polygon, highlight: picture, top left, size
+    (0, "Meadows", (90, 170, 70), (240, 400),
+     (65, 392, 65, 350, 268, 350, 317, 391, 287, 450, 204, 471, 163, 438, 163, 394),
+     ("EnvSelectGrassOverlay", (59, 245), (256, 256))),
+    (0, "Caverns", (110, 90, 80), (108, 233), (43, 318, 39, 210, 68, 117, 160, 195, 189, 264, 167, 309),
+     ("EnvSelectCavernOverlay", (0, 103), (256, 256))),
+    (0, "Ice Peaks", (215, 230, 245), (207, 114), (79, 123, 176, 48, 331, 116, 325, 137, 228, 179, 165, 177),
+     ("EnvSelectIceOverlay", (77, 0), (256, 256))),
+    (0, "Harbour", (70, 140, 210), (411, 90), (358, 116, 357, 64, 427, 30, 479, 104, 432, 141),
+     ("EnvSelectAbovewaterOverlay", (341, 16), (256, 128))),
+    (0, "Reef", (40, 110, 170), (505, 152), (453, 160, 498, 129, 566, 164, 505, 204),
+     ("EnvSelectUnderwaterOverlay", (441, 90), (128, 128))),
+    (0, "Whale", (90, 110, 140), (387, 200), (351, 220, 343, 179, 393, 162, 464, 225, 393, 235),
+     ("EnvSelectWhaleOverlay", (334, 136), (256, 128))),
+    (0, "Volcano", (200, 80, 40), (545, 260), (432, 244, 538, 230, 586, 239, 599, 322),
+     ("EnvSelectLavaOverlay", (351, 212), (256, 128))),
+    (0, "City", (150, 140, 160), (533, 368), (457, 286, 518, 286, 596, 368, 576, 435, 480, 419),
+     ("EnvSelectCityOverlay", (359, 224), (256, 256))),
+    (0, "To Space", (40, 40, 90), (333, 305), (270, 238, 398, 238, 398, 366, 270, 366),
+     ("EnvSelectSpace", (270, 238), (128, 128))),
+    (1, "To the Planet", (90, 170, 110), (412, 119), (377, 88, 441, 88, 441, 152, 377, 152),
+     ("Env2SelectPlanetVelm", (377, 88), (64, 64))),
+    (1, "Moon Base", (170, 170, 185), (467, 271), (416, 175, 626, 175, 626, 386, 416, 386),
+     ("Env2SelectMoonbase", (384, 130), (256, 256))),
+    # drawn stretched over the whole screen
+    (1, "Vortex", (120, 60, 170), (174, 357), (71, 209, 315, 209, 315, 442, 71, 442),
+     ("Env2SelectVortex", (0, 0), (512, 512), (640, 480))),
+    (1, "Spinning Tower", (160, 130, 100), (146, 175), (71, 47, 203, 47, 203, 209, 71, 209),
+     ("Env2SelectSpinningTower", (0, 0), (256, 256))),
+)
+
+
+def area_shape(points):
+    """An area's land: its pointer region, but a region that is a box (the space page's bodies and
+    the links between the pages) is the round body inside it."""
+    xs, ys = points[0::2], points[1::2]
+    if len(points) == 8 and len(set(xs)) == 2 and len(set(ys)) == 2:
+        cx, cy = (min(xs) + max(xs)) / 2.0, (min(ys) + max(ys)) / 2.0
+        rx, ry = (max(xs) - min(xs)) / 2.0, (max(ys) - min(ys)) / 2.0
+        return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+    return polygon(points)
+
+
+def polygon(points):
+    pts = [(points[i], points[i + 1]) for i in range(0, len(points), 2)]
+
+    def inside(x, y):
+        hit = False
+        for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                hit = not hit
+        return hit
+    return inside
+
+
+def shade_within(canvas, rgba, inside, left, top, right, bottom):
+    """As Canvas.shade, only over the pixels of the box."""
+    for y in range(max(0, int(top)), min(canvas.height, int(bottom) + 1)):
+        for x in range(max(0, int(left)), min(canvas.width, int(right) + 1)):
+            hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+            canvas.put(x, y, rgba, hits / 16.0)
+
+
+def map_page(page, sky, sea):
+    size = 512
+    sx, sy = size / 640.0, size / 480.0
+    c = gradient(size, size, sky, sea)
+    for k in range(0, size, 32):  # a faint grid of latitude lines
+        for x in range(size):
+            c.put(x, k, (255, 255, 255, 255), 0.06)
+    seed = 7
+    for _ in range(90 if page == 1 else 0):  # the space page's stars, the same every time
+        seed = (seed * 1103515245 + 12345) % 2 ** 31
+        x, y = seed % size, (seed // size) % size
+        c.put(x, y, (255, 255, 230, 255), 0.5 + (seed % 5) / 10.0)
+    for area_page, name, land, point, poly, _ in MAP_AREAS:
+        if area_page != page:
+            continue
+        scaled = [v * (sx if i % 2 == 0 else sy) for i, v in enumerate(poly)]
+        xs, ys = scaled[0::2], scaled[1::2]
+        shade_within(c, tuple(min(255, v + 50) for v in land) + (255,), area_shape(scaled), min(xs) - 3, min(ys) - 3,
+                     max(xs) + 3, max(ys) + 3)
+        inset = [(v - m) * 0.92 + m for v, m in zip(scaled, [sum(xs) / len(xs), sum(ys) / len(ys)] * (len(xs)))]
+        shade_within(c, land + (255,), area_shape(inset), min(xs), min(ys), max(xs), max(ys))
+        # the name under its point (the path marker and the player's icon sit on the path's point)
+        px, py = point[0] * sx, point[1] * sy
+        words(c, name, px, py + 14, 1.5, (255, 250, 225, 255), outline=(25, 20, 40, 255), weight=1.2)
+    return c
+
+
+def area_highlights():
+    """Each area's highlight: its land alone, light on clear, at the place and size the map
+    draws it. The map dims it over an area no player may enter yet and lights it under the
+    pointer."""
+    out = {}
+    for _, _, land, _, poly, highlight in MAP_AREAS:
+        name, (left, top), (w, h) = highlight[:3]
+        drawn = highlight[3] if len(highlight) > 3 else (w, h)
+        sx, sy = w / drawn[0], h / drawn[1]
+        scaled = [(v - (left if i % 2 == 0 else top)) * (sx if i % 2 == 0 else sy) for i, v in enumerate(poly)]
+        xs, ys = scaled[0::2], scaled[1::2]
+        c = Canvas(w, h)
+        tint = tuple(round(255 - (255 - v) * 0.35) for v in land)
+        shade_within(c, tint + (200,), area_shape(scaled), min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1)
+        out["art/ui/" + name] = c
+    return out
+
+
+def map_pictures():
+    return {"art/ui/EnvSelectBack": map_page(0, (40, 90, 160), (20, 50, 110)),
+            "art/ui/Env2SelectBack": map_page(1, (30, 15, 60), (5, 5, 20))}
+
+
+# ---- The tower's prompts -------------------------------------------------------------------------
+# Each prompt is a panel with a picture of what to do at its left; the words are the sprite's
+# caption from the string table, drawn over the panel's right part.
+
+def prompt_panel():
+    c = Canvas(512, 128)
+    c.shade((255, 240, 190, 255), rounded(512, 128, 24))
+    c.shade((40, 36, 70, 235), rounded(512, 128, 22, 4))
+    c.shade((255, 255, 255, 30), box(132, 14, 134, 114))
+    return c
+
+
+def remote(c, x, y, s, lit):
+    """A remote seen from the front at (x, y), `s` its scale, `lit` the button pressed ("A", "B"
+    or "down")."""
+    w, h = 22 * s, 84 * s
+    outer, inner = rounded(w, h, 8 * s), rounded(w, h, 7 * s, 1.5 * s)
+    shade_within(c, INK, lambda u, v: outer(u - x, v - y), x - 1, y - 1, x + w + 1, y + h + 1)
+    shade_within(c, (235, 235, 240, 255), lambda u, v: inner(u - x, v - y), x - 1, y - 1, x + w + 1, y + h + 1)
+    grey, gold = (90, 90, 100, 255), (250, 200, 60, 255)
+    c.shade(grey, box(x + 8 * s, y + 8 * s, x + 14 * s, y + 26 * s))
+    c.shade(grey, box(x + 2 * s, y + 14 * s, x + 20 * s, y + 20 * s))
+    if lit == "down":
+        c.shade(gold, box(x + 8 * s, y + 20 * s, x + 14 * s, y + 26 * s))
+    c.shade(gold if lit == "A" else (70, 120, 220, 255), circle(x + 11 * s, y + 38 * s, 5 * s))
+
+
+def curved_arrow(c, cx, cy, r, start, end, colour):
+    """An arc from angle `start` to `end` (radians, y down) with a head at its end."""
+    steps = 24
+    pts = [(cx + r * math.cos(start + (end - start) * k / steps), cy + r * 0.45 * math.sin(start + (end - start) * k / steps))
+           for k in range(steps + 1)]
+    stroke(c, list(zip(pts, pts[1:])), 5, colour)
+    (ax, ay), (bx, by) = pts[-2], pts[-1]
+    d = math.hypot(bx - ax, by - ay) or 1
+    ux, uy = (bx - ax) / d, (by - ay) / d
+    c.shade(colour, triangle((bx + ux * 9, by + uy * 9), (bx - uy * 7, by + ux * 7), (bx + uy * 7, by - ux * 7)))
+
+
+def platform_disc(c, cx, cy, w, slots):
+    c.shade((120, 80, 45, 255), lambda x, y: ((x - cx) / w) ** 2 + ((y - cy - 6) / (w * 0.35)) ** 2 <= 1)
+    c.shade((90, 170, 70, 255), lambda x, y: ((x - cx) / w) ** 2 + ((y - cy) / (w * 0.35)) ** 2 <= 1)
+    for k, (kind, dx) in enumerate(slots):
+        mark = shape_mark(18, kind, SHAPE_COLOURS[kind])
+        paste(c, mark, int(cx + dx - 9), int(cy - 9))
+
+
+def stack(c, cx, bottom, kind, count):
+    for k in range(count):
+        paste(c, shape_mark(22, kind, SHAPE_COLOURS[kind]), int(cx - 11), int(bottom - 22 * (k + 1)))
+
+
+def prompt_icon(kind):
+    """The picture at a prompt's left, 128 x 128."""
+    c = Canvas(128, 128)
+    white = (255, 255, 255, 255)
+    if kind == "Turn":
+        platform_disc(c, 76, 92, 44, (("Triangle", -22), ("Square", 22)))
+        stack(c, 76, 62, "Triangle", 2)
+        curved_arrow(c, 76, 92, 52, 0.3, 2.6, (250, 200, 60, 255))
+        remote(c, 6, 16, 0.9, "B")
+        c.shade((220, 80, 70, 255), circle(16, 106, 9))
+        words(c, "B", 16, 100, 1.1, white, outline=None, weight=1.4)
+    elif kind == "Match":
+        platform_disc(c, 64, 96, 50, (("Circle", -26), ("Star", 26)))
+        stack(c, 90, 70, "Star", 3)
+        check = check_mark(28, (60, 200, 80))
+        paste(c, check, 98, 6)
+        stroke(c, [((20, 30), (40, 50)), ((40, 30), (20, 50))], 5, (230, 70, 60, 255))
+        stack(c, 38, 70, "Star", 1)
+    elif kind == "Goal":
+        platform_disc(c, 64, 100, 56, ())
+        for k, name in enumerate(("Star", "Triangle", "Square", "Circle", "Heart")):
+            paste(c, shape_mark(20, name, SHAPE_COLOURS[name]), 12 + k * 22, 80)
+        stroke(c, [((64, 12), (64, 64))], 4, INK)
+        c.shade((240, 80, 70, 255), triangle((66, 12), (100, 24), (66, 36)))
+    elif kind == "Drop":
+        remote(c, 8, 16, 0.9, "down")
+        stack(c, 84, 86, "Heart", 2)
+        for k in range(3):
+            stroke(c, [((60 + k * 12, 20), (60 + k * 12, 36))], 3, (255, 255, 255, 160))
+        c.shade((250, 200, 60, 255), triangle((70, 94), (98, 94), (84, 118)))
+    elif kind == "Net":
+        n = Canvas(72, 72)
+        n.shade((240, 240, 240, 255), ring(36, 36, 28, 33))
+        for k in range(1, 6):
+            n.shade((240, 240, 240, 170), box(8 + k * 9.5, 8, 9.5 + k * 9.5, 64))
+            n.shade((240, 240, 240, 170), box(8, 8 + k * 9.5, 64, 9.5 + k * 9.5))
+        paste(c, n, 40, 20)
+        paste(c, shape_mark(26, "Circle", SHAPE_COLOURS["Circle"]), 62, 44)
+        curved_arrow(c, 64, 100, 46, 2.8, 0.4, (250, 200, 60, 255))
+    elif kind == "Throw":
+        stack(c, 96, 116, "Square", 2)
+        paste(c, figure(40, (230, 120, 200)), 76, 40)
+        stroke(c, [((14, 100), (30, 70)), ((30, 70), (52, 52)), ((52, 52), (70, 46))], 3, (255, 255, 255, 150))
+        c.shade((140, 100, 60, 255), box(8, 90, 14, 118))
+        c.shade((150, 160, 175, 255), box(0, 84, 24, 96))
+        c.shade((250, 200, 60, 255), triangle((66, 40), (80, 48), (66, 54)))
+    elif kind == "Race":
+        for k, colour in enumerate(((230, 90, 80), (80, 140, 240))):
+            x = 24 + k * 56
+            for level in range(3):
+                c.shade((120, 80, 45, 255), box(x, 30 + level * 30, x + 40, 40 + level * 30))
+                c.shade(colour + (255,), box(x, 26 + level * 30, x + 40, 32 + level * 30))
+        paste(c, shape_mark(28, "Star", SHAPE_COLOURS["Star"]), 50, 0)
+    elif kind == "Attack":
+        burst_mark = burst(96, (250, 170, 60))
+        paste(c, burst_mark, 16, 16)
+        c.shade((70, 120, 220, 255), circle(64, 64, 22))
+        words(c, "A", 64, 53, 1.8, white, outline=None, weight=1.5)
+    elif kind == "Go":
+        paste(c, burst(112, (250, 210, 60)), 8, 8)
+        words(c, "GO", 64, 44, 2.6, white, outline=INK, weight=1.5)
+    elif kind == "Sky":
+        for k in range(3):
+            r = 18 + k * 16
+            c.shade((250, 200, 60, 90 + 50 * k), ring(64, 64, r - 3, r))
+        paste(c, figure(44, (120, 200, 250)), 42, 40)
+        for k, name in enumerate(("Star", "Heart", "Circle")):
+            paste(c, shape_mark(18, name, SHAPE_COLOURS[name]), 8 + k * 40, 100)
+    elif kind == "Players":
+        paste(c, figure(64, (230, 90, 80)), 4, 40)
+        paste(c, figure(64, (80, 140, 240)), 60, 40)
+        platform_disc(c, 64, 108, 56, ())
+    return c
+
+
+PROMPT_ICONS = ("Turn", "Match", "Goal", "Drop", "Net", "Throw", "Race", "Attack", "Go", "Sky", "Players")
+
+
+def prompt_pictures():
+    out = {"art/ui/PromptPanel": prompt_panel()}
+    for kind in PROMPT_ICONS:
+        out["art/ui/Prompt" + kind] = prompt_icon(kind)
+    return out
+
+
+def counter_pictures():
+    """The tower HUD's counters of the kinds of flock a level may hold."""
+    out = {}
+    meteor = Canvas(32, 32)
+    for k in range(3):
+        stroke(meteor, [((4 + k * 4, 26 - k * 2), (14 + k * 4, 16 - k * 2))], 2, (255, 190, 90, 160))
+    meteor.shade((150, 120, 100, 255), circle(20, 12, 8))
+    meteor.shade((110, 90, 80, 255), circle(22, 10, 2.5))
+    out["art/ui/CounterMeteor"] = meteor
+    ray = Canvas(32, 32)
+    ray.shade((90, 110, 170, 255), lambda x, y: abs(x - 16) / 14 + abs(y - 13) / 9 <= 1)
+    stroke(ray, [((16, 20), (16, 31))], 2, (90, 110, 170, 255))
+    ray.shade(WHITE, circle(12, 11, 1.5))
+    ray.shade(WHITE, circle(20, 11, 1.5))
+    out["art/ui/CounterRay"] = ray
+    bat = Canvas(32, 32)
+    for sx in (-1, 1):
+        bat.shade((80, 30, 95, 255), triangle((16, 14), (16 + sx * 15, 8), (16 + sx * 11, 22)))
+    bat.shade((35, 25, 45, 255), circle(16, 16, 5))
+    bat.shade((240, 60, 60, 255), circle(14, 15, 1))
+    bat.shade((240, 60, 60, 255), circle(18, 15, 1))
+    out["art/ui/CounterBat"] = bat
+    out["art/ui/CounterBFly"] = shape_icon(32, "Butterfly", (220, 120, 220))
     return out
 
 

@@ -1,17 +1,24 @@
 // Samples (".smp", under sound/) the sound bank's cues play, encoded to DSP-ADPCM from a WAV
 // recording (sound/Click.smp.wav, read through libsndfile: one channel of 16-bit PCM at
-// 32000 Hz, the one rate the sound device plays) or from a generated tone described in JSON
+// 32000 Hz, the one rate the sound device plays) or from a sound described in JSON
 // (sound/Hum.smp.json):
-//   {"frequency": 440, "seconds": 0.25, "amplitude": 0.5, "loop": false}
-// A tone is a sine of that frequency (below half the rate) and peak (a fraction of full scale);
-// a looping one plays from its start again.
+//   {"frequency": 440, "seconds": 0.25, "amplitude": 0.5, "loop": false, "wave": "sine", ...}
+// The sound is one note of a timbre (tools/content/synth_writer.h): its "wave" (sine unless
+// named) at that frequency (below half the rate; where a glide ends), scaled by "amplitude" (a
+// fraction of full scale, which the wave's peak may not push past), with any of the timbre's
+// keys (envelope, glide, vibrato, tremolo, noise, tone control) beside. A one-shot is held for
+// its seconds less its release, then released, so it lasts exactly its seconds. A looping one
+// plays from its start again without a seam, so it must stay steady: no envelope or glide, no
+// pluck or bell.
 #include "tools/content/sample_writer.h"
+#include "tools/content/synth_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
 #include "tools/mkdisc/source_error.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sndfile.h>
 
@@ -126,7 +133,11 @@ std::vector<SDiscFile> convertSampleTone(const std::string& source, const std::s
     sampleCheckFolder(source, discPath);
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"frequency", "seconds", "amplitude", "loop"});
+    std::vector<const char*> keys = {"frequency", "seconds", "amplitude", "loop", "wave"};
+    for (const STimbreKey& key : timbreKeys()) {
+        keys.push_back(key.name);
+    }
+    root.allowOnly(keys);
     SSampleFileOptions options;
     options.sampleRate = kSampleRate;
     const CJsonValue frequency = root.at("frequency", "the tone's frequency in Hz");
@@ -144,7 +155,45 @@ std::vector<SDiscFile> convertSampleTone(const std::string& source, const std::s
         root.at("amplitude", "").fail("a peak more than 0 and at most 1 (full scale)");
     }
     options.loop = root.has("loop") && root.at("loop", "").boolean();
-    const std::vector<int16_t> pcm =
-        sineTone(hertz, amplitude * 32767.0, uint32_t(std::lround(length)), options.sampleRate);
-    return {{discPath, sampleFileBytes(pcm, options)}};
+    STimbre timbre;
+    if (root.has("wave")) {
+        const CJsonValue wave = root.at("wave", "");
+        timbre.wave =
+            ESynthWave(wave.choice({kSynthWaveNames[0], kSynthWaveNames[1], kSynthWaveNames[2], kSynthWaveNames[3],
+                                    kSynthWaveNames[4], kSynthWaveNames[5], kSynthWaveNames[6]}));
+    }
+    for (const STimbreKey& key : timbreKeys()) {
+        if (root.has(key.name)) {
+            const CJsonValue value = root.at(key.name, "");
+            const float v = value.number();
+            if (!(v >= key.min && v <= key.max)) {
+                value.fail(timbreKeyRange(key));
+            }
+            timbre.*key.member = v;
+        }
+    }
+    const uint32_t samples = uint32_t(std::lround(length));
+    std::vector<float> sound;
+    if (options.loop) {
+        if (!steadyTimbre(timbre)) {
+            root.fail("a loop that stays steady: no attack, decay below full sustain, release or glide, and no "
+                      "pluck or bell");
+        }
+        sound = synthLoop(timbre, hertz, samples, options.sampleRate, 1);
+    } else {
+        const double held = double(samples) / double(options.sampleRate) - timbre.release;
+        if (held < 0.0) {
+            root.at("release", "").fail("a release no longer than the sound's seconds");
+        }
+        sound = synthNote(timbre, hertz, held, options.sampleRate, 1);
+        sound.resize(samples, 0.0f);
+    }
+    const float peak = synthPeak(sound) * amplitude;
+    if (peak > 1.0f) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "an amplitude that keeps the sound within full scale, but it peaks at %.2f of it", double(peak));
+        root.at("amplitude", "").fail(text);
+    }
+    return {{discPath, sampleFileBytes(synthPcm16(sound, amplitude), options)}};
 }

@@ -5,13 +5,16 @@
 //               "textures": ["fx/SlotSelParticle"],
 //               "frames": [{"x": 0, "y": 0, "texture": 0, "colour": [255, 255, 255, 255],
 //                           "scaleX": 1, "scaleY": 1, "rotation": 0, "offsetU": 0, "offsetV": 0,
-//                           "mirror": false, "flip": false, "caption": "STRING_NAME"}]}],
+//                           "mirror": false, "flip": false, "caption": "STRING_NAME",
+//                           "captionBox": [-100, -20, 100, 20]}]}],
 //    "layers": [{"clip": 0, "x": 320, "y": 240, "start": 0, "end": 1, "mode": "loop"}],
 //    "colours": [{"time": 0, "colour": [255, 255, 255, 255]}],
 //    "cues": [{"time": 0, "sound": "MenuHover", "loop": false}]}
 // Texture names are art/ paths without ".tex" ('/' between folders); a frame without "texture"
 // draws none. Colours are [red, green, blue, alpha], rotations in degrees, times in seconds. A
-// caption names its string; its anchor, box and values are not taken from sources yet.
+// caption names its string; its box is [left, top, right, bottom] from the layer's point (the
+// text wraps to the box's width and is drawn centred in it); its anchor and values are not taken
+// from sources yet.
 #include "tools/content/ui_file_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -27,6 +30,8 @@ constexpr size_t kLongestTextureName = 59;
 constexpr size_t kLongestName = 255; // caption and sound names
 constexpr size_t kMostColourKeys = 128;
 constexpr size_t kMostCues = 16;
+// A caption box's sides, whole pixels from the layer's point, within a screen's reach.
+constexpr long long kLargestOffset = 4096;
 
 uint32_t argbOf(const CJsonValue& value) {
     const std::vector<CJsonValue> channels = value.items(4);
@@ -40,7 +45,7 @@ uint32_t argbOf(const CJsonValue& value) {
 
 STestFrame frameOf(const CJsonValue& value, size_t textures) {
     value.allowOnly({"x", "y", "texture", "colour", "scaleX", "scaleY", "rotation", "offsetU", "offsetV", "mirror",
-                     "flip", "caption"});
+                     "flip", "caption", "captionBox"});
     STestFrame frame;
     frame.x = value.numberOr("x", 0.0f);
     frame.y = value.numberOr("y", 0.0f);
@@ -70,6 +75,17 @@ STestFrame frameOf(const CJsonValue& value, size_t textures) {
     }
     if (value.has("caption")) {
         frame.tags += saCaption(value.at("caption", "").text(kLongestName));
+    }
+    if (value.has("captionBox")) {
+        const CJsonValue box = value.at("captionBox", "");
+        const std::vector<CJsonValue> sides = box.items(4);
+        if (sides.size() != 4) {
+            box.fail("the caption's box as [left, top, right, bottom]");
+        }
+        const char letters[4] = {'X', 'Y', 'x', 'y'};
+        for (size_t i = 0; i < 4; ++i) {
+            frame.tags += saFloat(letters[i], float(sides[i].integer(-kLargestOffset, kLargestOffset)));
+        }
     }
     return frame;
 }

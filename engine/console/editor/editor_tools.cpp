@@ -17,9 +17,12 @@
 #include "engine/script/kelvo_native.h"
 #include "engine/services/fonts/engine_fonts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 StaticArray<SQueuedRenderCall, CEditorTools::kQueueSize> CEditorTools::queuedRenderCalls;
 int gBusyCounter = 0;
@@ -221,9 +224,51 @@ namespace {
 
 constexpr int kMessageLines = 12;
 constexpr int kMessageLineSize = 160;
+// The message shrinks its font until it fits, but not below this: smaller would not be read.
+constexpr float kSmallestMessageScale = 0.25f;
 
-int fontLineHeight(const CBitFont* font) {
-    return font ? int(float(font->lineHeight) * font->scale) : 0;
+// The font's height at its scale: its tallest glyph's, from the top of the line. (The line height
+// the scale sets assumes the engine's 12-pixel base size, which the disc's fonts outgrow.)
+int fontLineHeight(const CBitFont& font) {
+    int tallest = 0;
+    for (uint32_t i = 0; i < font.glyphCount; ++i) {
+        tallest = std::max(tallest, int(font.glyphs[i].yOffset) + int(font.glyphs[i].height));
+    }
+    return int(std::ceil(float(tallest) * font.scale));
+}
+
+// The font's scale as the message found it, put back when the message is done: the screens
+// below size it for their own text.
+struct SFontScale {
+    explicit SFontScale(CBitFont& font)
+        : mFont(font), mScale(font.scale), mLineHeight(font.lineHeight), mLineGap(font.lineGap) {}
+    ~SFontScale() {
+        mFont.scale = mScale;
+        mFont.lineHeight = mLineHeight;
+        mFont.lineGap = mLineGap;
+    }
+    CBitFont& mFont;
+    float mScale;
+    int32_t mLineHeight, mLineGap;
+};
+
+// Lays the message out for the box from (left, top) to (right, bottom): the largest scale up to
+// the font's own size at which the title, a blank line and every wrapped line stand one below
+// the other inside it (at the smallest scale, what fits). Leaves the font at that scale and the
+// lines in `lines`; answers their count.
+int layOutMessage(CBitFont& font, const char* text, char (&lines)[kMessageLines][kMessageLineSize], int width,
+                  int height, int& lineHeight) {
+    // One row more than a message holds tells a text that does not fit.
+    static char trial[kMessageLines + 1][kMessageLineSize];
+    for (float scale = 1.0f;; scale *= 0.9f) {
+        font.setScale(scale);
+        lineHeight = fontLineHeight(font);
+        const int count = font.wrapText(text, &trial[0][0], kMessageLines + 1, kMessageLineSize, width);
+        if ((count <= kMessageLines && (2 + count) * lineHeight <= height) || scale * 0.9f < kSmallestMessageScale) {
+            break;
+        }
+    }
+    return font.wrapText(text, &lines[0][0], kMessageLines, kMessageLineSize, width);
 }
 
 // Ends the scene and any render pass in progress, so that the message owns the screen.
@@ -260,10 +305,17 @@ void CEditorTools::messageUI(const char* title, const char* text, unsigned int t
 
     const int margin = PIXX / 10;
     const int top = PIXY / 4;
-    const int lineHeight = fontLineHeight(gEdFont);
+    // The frame may be shorter than the virtual screen (448 lines in NTSC): what lies below it is
+    // never seen.
+    const float frameHeight = screenSizeY > 0.0f ? std::min(float(PIXY), screenSizeY) : float(PIXY);
+    const int bottom = int(frameHeight) - PIXY / 20;
     static char lines[kMessageLines][kMessageLineSize];
-    const int lineCount =
-        gEdFont ? gEdFont->wrapText(text, &lines[0][0], kMessageLines, kMessageLineSize, PIXX - 2 * margin) : 0;
+    int lineHeight = 0, lineCount = 0;
+    std::optional<SFontScale> restoreScale; // no allocation: the stop may be for want of memory
+    if (gEdFont) {
+        restoreScale.emplace(*gEdFont);
+        lineCount = layOutMessage(*gEdFont, text, lines, PIXX - 2 * margin, bottom - top, lineHeight);
+    }
     for (;;) {
         CMini3D::lockMutex();
         CMini3D::beginScene();
@@ -272,7 +324,7 @@ void CEditorTools::messageUI(const char* title, const char* text, unsigned int t
         CMini3D::setWindow(0.0f, 0.0f, float(PIXX), float(PIXY));
         if (gEdFont) {
             gEdFont->drawText(margin, top, titleColour, 0, title);
-            for (int i = 0; i < lineCount; ++i) {
+            for (int i = 0; i < lineCount && top + (3 + i) * lineHeight <= bottom; ++i) {
                 gEdFont->drawText(margin, top + (2 + i) * lineHeight, 0xFFFFFFFFu, 0, lines[i]);
             }
         }

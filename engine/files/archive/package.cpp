@@ -10,6 +10,7 @@
 #include "engine/ground/diagnostics/fatal.h"
 #include "engine/ground/diagnostics/profile.h"
 #include "engine/ground/math/byte_order.h"
+#include "engine/ground/strings/kstring.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,10 +70,11 @@ bool skipTo(CInStream& stream, int64_t target) {
     return true;
 }
 
-} // namespace
-
-bool loadPackage(CInStream& stream, char* error) {
+// Walks the chunks. A refused chunk stops the program at once when `stopAtRefusal` (the loads
+// whose damage is a stop), else it is logged, its reason kept as the error and the walk goes on.
+bool walkChunks(CInStream& stream, char* error, bool stopAtRefusal) {
     error[0] = 0;
+    bool refused = false;
     int64_t position = 0;
     for (;;) {
         if (position % kPackageAlignment != 0) {
@@ -95,7 +97,7 @@ bool loadPackage(CInStream& stream, char* error) {
         tagText(tag, tagName);
         debugPrintf("Package tag '%s' name '%s'\n", tagName, name);
         if (tag == kPackageEndTag) {
-            return true;
+            return !refused;
         }
         // A chunk longer than what is left is the short read, found before its handler reads on.
         const int left = in.remaining();
@@ -113,7 +115,18 @@ bool loadPackage(CInStream& stream, char* error) {
             debugPrintIndent(-1);
             return false;
         }
-        handler(int(tag), name, stream);
+        String reason;
+        if (!handler(int(tag), name, stream, reason)) {
+            const char* why = reason.isEmpty() ? "its handler could not use it" : static_cast<const char*>(reason);
+            if (stopAtRefusal) {
+                GTFO("%s", why);
+            }
+            debugPrintf("Package chunk '%s' name '%s' refused: %s\n", tagName, name, why);
+            if (!refused) {
+                std::snprintf(error, kPackageErrorSize, "%s", why);
+                refused = true;
+            }
+        }
         if (gLoadCallback) {
             gLoadCallback(0.0f, name);
         }
@@ -129,11 +142,18 @@ bool loadPackage(CInStream& stream, char* error) {
     }
 }
 
+} // namespace
+
+bool loadPackage(CInStream& stream, char* error) {
+    return walkChunks(stream, error, false);
+}
+
 namespace {
 
 // `optional`: a package the disc may well not have, looked up as a probe first so that its
 // absence is not reported as content the disc lacks.
-bool loadNamedPackage(const char* fileName, char* error, bool optional) {
+// `stopAtRefusal`: see walkChunks.
+bool loadNamedPackage(const char* fileName, char* error, bool optional, bool stopAtRefusal) {
     error[0] = 0;
     profileBegin(profileTag_PACKAGE_loadPackage);
     debugPrintf("Loading package '%s' {\n", fileName);
@@ -147,7 +167,7 @@ bool loadNamedPackage(const char* fileName, char* error, bool optional) {
         profileEnd(profileTag_PACKAGE_loadPackage);
         return false;
     }
-    const bool loaded = loadPackage(file, error);
+    const bool loaded = walkChunks(file, error, stopAtRefusal);
     file.close();
     debugPrintIndent(-1);
     if (loaded) {
@@ -159,7 +179,7 @@ bool loadNamedPackage(const char* fileName, char* error, bool optional) {
 
 bool loadPackageOrStop(const char* fileName, bool optional) {
     char error[kPackageErrorSize];
-    if (loadNamedPackage(fileName, error, optional)) {
+    if (loadNamedPackage(fileName, error, optional, true)) {
         return true;
     }
     if (error[0]) {
@@ -171,7 +191,7 @@ bool loadPackageOrStop(const char* fileName, bool optional) {
 } // namespace
 
 bool loadPackage(const char* fileName, char* error) {
-    return loadNamedPackage(fileName, error, false);
+    return loadNamedPackage(fileName, error, false, false);
 }
 
 bool loadPackage(const char* fileName) {

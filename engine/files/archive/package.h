@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CInStream;
+class String;
 
 constexpr int kPackageChunkHeadSize = 128;
 constexpr int kPackageAlignment = 32;
@@ -21,7 +22,10 @@ constexpr int kPackageErrorSize = 256; // bytes of the error buffer loadPackage(
 
 extern const char* const kPackageDir; // "package"
 
-typedef void (*PackageLoadHandler)(int tag, const char* name, CInStream& stream);
+// Caches the asset of one chunk. False when the chunk cannot be used (another version of its
+// format, an asset it names that the disc lacks), with the reason in `error`: a load that goes on
+// without a damaged package reports it, the others stop with it.
+typedef bool (*PackageLoadHandler)(int tag, const char* name, CInStream& stream, String& error);
 // Called after each chunk (progress 0): the loading screen stays alive through it.
 typedef void (*PackageLoadCallbackFn)(float progress, const char* name);
 
@@ -31,7 +35,7 @@ extern PackageLoadHandler packageLoadHandlerFuncList[kMaxPackageLoadHandlers];
 extern int packageLoadHandlerCount;
 
 // Loads "package\<fileName>"; false when there is no such file; a damaged package is a fatal
-// stop.
+// stop, a refused chunk one with its handler's reason.
 bool loadPackage(const char* fileName);
 // The same for a package the disc need not have (a level's own packages): its absence is
 // logged as above but not reported by the disc as missing content.
@@ -41,7 +45,9 @@ bool loadOptionalPackage(const char* fileName);
 // handlers; false with the error empty when there is no such file.
 bool loadPackage(const char* fileName, char* error);
 // Loads the chunks of a stream positioned at the package's first byte (position 0). On
-// failure fills error (kPackageErrorSize bytes; cleared at the start) and answers false.
+// failure fills error (kPackageErrorSize bytes; cleared at the start) and answers false. A chunk
+// its handler refuses is logged and passed over, and the walk goes on to the next one; the load
+// then answers false with the first refusal's reason (unless damage ends it, which then says so).
 bool loadPackage(CInStream& stream, char* error);
 // Registers the handler of a four-character tag (anything else, or a 26th handler, is a fatal
 // stop). For a tag registered twice the first handler is used.

@@ -32,6 +32,13 @@ class CBitStream {
         mBitBuf >>= n;
         mBitCount -= n;
     }
+    // All held bits at once and their replacement, for a decoder's own refill loop (bits past
+    // the count are 0 both ways).
+    uint64_t heldBits() const { return mBitBuf; }
+    void setHeldBits(uint64_t bits, int count) {
+        mBitBuf = bits;
+        mBitCount = count;
+    }
 
     // Stream operations. get returns the next n bits (n at most 32), or the input's negative
     // result when it has no byte (the bits gathered so far are kept: repeat the call later).

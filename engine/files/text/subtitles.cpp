@@ -192,15 +192,16 @@ void CSubtitleCache::release(CSubtitleSet* set) {
     delete set;
 }
 
-void CSubtitleCache::packageHandler__sub(int, const char* name, CInStream& in) {
+bool CSubtitleCache::packageHandler__sub(int, const char* name, CInStream& in, String&) {
     if (find(name)) {
-        return;
+        return true;
     }
     String err;
     CSubtitleSet* set = allocFromCache(err);
     if (!set || !set->loadBinary(in, name, err)) {
         GTFO("Can't load %s - %s", name, static_cast<const char*>(err));
     }
+    return true;
 }
 
 // ---- CSubtitleSetInstance ----------------------------------------------------------------

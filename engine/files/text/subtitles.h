@@ -53,7 +53,7 @@ class CSubtitleCache {
     // the survivors on the debug output.
     static void removeUnused(bool list);
     // The "_sub" chunk handler: a set of a name already cached is skipped.
-    static void packageHandler__sub(int size, const char* name, CInStream& in);
+    static bool packageHandler__sub(int size, const char* name, CInStream& in, String& error);
     // A cleared set in the next free slot with reference count 0, or null with err.
     static CSubtitleSet* allocFromCache(String& err);
     // The cached set of this name (case ignored), or null.

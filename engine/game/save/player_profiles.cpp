@@ -303,7 +303,9 @@ bool CGame::putBufferIntoSaveData(unsigned char* data, int size) {
         }
     }
     if (!ok) {
-        mSaveSettings = SaveSettings{};
+        // A rejected payload zeroes the block; the main menu, which reads it, then turns the
+        // volumes up as for a missing save.
+        mSaveSettings = SaveSettings{0, 0, 0};
         std::memset(mProfiles, 0, sizeof(mProfiles));
     }
     return ok;

@@ -5,6 +5,7 @@
 #include "engine/ground/diagnostics/debug_print.h"
 #include "engine/ground/diagnostics/revision.h"
 #include "platform/os/os.h"
+#include "platform/os/os_reset.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -119,6 +120,9 @@ void reallyGTFO(const char* format, ...) {
         std::snprintf(screen, sizeof(screen), "FATAL ERROR\n%s\nFile: %s line: %d", ourReport, gtfoSourceFile,
                       gtfoSourceLine);
     }
+    // The error screen waits for a press, and the power button may end the wait: the program
+    // still ends as failed.
+    PlatformMarkFatalStop();
     if (ourErrorDisplayHook) {
         if (assumeGtfoIsBadDisk) {
             ourErrorDisplayHook("%s", lookupMessage(kBadDiscKey), nullptr, 0);

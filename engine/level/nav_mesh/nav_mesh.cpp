@@ -90,12 +90,12 @@ void SNavPartInfo::reset() {
 CNavMesh::CNavMesh()
     : mVertexCapacity(0), mVertexCount(0), mVertices(nullptr), mPolyCapacity(0), mPolyCount(0), mPolys(nullptr),
       mComponentCapacity(0), mComponentCount(0), mComponents(nullptr), mPartCount(0), mParts(nullptr), mEdgeCapacity(0),
-      mEdgeCount(0), mEdges(nullptr), mClearanceByMask(nullptr), mClearancesDirty(false), mDirtyParts{},
-      mDirtyPartCount(0), mOpenCapacity(0), mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr),
-      mOpenCompare(nullptr), mSearchTouched(nullptr), mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f),
-      mGridCellSize(1.0f), mGridColumns(0), mGridRows(0), mGridStart(nullptr), mGridPolys(nullptr),
-      mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0), mCandidateFirstWord(INT_MAX),
-      mCandidateEndWord(0) {}
+      mEdgeCount(0), mEdges(nullptr), mClearanceByMask(nullptr), mClearanceMeasured(nullptr),
+      mMeasuredPartMasks(nullptr), mClearancesSampled(0), mClearancesDirty(false), mDirtyParts{}, mDirtyPartCount(0),
+      mOpenCapacity(0), mOpenCount(0), mOpenList(nullptr), mOpenCosts(nullptr), mOpenCompare(nullptr),
+      mSearchTouched(nullptr), mSearchTouchedCount(0), mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f),
+      mGridColumns(0), mGridRows(0), mGridStart(nullptr), mGridPolys(nullptr), mCandidateBits(nullptr),
+      mCandidates(nullptr), mGridEntries(0), mCandidateFirstWord(INT_MAX), mCandidateEndWord(0) {}
 
 CNavMesh::~CNavMesh() {
     empty();
@@ -164,6 +164,8 @@ void CNavMesh::freeMemory() {
     ourFree(mParts);
     ourFree(mEdges);
     ourFree(mClearanceByMask);
+    ourFree(mClearanceMeasured);
+    ourFree(mMeasuredPartMasks);
     ourFree(mOpenList);
     ourFree(mOpenCosts);
     ourFree(mSearchTouched);
@@ -186,6 +188,8 @@ void CNavMesh::freeMemory() {
     mParts = nullptr;
     mEdges = nullptr;
     mClearanceByMask = nullptr;
+    mClearanceMeasured = nullptr;
+    mMeasuredPartMasks = nullptr;
     mOpenList = nullptr;
     mOpenCosts = nullptr;
     mVertexCapacity = mVertexCount = 0;
@@ -205,9 +209,9 @@ void CNavMesh::empty() {
 int CNavMesh::getMemoryUsage() const {
     return int(sizeof(CNavMesh)) + mVertexCount * int(sizeof(CVector)) + mPolyCount * int(sizeof(SNavPoly)) +
            mComponentCount * int(sizeof(SNavComponent)) + mPartCount * int(sizeof(SNavPartInfo)) +
-           mEdgeCount * int(sizeof(SNavEdge)) + (mOpenCapacity + mPolyCount) * int(sizeof(SNavPoly*)) +
-           mOpenCapacity * int(sizeof(float)) + (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 +
-           (mPolyCount + 31) / 32 * 4;
+           mEdgeCount * int(sizeof(SNavEdge) + sizeof(uint8_t)) + mPartCount * int(sizeof(uint16_t)) +
+           (mOpenCapacity + mPolyCount) * int(sizeof(SNavPoly*)) + mOpenCapacity * int(sizeof(float)) +
+           (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 + (mPolyCount + 31) / 32 * 4;
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -306,6 +310,7 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     bool ok = initializeMemory(vertices, polys, components);
     if (ok) {
         mParts = static_cast<SNavPartInfo*>(allocateArray(parts, int(sizeof(SNavPartInfo)), &ok));
+        mMeasuredPartMasks = static_cast<uint16_t*>(allocateArray(parts, int(sizeof(uint16_t)), &ok));
         for (int i = 0; ok && i < parts; ++i) {
             new (&mParts[i]) SNavPartInfo();
         }
@@ -334,12 +339,16 @@ bool CNavMesh::loadBinary(CSetReader& in) {
         mEdges = static_cast<SNavEdge*>(allocateArray(edges, int(sizeof(SNavEdge)), &ok));
         if (ok) { // edges * 7 floats take less room than the records, so the count is in range
             mClearanceByMask = static_cast<float*>(allocateArray(edges * kNavTerrainMasks, int(sizeof(float)), &ok));
+            mClearanceMeasured = static_cast<uint8_t*>(allocateArray(edges, int(sizeof(uint8_t)), &ok));
         }
         if (!ok) {
             empty();
             return in.fail("Not enough memory for %d navigation edges", edges);
         }
         mEdgeCapacity = edges;
+        for (int i = 0; i < edges; ++i) {
+            mClearanceMeasured[i] = 0;
+        }
         for (int i = 0; in.ok() && i < edges; ++i) {
             for (int m = 0; m < kNavTerrainMasks; ++m) {
                 mEdges[i].mStoredClearance[m] = in.f32();
@@ -359,6 +368,7 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     mClearancesDirty = false;
     mDirtyPartCount = 0;
     calculateRuntimePolyData();
+    findSharedEdgeRecords();
     if (!buildPolyGrid()) {
         empty();
         return in.fail("Not enough memory for the navigation mesh's polygon grid");
@@ -631,6 +641,11 @@ void CNavMesh::reset() {
         for (int m = 0; m < kNavTerrainMasks; ++m) {
             setCurrentClearance(&mEdges[e], m + 1, mEdges[e].mStoredClearance[m]);
         }
+    }
+    // The stored clearances are taken as they stand, never as measured; the parts are seen as
+    // they now are.
+    for (int i = 0; i < mPartCount; ++i) {
+        mMeasuredPartMasks[i] = partMaskBits(mParts[i]);
     }
     mClearancesDirty = false;
     mDirtyPartCount = 0;

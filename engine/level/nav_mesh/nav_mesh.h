@@ -16,6 +16,8 @@
 
 class CInStream;
 class CSetReader;
+struct SClearanceScratch;
+struct SClearanceWall;
 struct SFindClosestPolyInfo;
 struct SNavMeshPathQuery;
 struct STerminalEdgeQuery;
@@ -31,6 +33,8 @@ constexpr int kNavMaxDirtyParts = 16;
 constexpr int kNavMaxSpawnRules = 4;
 constexpr int kNavPolyCacheSize = 1024;
 constexpr float kNavUnreached = 2147483648.0f; // 2^31: a target distance not reached
+constexpr uint8_t kClearanceMasks = 0x7F;      // masks 1 to 7 of an edge record's measured bits
+constexpr uint8_t kSharedEdgeRecord = 0x80;
 
 // The search record at the start of every polygon, which the open list's ordering reads.
 struct SNavObject {
@@ -189,6 +193,10 @@ class CNavMesh {
     // For each mask, the earlier mask (1 to 7) whose terrain bits meet exactly the same parts'
     // terrains, so that every wall and every clearance is the same for both; 0 for none.
     void terrainMaskTwins(int twins[kNavTerrainMasks]) const;
+    // The clearances of the edges near the parts listed as changed, as measuring each of them
+    // afresh would give. Only what the parts' changes since the last recomputation reach is
+    // sampled again: an edge's clearance for a mask that this mesh measured and that no change
+    // reached since is kept as it stands (mClearanceMeasured).
     void recalculateClearances();
     // Edge i of the polygon is a wall for agents of the mask: no neighbour, or one in a part
     // that is switched off or of another terrain.
@@ -221,6 +229,19 @@ class CNavMesh {
     // (m - 1) * mEdgeCapacity + e): the search reads one mask's over many edges, 16 to a line.
     // Every write to a record's mClearance goes through setCurrentClearance.
     float* mClearanceByMask;
+    // Per edge record, bit m - 1 (kClearanceMasks): its current clearance for mask m is what
+    // measuring it now would give, as the recomputation measured it and no change of a part has
+    // reached it since. Loaded and reset clearances are the file's, so not measured; any other
+    // write clears the bit. kSharedEdgeRecord: the record serves more than one polygon edge and
+    // is measured every time.
+    uint8_t* mClearanceMeasured;
+    // Per part, partMaskBits as the measured bits last saw it: a part whose bits differ has
+    // changed since, and what it reaches is measured again.
+    uint16_t* mMeasuredPartMasks;
+    // (edge, mask) pairs sampled since the last recomputation began (twins and terrains that do
+    // not match take no samples); the edges it counts but did not sample kept clearances that
+    // nothing had changed.
+    int32_t mClearancesSampled;
     bool mClearancesDirty;
     SNavPartInfo* mDirtyParts[kNavMaxDirtyParts]; // in order of change; a part may appear twice
     int32_t mDirtyPartCount;
@@ -270,6 +291,30 @@ class CNavMesh {
     bool readPart(CSetReader& in, SNavPartInfo& part);
     // Records a part whose switch or terrain changed.
     void markPartDirty(SNavPartInfo* part);
+    // Flags the edge records that more than one polygon edge measures (kSharedEdgeRecord).
+    void findSharedEdgeRecords();
+    // The masks (bits 0 to 6 for masks 1 to 7) a part is usable for, and (bits 7 to 13) those its
+    // terrain meets: all that a clearance reads of a part.
+    static uint16_t partMaskBits(const SNavPartInfo& part);
+    // Clears the measured bits that the parts changed since they were last seen may have made
+    // wrong, and notes the parts as seen.
+    void forgetReachedClearances();
+    // Clears `masks` from the measured bits of every shared edge (measured through the polygon
+    // with the lower index) whose samples may fall inside the box.
+    void forgetClearancesNear(const CBoundingBox3D& box, uint8_t masks);
+    // The first of the dirty parts' grown boxes the polygon's bounds meet (inclusive); -1 for
+    // none.
+    int firstDirtyBoxMet(const SNavPoly& poly, const CBoundingBox3D* boxes) const;
+    // Gathers into the scratch the polygons whose walls a point in the area may see, as the
+    // closest-wall query tests them with its clearance radius.
+    void gatherClearanceArea(const CBoundingBox3D& area, SClearanceScratch& scratch) const;
+    // Mask m's walls among the gathered polygons, in the query's order.
+    const Array<SClearanceWall>& clearanceWalls(int m, SClearanceScratch& scratch) const;
+    // The clearances of the masks in `masks` (bits as mClearanceMeasured's), as
+    // calculateEdgeClearance finds them, from the walls of the scratch's area when it holds
+    // every sample (else the samples' own).
+    void measureEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart, const CVector& edgeEnd,
+                              SNavEdge* edge, int masks, const int* maskTwins, SClearanceScratch& scratch);
     void emptyPolyCache();
     void cachePoly(SNavPoly* poly);
     void openListPush(SNavPoly* poly);

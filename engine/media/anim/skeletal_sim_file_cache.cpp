@@ -83,10 +83,10 @@ bool CSkeletalSimFileCache::cache(const char* name, CInStreamMemory& stream, Str
     return true;
 }
 
-void CSkeletalSimFileCache::packageHandler__sbs(int, const char* name, CInStream& stream) {
+bool CSkeletalSimFileCache::packageHandler__sbs(int, const char* name, CInStream& stream, String&) {
     if (find(name)) {
         debugPrintf("CSkeletalSimFileCache: %s already cached\n", name);
-        return;
+        return true;
     }
     SEntry* e = takeEntry();
     ++cacheUsedCount;
@@ -107,10 +107,11 @@ void CSkeletalSimFileCache::packageHandler__sbs(int, const char* name, CInStream
     }
     e->mByteCount = size;
     std::snprintf(e->mName, sizeof(e->mName), "%s", name);
+    return true;
 }
 
-void CSkeletalSimFileCache::packageHandler__jug(int tag, const char* name, CInStream& stream) {
-    packageHandler__sbs(tag, name, stream);
+bool CSkeletalSimFileCache::packageHandler__jug(int tag, const char* name, CInStream& stream, String& error) {
+    return packageHandler__sbs(tag, name, stream, error);
 }
 
 void CSkeletalSimFileCache::reset() {

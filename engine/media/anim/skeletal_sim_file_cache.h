@@ -26,8 +26,8 @@ class CSkeletalSimFileCache {
 
     static void addPackageLoadHandlers();
     // Chunk layout: u32 version (1), u32 size n, n bytes of text (words little-endian).
-    static void packageHandler__sbs(int tag, const char* name, CInStream& stream);
-    static void packageHandler__jug(int tag, const char* name, CInStream& stream);
+    static bool packageHandler__sbs(int tag, const char* name, CInStream& stream, String& error);
+    static bool packageHandler__jug(int tag, const char* name, CInStream& stream, String& error);
     // Finds or reads the named definition and opens stream over its bytes; false with a
     // message when the file is missing or unreadable.
     static bool cache(const char* name, CInStreamMemory& stream, String& error);

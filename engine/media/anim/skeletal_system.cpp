@@ -314,11 +314,11 @@ void CSkeletalAnimationFileCache::memoryUsageReport(COutStream& out, bool verbos
     }
 }
 
-void CSkeletalAnimationFileCache::packageHandler__ani(int, const char* name, CInStream& stream) {
+bool CSkeletalAnimationFileCache::packageHandler__ani(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(thePackageAniTag);
     requireNameFits(name, int(sizeof(CSkeletalAnimationFile::mName)));
     if (find(name)) {
-        return;
+        return true;
     }
     String error;
     CSkeletalAnimationFile* file = allocFromCache(error);
@@ -330,6 +330,7 @@ void CSkeletalAnimationFileCache::packageHandler__ani(int, const char* name, CIn
     }
     std::snprintf(file->mName, sizeof(file->mName), "%s", name);
     bindWaitingAnimations(file);
+    return true;
 }
 
 // ---- Skeletons --------------------------------------------------------------------------------
@@ -418,11 +419,11 @@ void CSkeletonCache::memoryUsageReport(COutStream& out, bool verbose) {
                [](const CSkeletonCacheEntry* s) { return getMemoryUsage(s); });
 }
 
-void CSkeletonCache::packageHandler__skl(int, const char* name, CInStream& stream) {
+bool CSkeletonCache::packageHandler__skl(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(thePackageSklTag);
     requireNameFits(name, int(sizeof(CSkeleton::mName)));
     if (findEntry(cacheList, cacheUsedCount, name)) {
-        return;
+        return true;
     }
     String error;
     CSkeletonCacheEntry* entry = allocFromCache(error);
@@ -430,6 +431,7 @@ void CSkeletonCache::packageHandler__skl(int, const char* name, CInStream& strea
         GTFO("packageHandler__skl - Out of memory");
     }
     entry->loadStreamBinary(stream, name);
+    return true;
 }
 
 // ---- Skinned models ---------------------------------------------------------------------------
@@ -507,12 +509,12 @@ void CDeformableModelCache::memoryUsageReport(COutStream& out, bool verbose) {
                [](const CDeformableModelCacheEntry* m) { return m->getMemoryUsage(-1, false); });
 }
 
-void CDeformableModelCache::packageHandler__dfm(int, const char* name, CInStream& stream) {
+bool CDeformableModelCache::packageHandler__dfm(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(thePackageDfmTag);
     requireNameFits(name, int(sizeof(CDeformableModel::mName)));
     if (CDeformableModel* model = find(name)) {
         if (!model->mDataPending) {
-            return;
+            return true;
         }
         debugPrintf("%s was streaming, but now cached as non-streaming!\n", name);
         model->loadHeader(stream, name);
@@ -523,7 +525,7 @@ void CDeformableModelCache::packageHandler__dfm(int, const char* name, CInStream
             GTFO("Error caching model %s.  %s", name, (const char*)error);
         }
         model->mDataPending = false;
-        return;
+        return true;
     }
     String error;
     CDeformableModel* model = allocFromCache(error);
@@ -532,13 +534,14 @@ void CDeformableModelCache::packageHandler__dfm(int, const char* name, CInStream
     }
     model->loadHeader(stream, name);
     model->loadData(stream);
+    return true;
 }
 
-void CDeformableModelCache::packageHandler__sdfm(int, const char* name, CInStream& stream) {
+bool CDeformableModelCache::packageHandler__sdfm(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(thePackageSdfmTag);
     requireNameFits(name, int(sizeof(CDeformableModel::mName)));
     if (find(name)) {
-        return;
+        return true;
     }
     String error;
     CDeformableModel* model = allocFromCache(error);
@@ -547,4 +550,5 @@ void CDeformableModelCache::packageHandler__sdfm(int, const char* name, CInStrea
     }
     model->loadHeader(stream, name);
     model->mDataPending = true;
+    return true;
 }

@@ -41,7 +41,7 @@ class CSkeletonCache {
     static void removeUnused(bool verbose);
     static void memoryUsageReport(COutStream& out, bool verbose);
     static int getMemoryUsage(const CSkeleton* skeleton);
-    static void packageHandler__skl(int size, const char* name, CInStream& stream);
+    static bool packageHandler__skl(int size, const char* name, CInStream& stream, String& error);
 
     static CSkeletonCacheEntry* cacheList[kSkeletonCacheSize];
     static int cacheUsedCount;
@@ -59,7 +59,7 @@ class CSkeletalAnimationFileCache {
     static void bindWaitingAnimations(CSkeletalAnimationFile* file);
     static void removeUnused(bool verbose);
     static void memoryUsageReport(COutStream& out, bool verbose);
-    static void packageHandler__ani(int size, const char* name, CInStream& stream);
+    static bool packageHandler__ani(int size, const char* name, CInStream& stream, String& error);
 
     static CSkeletalAnimationFile* cacheList[kAnimationFileCacheSize];
     static int cacheUsedCount;
@@ -74,8 +74,8 @@ class CDeformableModelCache {
     static void removeReference(CDeformableModel* model, bool destroy);
     static void removeUnused(bool verbose);
     static void memoryUsageReport(COutStream& out, bool verbose);
-    static void packageHandler__dfm(int size, const char* name, CInStream& stream);
-    static void packageHandler__sdfm(int size, const char* name, CInStream& stream);
+    static bool packageHandler__dfm(int size, const char* name, CInStream& stream, String& error);
+    static bool packageHandler__sdfm(int size, const char* name, CInStream& stream, String& error);
 
     static CDeformableModelCacheEntry* cacheList[kDeformableModelCacheSize];
     static int cacheUsedCount;

@@ -136,4 +136,4 @@ extern CGarbageHeap gFlarionHeap;
 
 // The package handler of "_qfx" chunks: loads the effect under the chunk's name, not yet
 // prepared (a later cacheEffect of the name prepares it).
-void packageHandler__qfx(int tag, const char* name, CInStream& stream);
+bool packageHandler__qfx(int tag, const char* name, CInStream& stream, String& error);

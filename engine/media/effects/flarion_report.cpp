@@ -143,17 +143,17 @@ void CFlarion::addDebugToDisplayList(CDisplayList& list) {
     }
 }
 
-void packageHandler__qfx(int, const char* name, CInStream& stream) {
+bool packageHandler__qfx(int, const char* name, CInStream& stream, String&) {
     ProfileScope scope(profileTag_packageHandler);
     if (gFlarion->getEffect(name)) {
         debugTextFunc(DEBUG_CHANNEL_FLARION, "packageHandler__qfx",
                       "Effect %s in package was already loaded in cache\n", name);
-        return;
+        return true;
     }
     if (cachedEffects.mCount >= CFlarion::kMaxCachedEffects) {
         debugTextFunc(DEBUG_CHANNEL_FLARION, "packageHandler__qfx", "FLARION: Too many effects already cached (%d)",
                       CFlarion::kMaxCachedEffects);
-        return;
+        return true;
     }
     CEffect* effect = new CEffect;
     String refusal;
@@ -162,8 +162,9 @@ void packageHandler__qfx(int, const char* name, CInStream& stream) {
         debugTextFunc(DEBUG_CHANNEL_FLARION, "packageHandler__qfx", "FLARION: Effect %s in package refused: %s\n", name,
                       static_cast<const char*>(refusal));
         delete effect;
-        return;
+        return true;
     }
     effect->mEffectName = name;
     cachedEffects.add(effect);
+    return true;
 }

@@ -491,16 +491,19 @@ void cacheChunk(const char* handler, const char* what, const char* name, CInStre
 
 } // namespace
 
-void CSoundEngine::packageHandler__smp(int, const char* name, CInStream& stream) {
+bool CSoundEngine::packageHandler__smp(int, const char* name, CInStream& stream, String&) {
     cacheChunk("CSoundEngine::packageHandler__smp", "sample ", name, stream, eSampleCacheControl_Static);
+    return true;
 }
 
-void CSoundEngine::packageHandler_ssmp(int, const char* name, CInStream& stream) {
+bool CSoundEngine::packageHandler_ssmp(int, const char* name, CInStream& stream, String&) {
     cacheChunk("CSoundEngine::packageHandler_ssmp", "streaming sample ", name, stream, eSampleCacheControl_Stream);
+    return true;
 }
 
-void CSoundEngine::packageHandler_dsmp(int, const char* name, CInStream& stream) {
+bool CSoundEngine::packageHandler_dsmp(int, const char* name, CInStream& stream, String&) {
     cacheChunk("CSoundEngine::packageHandler_dsmp", "on demand sample ", name, stream, eSampleCacheControl_Demand);
+    return true;
 }
 
 // ---- Reports and overlays ----------------------------------------------------------------------

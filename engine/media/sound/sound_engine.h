@@ -102,9 +102,9 @@ class CSoundEngine {
     // always fails).
     void receiveMessage(void* data, int size);
 
-    static void packageHandler__smp(int size, const char* name, CInStream& stream);
-    static void packageHandler_ssmp(int size, const char* name, CInStream& stream);
-    static void packageHandler_dsmp(int size, const char* name, CInStream& stream);
+    static bool packageHandler__smp(int size, const char* name, CInStream& stream, String& error);
+    static bool packageHandler_ssmp(int size, const char* name, CInStream& stream, String& error);
+    static bool packageHandler_dsmp(int size, const char* name, CInStream& stream, String& error);
 
     // The channel factor of an instance volume: mix times user volume, 0.0 outside the table.
     float channelFactor(int channel) const;

@@ -574,9 +574,9 @@ const CPhysicsObjectDefinition* getPhysicsObjectDefinition(const char* name, Str
     return &file->definitions[0];
 }
 
-void packageHandler_phy2(int, const char* name, CInStream& stream) {
+bool packageHandler_phy2(int, const char* name, CInStream& stream, String&) {
     if (findCachedFile(name) >= 0) {
-        return;
+        return true;
     }
     if (physicsFileCacheCount >= kMaxPhysicsFileCacheEntries) {
         GTFO("Physics object definition cache is full. (%d definitions).", physicsFileCacheCount);
@@ -592,6 +592,7 @@ void packageHandler_phy2(int, const char* name, CInStream& stream) {
     }
     file->name = name;
     physicsFileCacheList[physicsFileCacheCount++] = file;
+    return true;
 }
 
 void resetPhysicsManager() {

@@ -161,5 +161,5 @@ extern int physicsFileCacheCount;
 CPhysicsFile* getPhysicsFile(const char* name, String& error, CStrList& warnings);
 // Entry 0 of the file: its last definition block.
 const CPhysicsObjectDefinition* getPhysicsObjectDefinition(const char* name, String& error, CStrList& warnings);
-void packageHandler_phy2(int size, const char* name, CInStream& stream);
+bool packageHandler_phy2(int size, const char* name, CInStream& stream, String& error);
 void resetPhysicsManager();

@@ -4,6 +4,8 @@
 #include "engine/characters/character.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/game/game_base.h"
+#include "engine/ground/math/matrix.h"
+#include "engine/ground/math/scalar_helpers.h"
 #include "engine/ground/strings/string_utils.h"
 #include "engine/media/anim/ragdoll.h"
 #include "engine/media/anim/skeletal_animation.h"
@@ -11,6 +13,7 @@
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"
+#include "engine/physics/geom_container.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
@@ -384,6 +387,32 @@ TEST_F(CharacterAnimTest, GettingUpFromTheRagdoll) {
     dead->processSoftBodySim(1.0f / 30.0f);
     EXPECT_EQ(dead->mSuppressLookAt, 1);
     EXPECT_FALSE(dead->mSoftBodySim->isTweeningActive());
+}
+
+// The get-up faces the way the body lies: resting face up (the root's forward axis pointing up)
+// the character stands turned half a turn from the heading the tween gives; face down it keeps it.
+TEST_F(CharacterAnimTest, OnlyAFaceUpBodyGetsUpTurnedHalfATurn) {
+    const float heading = 0.7f;
+    for (float pitch : {-1.0f, 1.0f}) {
+        CWalker* w = ragdoll("riser", CVector(50, 1.0f, 50));
+        ASSERT_NE(w, nullptr) << mError;
+        w->setPhysicsMode(CCharacter::ePhysicsModeLocked);
+        CVector zero(0, 0, 0);
+        w->startSoftBodySim(&zero, nullptr, -1);
+        ASSERT_TRUE(w->isSoftBodyActive());
+        // The root body at rest tilted a radian up or down from the heading.
+        const CMatrix lying = GenMatrix(CEulerAngles(pitch, heading, 0.0f));
+        float rotation[12];
+        matrixToRotation(lying, rotation);
+        BodySetRotation(w->mSoftBodySim->mSimBones[0]->mBody, rotation);
+        const bool faceUp = lying.getBodyZAxisInInertialSpace().y > 0.0f;
+        w->mContactTime = 1.5f;
+        w->processSoftBodySim(1.0f / 30.0f);
+        ASSERT_TRUE(w->mSoftBodySim->isTweeningActive()) << pitch;
+        const float expected = lying.extractPBH().heading + (faceUp ? kPi : 0.0f);
+        EXPECT_NEAR(wrapPi(w->orient.heading - expected), 0.0f, 1e-4f) << (faceUp ? "face up" : "face down");
+        deleteActor(w);
+    }
 }
 
 TEST_F(CharacterAnimTest, FaceUpGetsUpTheOtherWay) {

@@ -352,20 +352,61 @@ TEST_F(CharacterInfoTest, PackageChunksAreLoadedOnceUnderTheirEntryName) {
     EXPECT_EQ(get("npc\\guard", message), CCharacterInfoManager::infoList[0]);
 }
 
-TEST_F(CharacterInfoDeathTest, ABadChunkOrAFullManagerStopsTheProgram) {
+// A chunk the manager cannot use is refused with its reason, which a package's load reports: an
+// info or a variant of another version, a decal the disc lacks. Nothing of it stays listed or
+// holds a material.
+TEST_F(CharacterInfoTest, ABadChunkIsRefusedWithItsReasonAndHoldsNothing) {
     mDisc.mount();
+    const int materials = CMaterialCache::getUsedCount();
+    SCharacterInfoDesc info = figureInfo("bad");
+    info.version = 15;
+    SCharacterInfoDesc variant = figureInfo("bad");
+    variant.variants[0].version = 11;
+    SCharacterInfoDesc decal = figureInfo("bad");
+    decal.variants[0].materials = {{"cloth_blue", "cloth_red"}};
+    decal.variants[0].decals = {{"decal_none", "x"}};
+    const struct {
+        const char* what;
+        SCharacterInfoDesc desc;
+        const char* refusal; // its beginning
+    } cases[] = {
+        {"info version", info,
+         "Character info manager - can't load bad: CCharacterInfo::loadBinary - Bad version 15 must be 14"},
+        {"variant version", variant,
+         "Character info manager - can't load bad: CCharacterInfoVariant::loadBinary - Bad version 11 should be 12"},
+        {"missing decal", decal, "Character info manager - can't load bad: Can't load decal decal_none.  "},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = writeCharacterInfoFile(c.desc);
+        CInStreamMemory stream(bytes.data(), int(bytes.size()));
+        String refusal;
+        EXPECT_FALSE(CCharacterInfoManager::packageHandler__cib(0, "bad", stream, refusal)) << c.what;
+        EXPECT_EQ(std::string(refusal).rfind(c.refusal, 0), 0u) << c.what << ": " << static_cast<const char*>(refusal);
+        EXPECT_EQ(CCharacterInfoManager::infoCount, 0) << c.what;
+        CMaterialCache::removeUnused(false);
+        EXPECT_EQ(CMaterialCache::getUsedCount(), materials) << c.what << ": a material is still held";
+    }
+}
+
+TEST_F(CharacterInfoDeathTest, ABadChunkOfAPackageThatMustLoadOrAFullManagerStopsTheProgram) {
     SCharacterInfoDesc bad = figureInfo("bad");
     bad.version = 15;
-    const std::string bytes = writeCharacterInfoFile(bad);
-    CInStreamMemory stream(bytes.data(), int(bytes.size()));
-    EXPECT_DEATH(CCharacterInfoManager::packageHandler__cib(0, "bad", stream),
+    CPackageWriter package;
+    addCharacterInfoChunk(package, "bad", bad);
+    package.addEnd();
+    mDisc.add("package/level.pkg", package.bytes());
+    mDisc.mount();
+    addPackageLoadHandler("_cib", CCharacterInfoManager::packageHandler__cib);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child reads the disc through its worker thread
+    EXPECT_DEATH(loadPackage("level.pkg"),
                  "Character info manager - can't load bad: CCharacterInfo::loadBinary - Bad version 15 must be 14");
     const std::string good = writeCharacterInfoFile(figureInfo("good"));
     EXPECT_DEATH(
         {
+            String refusal;
             for (int i = 0; i <= kMaxCharacterInfos; ++i) {
                 CInStreamMemory in(good.data(), int(good.size()));
-                CCharacterInfoManager::packageHandler__cib(0, ("good" + std::to_string(i)).c_str(), in);
+                CCharacterInfoManager::packageHandler__cib(0, ("good" + std::to_string(i)).c_str(), in, refusal);
             }
         },
         "Character info manager is full.  \\(Size is 64\\)");

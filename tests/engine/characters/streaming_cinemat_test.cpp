@@ -408,19 +408,20 @@ TEST_F(StreamingCinematTest, NamesAreNormalisedAndTheCacheHoldsSixtyFour) {
     // Package entries cache their headers under their own keys; an entry of a cached key is
     // left alone, and a full cache drops entries with a line.
     const std::string header = writeCinematHeader(scene(3));
+    String refusal;
     for (int i = 1; i < kMaxStreamingCinemats; ++i) {
         CInStreamMemory in(header.data(), int(header.size()));
-        CStreamingCinemat::packageHandler__cin(0, ("scenes\\s" + std::to_string(i)).c_str(), in);
+        EXPECT_TRUE(CStreamingCinemat::packageHandler__cin(0, ("scenes\\s" + std::to_string(i)).c_str(), in, refusal));
     }
     ASSERT_EQ(gStreamingCinematCount, kMaxStreamingCinemats);
     EXPECT_STREQ(gStreamingCinematList[5]->mName, "s5.cinemat");
     EXPECT_EQ(gStreamingCinematList[5]->mNumFrames, 3);
     CReportCapture capture;
     CInStreamMemory again(header.data(), int(header.size()));
-    CStreamingCinemat::packageHandler__cin(0, "s5", again);
+    EXPECT_TRUE(CStreamingCinemat::packageHandler__cin(0, "s5", again, refusal));
     EXPECT_EQ(capture.text(), "") << "a cached key is left alone";
     CInStreamMemory late(header.data(), int(header.size()));
-    CStreamingCinemat::packageHandler__cin(0, "late", late);
+    EXPECT_TRUE(CStreamingCinemat::packageHandler__cin(0, "late", late, refusal)) << "a full cache passes it over";
     EXPECT_NE(capture.text().find("Streaming cinemat cache full.  (Size is 64)"), std::string::npos);
     cacheStreamingCinemat("late");
     EXPECT_EQ(exceptionText(), "Can't cache cinemat 'late'.  Streaming cinemat cache full.  (Size is 64)");
@@ -429,17 +430,40 @@ TEST_F(StreamingCinematTest, NamesAreNormalisedAndTheCacheHoldsSixtyFour) {
     EXPECT_EQ(exceptionText(), "") << "a cached name is no error with a full cache";
 }
 
-TEST_F(StreamingCinematDeathTest, ABadPackageHeaderAndACompressedFileStopTheProgram) {
+// A package entry whose header does not load, or whose name makes no key, is refused with the
+// header's own message: the package's load reports it and nothing of the scene stays cached.
+TEST_F(StreamingCinematTest, ABadPackageHeaderIsRefusedWithItsMessage) {
     loadStage();
-    SCinematDesc bad = scene(2);
-    bad.version = 6;
-    const std::string header = writeCinematHeader(bad);
-    EXPECT_DEATH(
-        {
-            CInStreamMemory in(header.data(), int(header.size()));
-            CStreamingCinemat::packageHandler__cin(0, "bad", in);
-        },
-        "Old streaming cinemat bad.cinemat is version 6");
+    SCinematDesc old = scene(2);
+    old.version = 6;
+    SCinematDesc later = scene(2);
+    later.version = 49;
+    SCinematDesc empty = scene(2);
+    empty.elements.clear();
+    const std::string tooLong(kStreamingCinematNameSize, 'n');
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"old", writeCinematHeader(old), "Old streaming cinemat old.cinemat is version 6 (newest is 10)"},
+        {"later", writeCinematHeader(later), "Could not load cinemat later.cinemat. Invalid version 49. Corrupt file?"},
+        {"empty", writeCinematHeader(empty), "Could not load cinemat empty.cinemat. No elements."},
+        {"cut", writeCinematHeader(scene(2)).substr(0, 10),
+         "Could not load cinemat cut.cinemat. Unexpected end of data."},
+        {tooLong, writeCinematHeader(scene(2)), "Could not load cinemat " + tooLong + ". The name is too long."},
+    };
+    for (const auto& c : cases) {
+        CInStreamMemory in(c.bytes.data(), int(c.bytes.size()));
+        String refusal;
+        EXPECT_FALSE(CStreamingCinemat::packageHandler__cin(0, c.name.c_str(), in, refusal)) << c.name;
+        EXPECT_EQ(std::string(refusal), c.refusal);
+        EXPECT_EQ(gStreamingCinematCount, 0) << c.name;
+    }
+}
+
+TEST_F(StreamingCinematDeathTest, ACompressedFileStopsTheProgram) {
+    loadStage();
 
     // A compressed scene caches (its header is read through the decompressor) but cannot stream.
     const std::string file = writeCinematFile(scene(4));

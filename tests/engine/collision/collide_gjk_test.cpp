@@ -1,13 +1,16 @@
 // GJK and the expanding polytope: overlap and penetration of convex point sets reached through
 // their support points, checked against a double-precision separating-axis reference.
 #include "engine/collision/collide_gjk.h"
+#include "engine/ground/math/xform.h"
 #include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/hull_shapes.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -209,4 +212,61 @@ TEST(GjkTest, DegenerateInputNeverGivesNaN) {
     Outcome p = penetrate(point, box, CVector(0, 0, 1));
     ASSERT_TRUE(p.hit);
     EXPECT_NEAR(p.v.length(), 0.33f, 1e-4f);
+}
+
+TEST(GjkTest, SupportCloudsGiveTheMeshesOwnSupportPoints) {
+    // The cloud keeps each vertex once, in the order the face scan first meets it, so the first
+    // farthest vertex is the scan's: axis directions tie corners of a cube, a point named as +0
+    // and as -0 ties with itself, and a mesh with more vertices than a cloud holds is searched
+    // through its faces.
+    std::mt19937 rng(0x5EED);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<std::vector<CVector>> shapes = {cube(CVector(0, 0, 0), 0.5f), cube(CVector(3, -2, 1), 0.25f)};
+    shapes.push_back({CVector(0.0f, 1, 0), CVector(-0.0f, 1, 0), CVector(1, 0, 0), CVector(0, 0, -0.0f),
+                      CVector(0, 0, 0.0f), CVector(-1, 0, 0)});
+    std::vector<CVector> many;
+    for (int i = 0; i < SSupportCloud::kCapacity + 12; ++i) {
+        many.push_back(CVector(u(rng), u(rng), u(rng)));
+    }
+    shapes.push_back(many);
+    std::vector<CVector> directions;
+    for (const CVector& a : kUnitAxes) {
+        directions.push_back(a);
+        directions.push_back(-a);
+        directions.push_back(a + kUnitAxes[(&a - kUnitAxes + 1) % 3]);
+    }
+    directions.push_back(CVector(0, 0, 0));
+    directions.push_back(CVector(NAN, 0, 1));
+    for (int i = 0; i < 200; ++i) {
+        directions.push_back(CVector(u(rng), u(rng), u(rng)));
+    }
+    auto compare = [&](const SCollisionCollideMesh& mesh, const char* what, bool searchesFaces) {
+        const SSupportCloud cloud(mesh);
+        EXPECT_EQ(cloud.mesh != nullptr, searchesFaces) << what;
+        for (const CVector& d : directions) {
+            CVector fromMesh(-7, -7, -7), fromCloud(-7, -7, -7);
+            mesh.getSupportPoint(&fromMesh.x, &d.x);
+            cloud.support(&fromCloud.x, d);
+            ASSERT_EQ(std::memcmp(&fromMesh, &fromCloud, sizeof(CVector)), 0)
+                << what << " along " << d.x << " " << d.y << " " << d.z;
+        }
+    };
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        PointMesh mesh(shapes[s]);
+        compare(*mesh.get(), ("points " + std::to_string(s)).c_str(), s == shapes.size() - 1);
+    }
+    // The oriented box's mesh: twelve faces over eight corners, each corner met several times.
+    SCollisionCollideMesh box;
+    box.constructor();
+    const SCollisionCollideMesh::SMeshSetup setup(CBoundingBox3D(CVector(-0.5f, -0.25f, -1), CVector(0.5f, 0.25f, 1)));
+    box.resize(setup.triCount, false);
+    box.initStart(setup, kXFormIdentity);
+    compare(box, "box", false);
+    box.reset();
+    // No faces: the output is left as it was.
+    SCollisionCollideMesh empty;
+    empty.constructor();
+    CVector out(-7, -7, -7);
+    SSupportCloud(empty).support(&out.x, CVector(1, 0, 0));
+    EXPECT_EQ(out, CVector(-7, -7, -7));
 }

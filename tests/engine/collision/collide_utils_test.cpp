@@ -3,9 +3,12 @@
 #include "tests/engine/ground/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -353,5 +356,36 @@ TEST(ClipTest, FullListsStayWithinTheirCapacity) {
     EXPECT_LE(v.count, 32) << "one mark bit per point";
     for (int i = 0; i < v.count; ++i) {
         EXPECT_LE(v.points[i].x, 0.99f + 1e-5f);
+    }
+}
+
+TEST(ClipTest, TrianglePlanesMadeOnceClipAsClipTriDoes) {
+    // The planes made once and the points-only clip against clipTri, on random polygons about
+    // random triangles: the same count and the same bits.
+    std::mt19937 rng(91);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    for (int round = 0; round < 2000; ++round) {
+        const SEdgeTri tri = makeEdgeTri(CVector(u(rng), u(rng), u(rng)), CVector(u(rng), u(rng), u(rng)),
+                                         CVector(u(rng), u(rng), u(rng)));
+        SCollidePointList list;
+        const int n = 2 + round % 6;
+        list.count = n;
+        for (int i = 0; i < list.count; ++i) {
+            list.points[i] = CVector(u(rng), u(rng), u(rng));
+            list.normals[i] = CVector(0, 1, 0);
+        }
+        SCollidePointList planesList = list;
+        CVector points[SCollidePointList::kCapacity];
+        std::copy(list.points, list.points + list.count, points);
+        const STriClipPlanes planes(tri);
+        clipTri(list, tri);
+        clipTri(planesList, planes);
+        const int count = clipTriPoints(points, n, planes);
+        ASSERT_EQ(planesList.count, list.count) << "round " << round;
+        ASSERT_EQ(count, list.count) << "round " << round;
+        for (int i = 0; i < list.count; ++i) {
+            ASSERT_EQ(std::memcmp(&planesList.points[i], &list.points[i], sizeof(CVector)), 0) << "round " << round;
+            ASSERT_EQ(std::memcmp(&points[i], &list.points[i], sizeof(CVector)), 0) << "round " << round;
+        }
     }
 }

@@ -25,6 +25,17 @@ class CurtainTest : public EnvActorTest {
     CCurtain* curtain(const std::function<void(CCurtain&)>& prepare = {}, const CVector& at = CVector(50, 1, 50)) {
         return make<CCurtain>("CCurtain", at, prepare);
     }
+    // A loose 2 x 2 curtain let go half a foot above the floor, which stops it.
+    CCurtain* fallingOntoTheFloor() {
+        return curtain(
+            [](CCurtain& k) {
+                k.cinchedTop = 0;
+                k.falling = 1;
+                k.hitFloor = 1;
+                k.curtainSize = CVector(2.0f, 2.0f, 0.1f);
+            },
+            CVector(50, 0.5f, 50));
+    }
     // Steps with the curtain seen in the frame before each.
     static void run(CCurtain* c, int steps, float dt = kStep) {
         for (int i = 0; i < steps; ++i) {
@@ -350,14 +361,7 @@ TEST_F(CurtainTest, ACharacterPushesTheClothAsideAndDragsIt) {
 }
 
 TEST_F(CurtainTest, TheFloorStopsAFallingCurtainAndAWallKeepsItOnItsSide) {
-    CCurtain* c = curtain(
-        [](CCurtain& k) {
-            k.cinchedTop = 0;
-            k.falling = 1;
-            k.hitFloor = 1;
-            k.curtainSize = CVector(2.0f, 2.0f, 0.1f);
-        },
-        CVector(50, 0.5f, 50));
+    CCurtain* c = fallingOntoTheFloor();
     ASSERT_NE(c, nullptr) << mError;
     run(c, 90);
     EXPECT_EQ(c->simulateMe, 0) << "lying on the floor it stops";
@@ -379,6 +383,32 @@ TEST_F(CurtainTest, TheFloorStopsAFallingCurtainAndAWallKeepsItOnItsSide) {
             EXPECT_TRUE(wall > 0 ? z >= wall - 1e-4f : z <= wall + 1e-4f) << z;
         }
     }
+}
+
+// A few frames into the fall only the vertices that reached the floor stop there (lying on it,
+// still, touched); the rows above fall on untouched, and the curtain is still simulated.
+TEST_F(CurtainTest, TheFloorStopsOnlyTheVerticesThatReachedIt) {
+    CCurtain* c = fallingOntoTheFloor();
+    ASSERT_NE(c, nullptr) << mError;
+    run(c, 6);
+    int lying = 0, falling = 0;
+    for (int i = 0; i < c->mNumVerts; ++i) {
+        const SCurtainVertex& v = c->mVerts[i];
+        if (v.mWorldPos.y <= c->mFloorY) {
+            ++lying;
+            EXPECT_FLOAT_EQ(v.mWorldPos.y, c->mFloorY) << i;
+            EXPECT_EQ(v.mVel, CVector(0, 0, 0)) << i;
+            EXPECT_TRUE(v.mTouched) << i;
+        } else {
+            ++falling;
+            EXPECT_GT(v.mWorldPos.y, c->mFloorY + 0.5f) << i << ": a row above the floor";
+            EXPECT_LT(v.mVel.y, -1.0f) << i << ": still falling";
+            EXPECT_FALSE(v.mTouched) << i;
+        }
+    }
+    EXPECT_EQ(lying, c->mCols + 1) << "the hem reached the floor";
+    EXPECT_EQ(falling, c->mNumVerts - (c->mCols + 1));
+    EXPECT_EQ(c->simulateMe, 1);
 }
 
 TEST_F(CurtainTest, QueriesOfTheMovingKindsPassThroughAndTheRestHitTheBox) {

@@ -203,7 +203,8 @@ TEST_F(MaterialCacheTest, ARecordThatStopsLeavesNoEntryListed) {
                     if (way == 1) {
                         CMaterialCache::loadBinary(stream, kAllGeometryTypes);
                     } else {
-                        CMaterialCache::packageHandler__mat(0, "materials\\bad.mtb", stream);
+                        String refusal;
+                        CMaterialCache::packageHandler__mat(0, "materials\\bad.mtb", stream, refusal);
                     }
                 }
             },

@@ -109,20 +109,21 @@ TEST_F(ModelCacheTest, HeaderChunkThenWholeChunkMakeOneModel) {
     const std::string header = writeModelHeader(desc), whole = writeModelFile(desc);
     CReportCapture capture;
     CInStreamMemory first(header.data(), int(header.size()));
-    CModelCache::packageHandler__ssmf(0, "pkg.smf", first);
+    String refusal;
+    CModelCache::packageHandler__ssmf(0, "pkg.smf", first, refusal);
     ASSERT_EQ(CModelCache::cacheUsedCount, 1);
     CModel* model = CModelCache::cacheList[0];
     EXPECT_TRUE(model->streaming);
     EXPECT_EQ(model->parts[0].mesh->data, nullptr);
     CMaterial* material = model->materialPal[0];
     CInStreamMemory again(header.data(), int(header.size()));
-    CModelCache::packageHandler__ssmf(0, "PKG.smf", again);
+    CModelCache::packageHandler__ssmf(0, "PKG.smf", again, refusal);
     EXPECT_EQ(again.tell(), 0);
 
     CInStreamMemory second(whole.data(), int(whole.size()));
-    CModelCache::packageHandler__smf(0, "pkg.smf", second);
+    CModelCache::packageHandler__smf(0, "pkg.smf", second, refusal);
     CInStreamMemory third(whole.data(), int(whole.size()));
-    CModelCache::packageHandler__smf(0, "pkg.smf", third);
+    CModelCache::packageHandler__smf(0, "pkg.smf", third, refusal);
     EXPECT_EQ(third.tell(), 0);
     EXPECT_EQ(CModelCache::cacheUsedCount, 1);
     EXPECT_FALSE(model->streaming);
@@ -141,7 +142,8 @@ TEST_F(ModelCacheTest, HeaderChunkThenWholeChunkMakeOneModel) {
 TEST_F(ModelCacheTest, PurgeAndReportListOnlyReferencedModels) {
     const std::string whole = writeModelFile(modelWithMaterial());
     CInStreamMemory chunk(whole.data(), int(whole.size()));
-    CModelCache::packageHandler__smf(0, "unused.smf", chunk);
+    String refusal;
+    CModelCache::packageHandler__smf(0, "unused.smf", chunk, refusal);
     CModel* b = load("b.smf");
     CModel* a = load("a.smf");
     ASSERT_NE(a, nullptr);

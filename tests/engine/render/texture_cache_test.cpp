@@ -201,7 +201,8 @@ TEST_F(TextureCacheTest, StreamingSlotBecomesStaticKeepingItsCount) {
 TEST_F(TextureCacheTest, PackageChunksLoadOnceAndHoldNoReference) {
     std::string first = texOf(8, 0x11223344), second = texOf(16, 0x55667788);
     CInStreamMemory in(first.data(), int(first.size()));
-    packageHandler_1tex(0, "pk", in);
+    String refusal;
+    packageHandler_1tex(0, "pk", in, refusal);
     textureStruct h = handleOf("pk");
     ASSERT_TRUE(CMini3D::isTextureInCache(&h));
     EXPECT_EQ(slotList[h.slot].referenceCount, 1) << "only the handle's own";

@@ -2,6 +2,8 @@
 // missing assets (logged, loading goes on, the set still loaded), the level sprites with their
 // names kept below "data", the global set's one-time textures and its fatal stop, the language
 // files and the fonts of their char maps.
+#include "engine/characters/character_info.h"
+#include "engine/characters/streaming_cinemat.h"
 #include "engine/files/archive/package.h"
 #include "engine/files/text/message_table.h"
 #include "engine/game/game_base.h"
@@ -21,6 +23,8 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/character_info_writer.h"
+#include "tools/content/cinemat_writer.h"
 #include "tools/content/model_writer.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/skeletal_writer.h"
@@ -28,6 +32,7 @@
 #include "tools/content/ui_file_writer.h"
 
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -192,7 +197,10 @@ TEST_F(AssetSetsTest, AMissingAssetIsLoggedAndTheRestStillLoad) {
 TEST_F(AssetSetsTest, ADamagedPackageIsReportedAndTheSetStillLoads) {
     addModel("ShapeStarA");
     static int handled;
-    addPackageLoadHandler("txt ", [](int, const char*, CInStream&) { ++handled; });
+    addPackageLoadHandler("txt ", [](int, const char*, CInStream&, String&) {
+        ++handled;
+        return true;
+    });
     std::string wrongMagic = []() {
         CPackageWriter p;
         p.addEnd();
@@ -227,6 +235,67 @@ TEST_F(AssetSetsTest, ADamagedPackageIsReportedAndTheSetStillLoads) {
                   std::string::npos)
             << report.text();
         EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(gGameTypeAssets.mLoadedType, Velbin::eGameTypeTower);
+        EXPECT_NE(VelbinGameTypeAssets::get(TowerGameTypeAsset::Model::ShapeStarA), nullptr);
+        gGameTypeAssets.releaseAssets();
+    }
+    clearPackageLoadHandlers();
+}
+
+// A chunk whose handler cannot use it (the damaged chunks an outside fuzzing round found: a
+// cinematic or a character info of another version, a character info naming a material the disc
+// lacks) is reported like a damaged package, never a stop: the package's later chunks still load,
+// and so does the set.
+TEST_F(AssetSetsTest, ARefusedChunkOfTheSetsPackageIsReportedAndTheSetLoadsOn) {
+    addModel("ShapeStarA");
+    addPackageLoadHandler("1tex", packageHandler_1tex);
+    addPackageLoadHandler("_cin", CStreamingCinemat::packageHandler__cin);
+    addPackageLoadHandler("_cib", CCharacterInfoManager::packageHandler__cib);
+    SCinematDesc scene;
+    scene.version = 49;
+    scene.elements = {{"camera", {}}};
+    scene.frames.resize(2);
+    SCharacterInfoDesc info;
+    info.name = "guard";
+    SCibVariantDesc variant;
+    variant.modelName = "guard.bfm";
+    variant.variantName = "plain";
+    variant.parts = {SCibPartDesc{"body"}};
+    variant.materials = {{"paint", "skin"}};
+    info.variants = {variant};
+    SCharacterInfoDesc oldInfo = info;
+    oldInfo.version = 0;
+    const std::string texture = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })});
+    const struct {
+        const char* what;
+        std::function<void(CPackageWriter&)> damaged;
+        const char* error; // its beginning
+    } cases[] = {
+        {"a cinematic of another version",
+         [&](CPackageWriter& p) { addCinematChunk(p, "cinemats\\intro.cinemat", scene); },
+         "Could not load cinemat intro.cinemat. Invalid version 49. Corrupt file?"},
+        {"a character info of another version", [&](CPackageWriter& p) { addCharacterInfoChunk(p, "guard", oldInfo); },
+         "Character info manager - can't load guard: CCharacterInfo::loadBinary - Bad version 0 must be 14"},
+        {"a character info naming a material the disc lacks",
+         [&](CPackageWriter& p) { addCharacterInfoChunk(p, "guard", info); },
+         "Character info manager - can't load guard: Can't load material paint.  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPackageWriter p;
+        p.addChunk("1tex", "art\\before.tga", texture);
+        c.damaged(p);
+        p.addChunk("1tex", "art\\after.tga", texture);
+        p.addEnd();
+        mTextures->add("package/WII_TowerGameType.pkg", p.bytes());
+        CReportCapture report;
+        gGameTypeAssets.loadAssets(Velbin::eGameTypeTower, mError, mWarnings);
+        EXPECT_NE(report.text().find(std::string("Error loading WII_TowerGameType.pkg: ") + c.error), std::string::npos)
+            << report.text();
+        EXPECT_NE(report.text().find("Package tag '1tex' name 'art\\after.tga'"), std::string::npos)
+            << "the chunk after the refused one was read";
+        EXPECT_EQ(gStreamingCinematCount, 0);
+        EXPECT_EQ(CCharacterInfoManager::infoCount, 0);
         EXPECT_EQ(gGameTypeAssets.mLoadedType, Velbin::eGameTypeTower);
         EXPECT_NE(VelbinGameTypeAssets::get(TowerGameTypeAsset::Model::ShapeStarA), nullptr);
         gGameTypeAssets.releaseAssets();

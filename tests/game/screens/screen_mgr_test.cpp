@@ -6,6 +6,7 @@
 #include "engine/console/logical_controls.h"
 #include "engine/game/game.h"
 #include "engine/ground/os/revision.h"
+#include "engine/media/sound/sound_classes.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_menu.h"
@@ -13,6 +14,7 @@
 #include "tests/support/controls_fixture.h"
 #include "tests/support/frame_time.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tools/content/input_script_writer.h"
 
 #include <functional>
@@ -513,6 +515,22 @@ TEST_F(ScreenMgrTest, TheMenuMusicStepsOnItsSchedule) {
     EXPECT_EQ(mMgr->mMusicTime, 0.0f) << "the clock starts over after the last step";
     mMgr->stopEvolvingMusic();
     EXPECT_FALSE(mMgr->mMusicEvolving);
+}
+
+// The menus' base track is the sound definitions' first cue, which no asset set caches: it is
+// cached as the music starts, and plays (silently, at the level its start gave it).
+TEST_F(ScreenMgrTest, TheMenuMusicsBaseTrackPlaysThoughNoSetCachedIt) {
+    CSoundCueSetup cues({"AmbientFirst", "Swell"});
+    HSound layers[4];
+    layers[0] = HSound(1);
+    ASSERT_TRUE(layers[0].cache("Swell", true));
+    const HSound base(0);
+    CReportCapture report;
+    mMgr->setEvolvingBackgroundMusic(layers, base);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(base), 1);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(layers[0]), 1);
+    EXPECT_EQ(report.text().find("is not cached"), std::string::npos) << report.text();
+    mMgr->stopEvolvingMusic();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "tools/content/display_list_writer.h"
 #include "tools/content/texture_encoder.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -379,6 +381,23 @@ class GXTextureTest : public GXSceneTest {
         GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
         GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
     }
+    // A blue 16 x 16 square at (32, 32), the copies' source, drawn without textures.
+    static void blueSquare() {
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        colorVertices();
+        quad(32, 32, 48, 48, 0.5f, GXColor{0, 0, 255, 255});
+    }
+    // Draws the 16 x 16 square at the top left with a texture of the memory, sampled texel for
+    // texel.
+    void drawTextureOf(void* memory, int size, GXTexFmt format) {
+        texturedSetUp();
+        GXTexObj obj;
+        GXInitTexObj(&obj, memory, uint16_t(size), uint16_t(size), format, GX_CLAMP, GX_CLAMP, false);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        texturedQuad(0, 0, 16, 16);
+    }
     static void texturedQuad(float x0, float y0, float x1, float y1) {
         GXBegin(GX_QUADS, GX_VTXFMT2, 4);
         float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1}, s[4] = {0, 1, 1, 0}, t[4] = {0, 0, 1, 1};
@@ -573,10 +592,7 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
     texturedQuad(0, 0, 16, 16);
     expectNear(pixel(8, 8), SRGB{255, 0, 0}, 0, "the texture as written");
     // Draw blue at the copy source and copy it over the texture's bytes.
-    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    colorVertices();
-    quad(32, 32, 48, 48, 0.5f, GXColor{0, 0, 255, 255});
+    blueSquare();
     GXSetTexCopySrc(32, 32, 16, 16);
     GXSetTexCopyDst(16, 16, GX_TF_RGB565, false);
     GXCopyTex(memory.data(), false);
@@ -682,23 +698,202 @@ TEST_F(GXTextureTest, APaletteLoadedInAnotherFormatRecoloursItsTexture) {
 TEST_F(GXTextureTest, ACopyLiesAtTheTopLeftOfItsDestinationSize) {
     // A blue 16 x 16 square copied, halved, into a 16 x 16 texture: the 8 x 8 image at its top
     // left, black around it.
-    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    colorVertices();
-    quad(32, 32, 48, 48, 0.5f, GXColor{0, 0, 255, 255});
+    blueSquare();
     std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0), 0xAB);
     GXSetTexCopySrc(32, 32, 16, 16);
     GXSetTexCopyDst(16, 16, GX_TF_RGB565, true);
     GXCopyTex(memory.data(), false);
-    texturedSetUp();
-    GXTexObj obj;
-    GXInitTexObj(&obj, memory.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
-    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
-    GXLoadTexObj(&obj, GX_TEXMAP0);
-    texturedQuad(0, 0, 16, 16);
+    drawTextureOf(memory.data(), 16, GX_TF_RGB565);
     expectNear(pixel(4, 4), SRGB{0, 0, 255}, 0, "the halved image");
     expectNear(pixel(12, 4), SRGB{0, 0, 0}, 0, "right of it");
     expectNear(pixel(4, 12), SRGB{0, 0, 0}, 0, "below it");
+}
+
+// A copy into a texture stays on the GPU: a texture of its memory, size and format draws from it
+// with nothing read back, and its memory is written only when a reader asks for it.
+TEST_F(GXTextureTest, ACopyStaysOnTheGPUUntilItsMemoryIsRead) {
+    blueSquare();
+    std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0), 0xAB);
+    GXSetTexCopySrc(32, 32, 16, 16);
+    GXSetTexCopyDst(16, 16, GX_TF_RGB565, false);
+    pixel(0, 0); // everything before the copy drawn and read
+    const SHostGXCounts before = GXHostCounts();
+    GXCopyTex(memory.data(), false);
+    drawTextureOf(memory.data(), 16, GX_TF_RGB565);
+    GXDrawDone();
+    const SHostGXCounts drawn = GXHostCounts();
+    EXPECT_EQ(drawn.readBacks, before.readBacks) << "the copy and the draw from it read nothing back";
+    EXPECT_EQ(drawn.textureUploads, before.textureUploads) << "nor decoded the copy's bytes";
+    EXPECT_EQ(memory[0], 0xAB) << "the memory is not written before it is read";
+    expectNear(pixel(8, 8), SRGB{0, 0, 255}, 0, "the texture drawn from the copy");
+    GXHostFinishCopies(memory.data(), uint32_t(memory.size()));
+    uint16_t word = 0;
+    std::memcpy(&word, memory.data(), 2);
+    EXPECT_EQ(word, 0x001F) << "blue as RGB565 once read";
+}
+
+// What a reader on the processor finds in a copy's memory: the frame's texels in the copy's
+// format, halved by the box filter where asked.
+TEST_F(GXTextureTest, ACopyReadOnTheProcessorHoldsTheFramesTexels) {
+    struct SCase {
+        const char* what;
+        GXTexFmt format;
+        bool halve;
+        std::vector<uint8_t> texel; // the bytes of every texel (I4: of every two)
+    };
+    // (200, 100, 50); halved from columns of it and of black, (100, 50, 25). Intensity
+    // (77 r + 150 g + 29 b) >> 8: 124.
+    const SCase cases[] = {
+        {"RGBA8", GX_TF_RGBA8, false, {200, 100, 50, 255}},
+        {"RGB565", GX_TF_RGB565, false, {0x26, 0xCB}},
+        {"RGB5A3", GX_TF_RGB5A3, false, {0x86, 0xE5}},
+        {"IA8", GX_TF_IA8, false, {0x7C, 0xFF}},
+        {"I8", GX_TF_I8, false, {124}},
+        {"I4", GX_TF_I4, false, {0x77}},
+        {"RGBA8 halved", GX_TF_RGBA8, true, {100, 50, 25, 255}},
+        {"RGB565 halved", GX_TF_RGB565, true, {0x83, 0x61}},
+    };
+    for (const SCase& c : cases) {
+        SetUp();
+        const GXColor colour{200, 100, 50, 255};
+        if (c.halve) {
+            for (int x = 0; x < 16; x += 2) {
+                quad(32.0f + x, 32, 33.0f + x, 48, 0.5f, colour);
+            }
+        } else {
+            quad(32, 32, 48, 48, 0.5f, colour);
+        }
+        const int size = c.halve ? 8 : 16;
+        std::vector<uint8_t> memory(GXGetTexBufferSize(uint16_t(size), uint16_t(size), c.format, false, 0), 0xAB);
+        GXSetTexCopySrc(32, 32, 16, 16);
+        GXSetTexCopyDst(uint16_t(size), uint16_t(size), c.format, c.halve);
+        GXCopyTex(memory.data(), false);
+        GXHostFinishCopies(memory.data(), uint32_t(memory.size()));
+        for (size_t at = 0; at < memory.size(); at += c.texel.size()) {
+            ASSERT_TRUE(std::equal(c.texel.begin(), c.texel.end(), memory.begin() + ptrdiff_t(at)))
+                << c.what << ": byte " << at;
+        }
+    }
+}
+
+// A texture drawn from a copy on the GPU gives the pixels a texture of the copy's bytes in memory
+// gives, for every byte value of each channel, in every format the GPU copy writes.
+TEST_F(GXTextureTest, ACopyDrawnFromTheGPUIsItsBytesDecoded) {
+    struct SCase {
+        const char* what;
+        GXTexFmt format;
+        bool halve;
+    };
+    const SCase cases[] = {{"RGBA8", GX_TF_RGBA8, false},
+                           {"RGB565", GX_TF_RGB565, false},
+                           {"RGB5A3", GX_TF_RGB5A3, false},
+                           {"IA8", GX_TF_IA8, false},
+                           {"I8", GX_TF_I8, false},
+                           {"I4", GX_TF_I4, false},
+                           {"RGB565 halved", GX_TF_RGB565, true},
+                           {"I8 halved", GX_TF_I8, true}};
+    for (const SCase& c : cases) {
+        SetUp();
+        // 64 x 8 pixels, each of its own colour: red runs through every byte value twice.
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const int v = (y * 64 + x) & 255;
+                quad(float(x), 32.0f + y, x + 1.0f, 33.0f + y, 0.5f,
+                     GXColor{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), 255});
+            }
+        }
+        const int w = c.halve ? 32 : 64, h = 4;
+        std::vector<uint8_t> memory(GXGetTexBufferSize(uint16_t(w), uint16_t(h), c.format, false, 0), 0);
+        GXSetTexCopySrc(0, 32, uint16_t(c.halve ? 64 : 64), uint16_t(c.halve ? 8 : 4));
+        GXSetTexCopyDst(uint16_t(w), uint16_t(h), c.format, c.halve);
+        GXCopyTex(memory.data(), false);
+        auto drawn = [&](void* texels) {
+            texturedSetUp();
+            GXTexObj obj;
+            GXInitTexObj(&obj, texels, uint16_t(w), uint16_t(h), c.format, GX_CLAMP, GX_CLAMP, false);
+            GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+            texturedQuad(0, 0, float(w), float(h));
+            std::vector<uint8_t> rgb(size_t(w) * h * 3);
+            GXHostReadEFB(rgb.data(), 0, 0, w, h);
+            return rgb;
+        };
+        const std::vector<uint8_t> fromGPU = drawn(memory.data());
+        GXHostFinishCopies(memory.data(), uint32_t(memory.size()));
+        std::vector<uint8_t> bytes = memory; // other memory: decoded from its bytes
+        DCFlushRange(bytes.data(), uint32_t(bytes.size()));
+        const std::vector<uint8_t> fromMemory = drawn(bytes.data());
+        EXPECT_TRUE(fromGPU == fromMemory) << c.what;
+    }
+}
+
+// A copy of a rectangle filled with one colour holds one texel value: a quad drawn with it is a
+// fill, as one drawn with a texture of such bytes is; a copy of two colours is drawn.
+TEST_F(GXTextureTest, ACopyOfOneFilledColourReadsAsThatTexel) {
+    GXHostSetFlatFills(true);
+    if (!GXHostSetFlatFills(true)) {
+        GTEST_SKIP() << "flat fills are a software rasteriser's";
+    }
+    for (const bool twoColours : {false, true}) {
+        SetUp();
+        clear(GXColor{40, 80, 120, 255}); // a fill of the whole test viewport
+        if (twoColours) {
+            quad(40, 40, 44, 44, 0.5f, GXColor{200, 0, 0, 255});
+        }
+        std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0), 0);
+        GXSetTexCopySrc(32, 32, 16, 16);
+        GXSetTexCopyDst(16, 16, GX_TF_RGB565, false);
+        GXCopyTex(memory.data(), false);
+        GXSetZMode(true, GX_ALWAYS, true); // a depth compare would read the EFB
+        const long fills = GXHostCounts().fills;
+        drawTextureOf(memory.data(), 16, GX_TF_RGB565);
+        // (40, 80, 120) as RGB565 and back: (41, 80, 123).
+        expectNear(pixel(2, 2), SRGB{41, 80, 123}, 0, "the copied colour");
+        EXPECT_EQ(GXHostCounts().fills - fills, twoColours ? 0 : 1) << "two colours " << twoColours;
+    }
+}
+
+// A later copy over part of an earlier one's memory is written after it: a texture of the
+// earlier one's size then reads the earlier copy where the later one did not reach.
+TEST_F(GXTextureTest, ALaterCopyOverPartOfAnEarlierOneIsWrittenAfterIt) {
+    quad(0, 32, 16, 48, 0.5f, GXColor{200, 0, 0, 255});
+    quad(32, 32, 40, 40, 0.5f, GXColor{0, 200, 0, 255});
+    std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGBA8, false, 0), 0);
+    GXSetTexCopySrc(0, 32, 16, 16);
+    GXSetTexCopyDst(16, 16, GX_TF_RGBA8, false);
+    GXCopyTex(memory.data(), false);
+    // 8 x 8 RGBA8 is the first four rows of the 16 x 16 texture.
+    GXSetTexCopySrc(32, 32, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, false);
+    GXCopyTex(memory.data(), false);
+    drawTextureOf(memory.data(), 16, GX_TF_RGBA8);
+    expectNear(pixel(8, 1), SRGB{0, 200, 0}, 0, "the later copy's rows");
+    expectNear(pixel(8, 10), SRGB{200, 0, 0}, 0, "the earlier copy's rows below them");
+}
+
+// The processor writes a copy's memory, flushed or not (memory freed and given out again): the
+// copy not yet written there is gone, and what the processor wrote is what a reader and a
+// texture see.
+TEST_F(GXTextureTest, BytesTheProcessorWritesOverACopyNotYetInMemoryStand) {
+    for (const bool flushed : {true, false}) {
+        SetUp();
+        blueSquare();
+        std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0), 0);
+        GXSetTexCopySrc(32, 32, 16, 16);
+        GXSetTexCopyDst(16, 16, GX_TF_RGB565, false);
+        GXCopyTex(memory.data(), false);
+        const std::vector<uint8_t> red = solid565(SRGB{255, 0, 0});
+        std::memcpy(memory.data(), red.data(), memory.size());
+        if (flushed) {
+            DCFlushRange(memory.data(), uint32_t(memory.size()));
+        }
+        GXHostFinishCopies(memory.data(), uint32_t(memory.size()));
+        EXPECT_TRUE(memory == red) << "the processor's bytes stand; flushed " << flushed;
+        if (flushed) {
+            drawTextureOf(memory.data(), 16, GX_TF_RGB565);
+            expectNear(pixel(8, 8), SRGB{255, 0, 0}, 0, "the texture of the processor's bytes");
+        }
+    }
 }
 
 TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
@@ -811,11 +1006,95 @@ TEST_F(GXSceneTest, ListTrianglesOfTwoPrimitivesEachDrawTheirOwnCorners) {
     const SHostGXCounts after = GXHostCounts();
     EXPECT_EQ(after.draws - before.draws, 2);
     EXPECT_EQ(after.glDraws - before.glDraws, 1) << "two primitives under one state";
-    // An immediate primitive after it has only its own vertices.
+    // Immediate primitives after it have only their own vertices.
     colorVertices();
     quad(0, 32, 16, 48, 0.5f, GXColor{0, 200, 0, 255});
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (const auto& c : {std::array<float, 2>{32, 32}, {48, 32}, {32, 48}}) {
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXColor4u8(0, 200, 200, 255);
+    }
     expectNear(pixel(8, 40), SRGB{0, 200, 0}, 0, "the quad after the list");
-    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the list's first cell after the quad");
+    expectNear(pixel(36, 36), SRGB{0, 200, 200}, 0, "the triangle after the list");
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the list's first cell after them");
+}
+
+// A display list's vertices stay in a GL buffer of its own while its bytes and the array bytes
+// its indices reach are those it was decoded from; a change in either decodes it again.
+TEST_F(GXSceneTest, AListIsDecodedAgainOnlyWhenItsBytesOrArraysChange) {
+    CVertexArrayWriter positions, colorArray;
+    const float xy[4][2] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    for (const auto& c : xy) {
+        positions.f32(c[0]);
+        positions.f32(c[1]);
+        positions.f32(-0.5f);
+    }
+    for (uint8_t v : {200, 0, 0, 255, 0, 0, 200, 255}) {
+        colorArray.u8(v);
+    }
+    std::vector<uint8_t> colours = colorArray.bytes();
+    GXSetArray(GX_VA_POS, positions.bytes().data(), 12);
+    GXSetArray(GX_VA_CLR0, colours.data(), 4);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    CDisplayListWriter writer;
+    writer.begin(GX_TRIANGLES, GX_VTXFMT0, 6);
+    for (int corner : {0, 1, 2, 0, 2, 3}) {
+        writer.u8(uint8_t(corner));
+        writer.u8(0);
+    }
+    writer.pad32();
+    std::vector<uint8_t> list = writer.bytes();
+    auto call = [&] {
+        const long built = GXHostCounts().listBuffers;
+        GXCallDisplayList(list.data(), uint32_t(list.size()));
+        return GXHostCounts().listBuffers - built;
+    };
+    EXPECT_EQ(call(), 1) << "decoded at its first call";
+    EXPECT_EQ(call(), 0) << "drawn from its buffer";
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "as decoded");
+    colours[0] = 100; // the array written (no flush: a list's arrays are compared)
+    EXPECT_EQ(call(), 1) << "after its array changed";
+    expectNear(pixel(8, 8), SRGB{100, 0, 0}, 0, "the changed array");
+    for (size_t at = 4; at < 4 + 12; at += 2) {
+        list[at] = 1; // every corner the second colour
+    }
+    EXPECT_EQ(call(), 1) << "after its bytes changed";
+    expectNear(pixel(8, 8), SRGB{0, 0, 200}, 0, "the changed list");
+    EXPECT_EQ(call(), 0) << "unchanged since";
+    // The same list under another vertex format's colour layout reads its bytes anew.
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGB, GX_RGB8, 0);
+    EXPECT_EQ(call(), 1) << "after the format changed";
+    expectNear(pixel(8, 8), SRGB{0, 0, 200}, 0, "RGB8 of the same bytes");
+}
+
+// Primitives of formats that hold other attributes, one after another under one state: each is
+// drawn with its own, and an attribute its format leaves out reads the default (white, the
+// current matrix).
+TEST_F(GXSceneTest, PrimitivesOfOtherFormatsDrawWithTheirOwnAttributes) {
+    const bool fills = GXHostSetFlatFills(false);
+    Mtx right = {{1, 0, 0, 32}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(right, GX_PNMTX1);
+    quad(0, 0, 16, 16, 0.5f, GXColor{200, 0, 0, 255});
+    GXSetVtxDesc(GX_VA_CLR0, GX_NONE); // positions alone: white
+    const float corners[4][2] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1] + 16, -0.5f);
+    }
+    // A matrix index per vertex, beside vertices that take the current one.
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const auto& c : corners) {
+        GXMatrixIndex1x8(GX_PNMTX1);
+        GXPosition3f32(c[0], c[1] + 32, -0.5f);
+    }
+    expectNear(pixel(8, 8), SRGB{200, 0, 0}, 0, "the coloured quad");
+    expectNear(pixel(8, 24), SRGB{255, 255, 255}, 0, "the quad without colours");
+    expectNear(pixel(40, 40), SRGB{255, 255, 255}, 0, "the quad through its own matrix");
+    expectNear(pixel(8, 40), SRGB{0, 0, 0}, 0, "not where the current matrix would put it");
+    GXHostSetFlatFills(fills);
 }
 
 // ---- Runs: primitives under one state drawn by one GL draw -----------------------------------
@@ -884,6 +1163,17 @@ TEST_F(GXSceneTest, StateSetBetweenTwoPrimitivesIsTheSecondsAlone) {
          [] { GXSetScissor(0, 0, 16, kSize); },
          [] { GXSetScissor(0, 0, kSize, kSize); },
          32,
+         40,
+         {255, 255, 255},
+         {255, 255, 255}},
+        // Vertices without a matrix index of their own keep the matrix current when given.
+        {"the current matrix",
+         [] {
+             Mtx right = {{1, 0, 0, 32}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+             GXLoadPosMtxImm(right, GX_PNMTX1);
+         },
+         [] { GXSetCurrentMtx(GX_PNMTX1); },
+         0,
          40,
          {255, 255, 255},
          {255, 255, 255}},

@@ -206,6 +206,45 @@ TEST_F(LiveControlsTest, TheMouseAimsThePointerAndItsButtonsAreAAndB) {
     EXPECT_EQ(gController[0].mButton[1], 0);
 }
 
+// A press and its release handled in one frame, a quick click or one while a frame takes long,
+// still reach the game: A held for one sample, released at the next (they cancelled unseen before).
+TEST_F(LiveControlsTest, AClickWithinOneFrameIsSeenPressedThenReleased) {
+    startLive();
+    bindPlayersToRemotes();
+    const SControlInstance& player = *gGame->getControlInstance(0);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    SDL_Event release = click;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    SDL_Event keyDown{};
+    keyDown.type = SDL_KEYDOWN;
+    keyDown.key.state = SDL_PRESSED;
+    keyDown.key.keysym.scancode = SDL_SCANCODE_X;
+    SDL_Event keyUp = keyDown;
+    keyUp.type = SDL_KEYUP;
+    keyUp.key.state = SDL_RELEASED;
+    const struct {
+        const char* what;
+        SDL_Event down, up;
+    } cases[] = {{"the mouse's left button", click, release}, {"the X key", keyDown, keyUp}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        push(c.down);
+        push(c.up);
+        frame();
+        EXPECT_EQ(gController[0].mButton[0], 1);
+        EXPECT_TRUE(player.justPressed(41)) << "Primary Action";
+        frame();
+        EXPECT_EQ(gController[0].mButton[0], 0);
+        EXPECT_TRUE(player.justReleased(41));
+        frame();
+        EXPECT_FALSE(player.isPressed(41));
+    }
+}
+
 // A virtual game controller: SDL opens it as a real one.
 struct SVirtualPad {
     decltype(&SDL_JoystickAttachVirtual) attach = nullptr;

@@ -65,9 +65,10 @@ TEST(ArchiveFuzzTest, DamagedArchivesMountOrFailCleanly) {
     }
 }
 
-void consumingHandler(int, const char*, CInStream& stream) {
+bool consumingHandler(int, const char*, CInStream& stream, String&) {
     char buffer[24];
     stream.read(buffer, sizeof(buffer));
+    return true;
 }
 
 TEST(ArchiveFuzzTest, DamagedPackagesLoadOrFailCleanly) {

@@ -4,6 +4,7 @@
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/text/language.h"
+#include "engine/ground/strings/kstring.h"
 #include "engine/render/texture_cache.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"
@@ -26,12 +27,22 @@ std::vector<SCall> ourPackageCalls;
 std::vector<std::string> ourProgress;
 
 // Reads the first `n` bytes of its chunk, leaving the rest to the loader.
-template <int n> void readingHandler(int tag, const char* name, CInStream& stream) {
+template <int n> bool readingHandler(int tag, const char* name, CInStream& stream, String&) {
     SCall call{tag, name, stream.tell(), ""};
     char bytes[n > 0 ? n : 1];
     int got = n > 0 ? stream.read(bytes, n) : 0;
     call.firstBytes.assign(bytes, size_t(got > 0 ? got : 0));
     ourPackageCalls.push_back(call);
+    return true;
+}
+
+// Reads two bytes and refuses the chunk, as a handler does with a chunk of another version.
+bool refusingHandler(int tag, const char* name, CInStream& stream, String& error) {
+    ourPackageCalls.push_back(SCall{tag, name, stream.tell(), ""});
+    char bytes[2];
+    stream.read(bytes, 2);
+    error.printf("%s is of another version", name);
+    return false;
 }
 
 void progressCallback(float progress, const char* name) {
@@ -151,6 +162,32 @@ TEST_F(PackageTest, AHandlerThatReadsPastItsChunkFailsTheLoad) {
     EXPECT_EQ(ourPackageCalls.size(), 1u);
 }
 
+// A refused chunk is no damage to the package: its reason is the load's error, the walk goes on
+// to the chunks after it, and two refusals report the first.
+TEST_F(PackageTest, ARefusedChunkIsReportedAndTheChunksAfterItStillLoad) {
+    addPackageLoadHandler("_ok_", readingHandler<1>);
+    addPackageLoadHandler("_old", refusingHandler);
+    CPackageWriter writer;
+    writer.addChunk("_ok_", "first", "A");
+    writer.addChunk("_old", "scene", "0123456789");
+    writer.addChunk("_ok_", "after", "B");
+    writer.addChunk("_old", "again", "x");
+    writer.addEnd();
+    CReportCapture capture;
+    CInStreamMemory stream;
+    char error[kPackageErrorSize];
+    EXPECT_FALSE(loadPackageFile(writer.bytes(), error, stream));
+    EXPECT_STREQ(error, "scene is of another version");
+    ASSERT_EQ(ourPackageCalls.size(), 4u);
+    EXPECT_EQ(ourPackageCalls[2].name, "after");
+    EXPECT_EQ(ourPackageCalls[2].firstBytes, "B") << "the refused chunk's rest was skipped";
+    EXPECT_EQ(stream.tell(), int(writer.bytes().size())) << "the walk reached the end chunk";
+    EXPECT_NE(capture.text().find("Package chunk '_old' name 'scene' refused: scene is of another version\n"),
+              std::string::npos);
+    EXPECT_NE(capture.text().find("Package chunk '_old' name 'again' refused: again is of another version\n"),
+              std::string::npos);
+}
+
 TEST_F(PackageTest, NamesAreCutTo115Characters) {
     addPackageLoadHandler("1tex", readingHandler<0>);
     CPackageWriter writer;
@@ -192,9 +229,16 @@ TEST_F(PackageTest, LoadingByFileName) {
     CPackageWriter bad;
     bad.addChunk("what", "w", "");
     bad.addEnd();
+    addPackageLoadHandler("_old", refusingHandler);
+    addPackageLoadHandler("_rd_", readingHandler<0>);
+    CPackageWriter old;
+    old.addChunk("_old", "scene", "0123");
+    old.addChunk("_rd_", "later", "");
+    old.addEnd();
     CTempDisc disc;
     disc.add("package/level1.pkg", good.bytes());
     disc.add("package/broken.pkg", bad.bytes());
+    disc.add("package/old.pkg", old.bytes());
     disc.add("outside.pkg", good.bytes());
     disc.mount();
 
@@ -215,9 +259,21 @@ TEST_F(PackageTest, LoadingByFileName) {
     EXPECT_TRUE(loadOptionalPackage("level1.pkg"));
     EXPECT_NE(capture.text().find("} Loaded package 'level1.pkg' OK\n"), std::string::npos);
 
+    // A caller that goes on without a damaged package hears of the refused chunk; the chunks after
+    // it are loaded all the same.
+    char error[kPackageErrorSize];
+    ourPackageCalls.clear();
+    EXPECT_FALSE(loadPackage("old.pkg", error));
+    EXPECT_STREQ(error, "scene is of another version");
+    ASSERT_EQ(ourPackageCalls.size(), 2u);
+    EXPECT_EQ(ourPackageCalls[1].name, "later");
+
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child reads the disc through its worker thread
     EXPECT_EXIT(loadPackage("broken.pkg"), ::testing::ExitedWithCode(1),
                 "Error loading broken.pkg: Unknown tag 'what', name 'w'");
+    // The loads whose damage is a stop end at the refused chunk, with its handler's reason.
+    EXPECT_EXIT(loadPackage("old.pkg"), ::testing::ExitedWithCode(1), "Msg: scene is of another version\n");
+    EXPECT_EXIT(loadOptionalPackage("old.pkg"), ::testing::ExitedWithCode(1), "Msg: scene is of another version\n");
 }
 
 TEST_F(PackageTest, PackageNames) {

@@ -1,6 +1,6 @@
-// The decoders' fast paths (LZW codes read whole, the pipe's ring buffers, the Huffman tree's
-// block index) against the plain paths they replaced, kept behind switches for these tests:
-// the same bytes out, the same results, on every input.
+// The decoders' fast paths (LZW's loop over whole codes and chunked strings, the pipe's ring
+// buffers, the Huffman tree's block index) against the plain paths they replaced, kept behind
+// switches for these tests: the same bytes out, the same results, on every input.
 #include "engine/files/codec/codec.h"
 #include "engine/files/codec/codec_dbc.h"
 #include "engine/files/codec/codec_huffman.h"
@@ -9,6 +9,7 @@
 #include "tests/support/compressed_writer.h"
 #include "tests/support/report_capture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -25,7 +26,7 @@ int below(SMersenneRandom& rng, int n) {
 // Switches a codec, and every stage of a pipe, to the plain paths.
 void usePlainPaths(CCodec* codec) {
     if (auto* lzw = dynamic_cast<CLZWDecompress*>(codec))
-        lzw->setPlainReader(true);
+        lzw->setPlainPath(true);
     if (auto* tree = dynamic_cast<CHuffmanTree*>(codec)) {
         tree->setPlainLeaderSearch(true);
         tree->setStepwiseClimb(true);
@@ -182,6 +183,51 @@ TEST(CodecPlainPaths, LZWCodesReadWholeMatchTheBitByBitReader) {
     }
     EXPECT_EQ(dict.bits(), 13); // the last width was reached
     EXPECT_GT(compared, 0);
+}
+
+TEST(CodecPlainPaths, LZWFastLoopWritesOnlyTheStringsItProduces) {
+    // Runs of n * n equal bytes give strings of every length from 1 to about 55, across the
+    // eight-byte chunks the fast loop stores whole; text gives short ones, and the random tail
+    // fills the dictionary, which restarts in the middle of the loop.
+    ByteVector data;
+    for (int n = 1; n <= 40; n++)
+        data.insert(data.end(), static_cast<size_t>(n * n), static_cast<uint8_t>(n));
+    const ByteVector text = makeTextCorpus(20000, 3);
+    const ByteVector noise = makeRandomBytes(12000, 4);
+    data.insert(data.end(), text.begin(), text.end());
+    data.insert(data.end(), noise.begin(), noise.end());
+    const ByteVector packed = compressWithType(eCompressionLZW, data);
+    ASSERT_TRUE(lzwRestarts(data));
+    constexpr unsigned char kUntouched = 0xA5;
+    constexpr int kBeyond = 16; // checked past the room as well
+    // Rooms around the chunk size and the eight bytes a span writes before the loop starts,
+    // input whole or in uneven pieces.
+    for (int room : {1, 7, 8, 9, 15, 16, 17, 23, 64, 1000, 1 << 20}) {
+        for (int piece : {1 << 20, 700}) {
+            SCOPED_TRACE("room " + std::to_string(room) + ", input pieces of " + std::to_string(piece));
+            CLZWDecompress decoder;
+            decoder.start();
+            ByteVector out;
+            ByteVector buffer(static_cast<size_t>(room + kBeyond));
+            size_t pos = 0;
+            int r = kCodecOutputFull;
+            for (int calls = 0; calls < 10000000 && !(r == kCodecDone && pos == packed.size()); calls++) {
+                std::fill(buffer.begin(), buffer.end(), kUntouched);
+                const size_t take = std::min(packed.size() - pos, static_cast<size_t>(piece));
+                SCodecSpan io{
+                    packed.data() + pos, packed.data() + pos + take, buffer.data(), buffer.data() + room, 0, 0};
+                r = decoder.convertSpan(io);
+                ASSERT_NE(r, kCodecFailed);
+                const size_t produced = static_cast<size_t>(io.out - buffer.data());
+                for (size_t i = produced; i < buffer.size(); i++)
+                    ASSERT_EQ(buffer[i], kUntouched) << "byte " << i - produced << " past the output, call " << calls;
+                out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(produced));
+                pos = static_cast<size_t>(io.in - packed.data());
+            }
+            ASSERT_EQ(out.size(), data.size());
+            EXPECT_TRUE(out == data);
+        }
+    }
 }
 
 TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {

@@ -21,7 +21,8 @@ class SubtitlesTest : public ::testing::Test {
     // Hands a chunk to the package handler.
     static void chunk(const char* name, const std::string& data) {
         CInStreamMemory in(data.data(), int(data.size()));
-        CSubtitleCache::packageHandler__sub(int(data.size()), name, in);
+        String refusal;
+        CSubtitleCache::packageHandler__sub(int(data.size()), name, in, refusal);
     }
     static std::string twoLines() { return makeSubtitleFile({{"A", 0, 60}, {"B", 60, 90}}); }
 };

@@ -329,6 +329,7 @@ TEST_F(DebugFlagsTest, TheHandheldFlagInvertsTheSavedUnlock) {
 }
 
 // The test save data is written into profile 0 and saved at once; deleting clears and saves.
+// A game that has read no save yet saves the volumes the player hears, full: not a silence.
 TEST_F(DebugFlagsTest, TestSaveDataIsSavedAndDeleteSaveDataClearsTheSave) {
     CScratchSaveMemory memory;
     for (int i = 0; i < CGame::kProfileCount; ++i) {
@@ -336,7 +337,10 @@ TEST_F(DebugFlagsTest, TestSaveDataIsSavedAndDeleteSaveDataClearsTheSave) {
     }
     mGame.toggleDebugFlag(eDebugFlagLoadTestSaveData);
     std::memset(&mGame.getProfile(0), 0, sizeof(CGame::PlayerProfile));
+    mGame.getSaveSettings().mSettingA = mGame.getSaveSettings().mSettingB = 3;
     ASSERT_EQ(mGame.loadProfiles(), 0);
+    EXPECT_EQ(mGame.getSaveSettings().mSettingA, 10);
+    EXPECT_EQ(mGame.getSaveSettings().mSettingB, 10);
     const CGame::PlayerProfile& p = mGame.getProfile(0);
     EXPECT_EQ(p.mIcon, 2);
     EXPECT_EQ(p.mLastLevel, 15);

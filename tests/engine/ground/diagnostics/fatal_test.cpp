@@ -1,5 +1,6 @@
 // Fatal stop: report text, exit status, source-name cut and the re-entry abort.
 #include "engine/ground/diagnostics/fatal.h"
+#include "platform/os/os_reset.h"
 
 #include <csignal>
 #include <cstdio>
@@ -39,6 +40,20 @@ TEST(FatalDeathTest, SecondStopDuringTheFirstAborts) {
             GTFO("first");
         },
         ::testing::KilledBySignal(SIGABRT), "^display hook stops again\n$");
+}
+
+void powerOffOnTheScreen(const char*, const char*, const char*, int) {
+    OSShutdownSystem();
+}
+
+// The power button that ends the error screen's wait leaves a failed program's status.
+TEST(FatalDeathTest, PowerPressedOnTheErrorScreenStillExitsWithOne) {
+    EXPECT_EXIT(
+        {
+            setGTFOErrorDisplayHook(powerOffOnTheScreen);
+            GTFO("stopped");
+        },
+        ::testing::ExitedWithCode(1), "");
 }
 
 TEST(FatalDeathTest, LongMessageIsCutInsideTheReportBuffer) {

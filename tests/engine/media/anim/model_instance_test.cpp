@@ -214,14 +214,15 @@ TEST_F(ModelTest, PackageChunksLoadUnreferencedAndBindLateAnimations) {
     CInStreamMemory sklStream(skeleton.data(), int(skeleton.size()));
     mDisc.add("animations/idle.ani", writeAnimationFile(SAnimFileDesc()));
     mDisc.mount();
-    CSkeletonCache::packageHandler__skl(0, "hero.skl", sklStream);
+    String refusal;
+    CSkeletonCache::packageHandler__skl(0, "hero.skl", sklStream, refusal);
     ASSERT_EQ(CSkeletonCache::cacheUsedCount, 1);
     CSkeleton* k = CSkeletonCache::cacheList[0];
     EXPECT_EQ(static_cast<CSkeletonCacheEntry*>(k)->mRefCount, 0);
     EXPECT_EQ(k->mAnimations[1].mFile, nullptr);
     const std::string walk = writeAnimationFile(walkFile());
     CInStreamMemory aniStream(walk.data(), int(walk.size()));
-    CSkeletalAnimationFileCache::packageHandler__ani(0, "WALK.ani", aniStream);
+    CSkeletalAnimationFileCache::packageHandler__ani(0, "WALK.ani", aniStream, refusal);
     ASSERT_NE(k->mAnimations[1].mFile, nullptr);
     EXPECT_EQ(k->mAnimations[1].mNumFrames, 11);
     EXPECT_EQ(k->mAnimations[1].mFile->mRefCount, 1); // the animation's; the chunk holds none
@@ -827,7 +828,8 @@ TEST_F(ModelTest, StreamedModelsCompleteOnceAndReportTheirMemory) {
     const std::string header = writeSkinnedModelHeader(bodyModel());
     const std::string whole = writeSkinnedModelFile(bodyModel());
     CInStreamMemory headerStream(header.data(), int(header.size()));
-    CDeformableModelCache::packageHandler__sdfm(0, "streamed", headerStream);
+    String refusal;
+    CDeformableModelCache::packageHandler__sdfm(0, "streamed", headerStream, refusal);
     ASSERT_EQ(CDeformableModelCache::cacheUsedCount, 1);
     CDeformableModel* model = CDeformableModelCache::find("STREAMED");
     ASSERT_NE(model, nullptr);
@@ -835,14 +837,14 @@ TEST_F(ModelTest, StreamedModelsCompleteOnceAndReportTheirMemory) {
     {
         CReportCapture capture;
         CInStreamMemory wholeStream(whole.data(), int(whole.size()));
-        CDeformableModelCache::packageHandler__dfm(0, "streamed", wholeStream);
+        CDeformableModelCache::packageHandler__dfm(0, "streamed", wholeStream, refusal);
         EXPECT_NE(capture.text().find("streamed was streaming, but now cached as non-streaming!\n"), std::string::npos);
     }
     EXPECT_FALSE(model->mDataPending);
     EXPECT_NE(model->mSkeleton, nullptr);
     // A second chunk changes nothing.
     CInStreamMemory again(whole.data(), int(whole.size()));
-    CDeformableModelCache::packageHandler__dfm(0, "streamed", again);
+    CDeformableModelCache::packageHandler__dfm(0, "streamed", again, refusal);
     EXPECT_EQ(again.tell(), 0);
     EXPECT_EQ(CDeformableModelCache::cacheUsedCount, 1);
 

@@ -29,7 +29,8 @@ class SimCacheTest : public SkeletalTest {
     }
     static void chunk(const char* name, const std::string& data) {
         CInStreamMemory stream(data.data(), int(data.size()));
-        CSkeletalSimFileCache::packageHandler__jug(0, name, stream);
+        String refusal;
+        CSkeletalSimFileCache::packageHandler__jug(0, name, stream, refusal);
     }
 };
 using SimCacheDeathTest = SimCacheTest;

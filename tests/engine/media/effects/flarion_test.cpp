@@ -173,7 +173,8 @@ TEST_F(FlarionTest, MissingRefusedAndOneTooManyEffectsFailAndLeaveTheCacheAlone)
     EXPECT_EQ(cachedEffects.mCount, 256);
     std::string chunk = writeEffectFile(plainFile());
     CInStreamMemory stream(chunk.data(), int(chunk.size()));
-    packageHandler__qfx(0, "more", stream);
+    String refusal;
+    EXPECT_TRUE(packageHandler__qfx(0, "more", stream, refusal)) << "a full cache passes the chunk over";
     debugPrintf("\n"); // the message has no line end of its own
     EXPECT_NE(mLog.text().find("FLARION: Too many effects already cached (256)"), std::string::npos);
     EXPECT_EQ(gFlarion->getEffect("more"), nullptr);

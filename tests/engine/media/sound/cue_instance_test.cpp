@@ -257,6 +257,68 @@ TEST_F(CueInstanceTest, OnlyA3DInstanceTakesPositions) {
     EXPECT_EQ(voice(t.dereference(), 0)->mPosition, moving) << "a followed position is read each frame";
 }
 
+// A 3D instance is heard where it stands from the listener: the listener-space direction's
+// heading pans it with the constant-power law and its distance attenuates it, on the main
+// output's two channels. Each case plays a loop for a while; the channels are measured after
+// the first frames' ramps.
+TEST_F(CueInstanceTest, A3DInstanceIsPannedByItsHeadingFromTheListenerAndAttenuatedByItsDistance) {
+    addTone("t", 3200, true);
+    SSoundDefinitionDesc desc;
+    desc.cues = {cue("placed", {"t"})};
+    desc.cues[0].spatial = true;
+    desc.cues[0].minDist = 1.0f;
+    desc.cues[0].maxDist = 100.0f;
+    desc.cues[0].sounds = {soundOfSamples({"t"}, true)};
+    ASSERT_TRUE(start(desc));
+    HSound placed = cached("placed");
+    const float kRight = 1.5707964f;
+    struct SCase {
+        const char* what;
+        float listenerHeading;
+        CVector at;
+        float heading; // of the source seen from the listener
+    } cases[] = {
+        {"to the right", 0.0f, CVector(20.0f, 0.0f, 0.0f), kRight},
+        {"to the left", 0.0f, CVector(-20.0f, 0.0f, 0.0f), -kRight},
+        {"ahead", 0.0f, CVector(0.0f, 0.0f, 20.0f), 0.0f},
+        {"ahead and right", 0.0f, CVector(20.0f, 0.0f, 20.0f), kRight / 2.0f},
+        {"far to the left, above", 0.0f, CVector(-60.0f, 30.0f, 0.0f), -kRight},
+        {"ahead of a listener facing +x", kRight, CVector(20.0f, 0.0f, 0.0f), 0.0f},
+        {"left of a listener facing +x", kRight, CVector(0.0f, 0.0f, 20.0f), -kRight},
+    };
+    constexpr int kFrames = 20, kSettle = 4;
+    const CVector origin(0.0f, 0.0f, 0.0f);
+    for (const SCase& c : cases) {
+        const CEulerAngles facing(0.0f, c.listenerHeading, 0.0f);
+        gSound->setListener(&origin, nullptr, &facing, 0);
+        HSoundInstance h = placed.start(c.at, nullptr, nullptr, 0);
+        ASSERT_TRUE(h) << c.what;
+        runFrames(kFrames);
+        h.stop(true);
+        runFrames(2);
+    }
+    const std::vector<int16_t> left = output(0), right = output(1);
+    const double frame = 32000.0 / 60.0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const SCase& c = cases[i];
+        // The mixer's laws: pan = (sin h + 1)/2 × 127, θ = pan/127 × π/2 (left cos θ, right sin θ);
+        // the distance term t² (t from the cue's 1 to 100) attenuates by 1/(1 + t²/0.0625) in
+        // whole tenths of a dB; +6 dB is the instance volume 1.0; the tone's RMS is 8000/√2.
+        const double pan = std::lround((std::sin(double(c.heading)) + 1.0) * 0.5 * 127.0);
+        const double theta = pan / 127.0 * M_PI / 2.0;
+        const double t = (std::sqrt(double(c.at.lengthSq())) - 1.0) / 99.0;
+        const double tenths = std::lround(200.0 * std::log10(1.0 / (1.0 + t * t / 0.0625)));
+        const double level = 8000.0 / std::sqrt(2.0) * std::pow(10.0, 0.3) * std::pow(10.0, tenths / 200.0);
+        const size_t from = size_t((double(i) * (kFrames + 2) + kSettle) * frame);
+        const size_t to = size_t((double(i) * (kFrames + 2) + kFrames) * frame);
+        ASSERT_LE(to, left.size());
+        const std::vector<int16_t> l(left.begin() + from, left.begin() + to),
+            r(right.begin() + from, right.begin() + to);
+        EXPECT_NEAR(measureRms(l), level * std::cos(theta), level * 0.03 + 20.0) << c.what << ": left";
+        EXPECT_NEAR(measureRms(r), level * std::sin(theta), level * 0.03 + 20.0) << c.what << ": right";
+    }
+}
+
 // The voice starts at the instance volume; the 0.8 build started it at a new voice's full volume
 // and set the instance's only after the start, which a paused instance skips.
 TEST_F(CueInstanceTest, AVoiceStartsAtTheInstanceVolumeInTheReleaseOnly) {
@@ -350,7 +412,8 @@ TEST_F(CueInstanceTest, ADemandSampleWhoseFileLacksItsDataDoesNotPlay) {
         }
         const std::string chunk = sampleChunkBytes(sineTone(1000.0, 8000.0, 16000));
         CInStreamMemory stream(chunk.data(), int(chunk.size()));
-        CSoundEngine::packageHandler_dsmp(int(chunk.size()), "demand", stream);
+        String refusal;
+        CSoundEngine::packageHandler_dsmp(int(chunk.size()), "demand", stream, refusal);
         HSound d = cached("d");
         CReportCapture capture;
         HSoundInstance h = d.start(nullptr, nullptr, 0, false);

@@ -1,6 +1,7 @@
 // The sample cache and the sample file: names, versions, the slot limit and its error record,
 // cache controls, lengths, packet arithmetic, package chunks and releasing.
 #include "engine/files/archive/file_info.h"
+#include "engine/files/archive/package.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/media/sound/sound_engine.h"
 #include "tests/engine/media/sound/sound_fixture.h"
@@ -125,7 +126,7 @@ TEST_F(SampleCacheTest, RemoveUnusedKeepsWhatAHandleHolds) {
 TEST_F(SampleCacheTest, PackageChunksCacheByTheirControl) {
     std::string chunk = sampleChunkBytes(sineTone(440.0, 4000.0, 280));
     struct {
-        void (*handler)(int, const char*, CInStream&);
+        PackageLoadHandler handler;
         const char* name;
         ESampleCacheControl control;
         bool resident;
@@ -134,7 +135,8 @@ TEST_F(SampleCacheTest, PackageChunksCacheByTheirControl) {
                  {CSoundEngine::packageHandler_dsmp, "c", eSampleCacheControl_Demand, false}};
     for (const auto& c : cases) {
         CInStreamMemory stream(chunk.data(), int(chunk.size()));
-        c.handler(int(chunk.size()), c.name, stream);
+        String refusal;
+        EXPECT_TRUE(c.handler(int(chunk.size()), c.name, stream, refusal)) << c.name;
         int index = cache(c.name, c.control);
         ASSERT_GE(index, 0) << c.name;
         const CSample& s = gSampleCache->mSamples[index];
@@ -147,7 +149,8 @@ TEST_F(SampleCacheTest, PackageChunksCacheByTheirControl) {
     old[0] = 5;
     CInStreamMemory stream(old.data(), int(old.size()));
     CReportCapture capture;
-    CSoundEngine::packageHandler__smp(int(old.size()), "d", stream);
+    String refusal;
+    CSoundEngine::packageHandler__smp(int(old.size()), "d", stream, refusal);
     EXPECT_NE(capture.text().find("Could not load sample 'd' from package, error: Wrong sample binary version 5, "
                                   "should be 6"),
               std::string::npos)

@@ -529,13 +529,14 @@ TEST_F(PhysicsManagerTest, AFullCacheRefusesNewNames) {
 TEST_F(PhysicsManagerTest, PackageChunksAreCachedOnceUnderTheirName) {
     const std::string bytes = writePhysicsFile(twoDefinitionFile());
     CInStreamMemory in(bytes.data(), int(bytes.size()));
-    packageHandler_phy2(int(bytes.size()), "fromPackage", in);
+    String refusal;
+    EXPECT_TRUE(packageHandler_phy2(int(bytes.size()), "fromPackage", in, refusal));
     ASSERT_EQ(physicsFileCacheCount, 1);
     EXPECT_STREQ(physicsFileCacheList[0]->name, "fromPackage");
     // A second chunk for the name is not read at all: even nonsense is left alone.
     const std::string junk(16, '\xFF');
     CInStreamMemory junkIn(junk.data(), int(junk.size()));
-    packageHandler_phy2(int(junk.size()), "FROMPACKAGE", junkIn);
+    EXPECT_TRUE(packageHandler_phy2(int(junk.size()), "FROMPACKAGE", junkIn, refusal));
     EXPECT_EQ(junkIn.tell(), 0);
     EXPECT_EQ(physicsFileCacheCount, 1);
     resetPhysicsManager();
@@ -552,7 +553,8 @@ TEST_F(PhysicsManagerTest, APackageChunkThatCannotBeCachedStops) {
     EXPECT_EXIT(
         {
             CInStreamMemory in(bytes.data(), int(bytes.size()));
-            packageHandler_phy2(int(bytes.size()), "broken", in);
+            String refusal;
+            packageHandler_phy2(int(bytes.size()), "broken", in, refusal);
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "Can't cache physics object broken: ");

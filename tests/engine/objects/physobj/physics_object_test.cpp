@@ -138,8 +138,8 @@ class PhysicsObjectTest : public ::testing::Test {
     const CPhysicsObjectDefinition* define(const char* name, const SPhysicsFileDesc& f) {
         const std::string bytes = writePhysicsFile(f);
         CInStreamMemory in(bytes.data(), int(bytes.size()));
-        packageHandler_phy2(int(bytes.size()), name, in);
         String error;
+        EXPECT_TRUE(packageHandler_phy2(int(bytes.size()), name, in, error));
         CStrList warnings;
         return getPhysicsObjectDefinition(name, error, warnings);
     }
@@ -646,8 +646,8 @@ TEST_F(PhysicsObjectTest, ATransientFallsRestsAndBreaksWhenStruck) {
     // The falling object comes from a package chunk: a wall of three bricks over a static floor.
     const std::string bytes = writePhysicsFile(wallFile(0, 0));
     CInStreamMemory in(bytes.data(), int(bytes.size()));
-    packageHandler_phy2(int(bytes.size()), "fallingwall", in);
     String error;
+    ASSERT_TRUE(packageHandler_phy2(int(bytes.size()), "fallingwall", in, error));
     CStrList warnings;
     CPhysicsObjectBase* o =
         CPhysicsObjectBase::createTransient("fallingwall", CVector(0, 3, 0), kMatrixIdentity, nullptr, error, warnings);

@@ -128,26 +128,36 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
 }
 
 // A new profile's road into the sky dive: the tower, the grass list's first level, won, opens the
-// list's second, the sky dive, which its Play loads. From the tower's results the road goes back
-// to the list, whose sky dive slot is chosen at frame 3220 and played at 3264.
-TEST(SampleSkyRun, ANewProfileWinsTheTowerAndTheSkyDiveItOpensLoads) {
+// list's second, the sky dive, which its Play starts. From the tower's results the road goes back
+// to the list, whose sky dive slot is chosen at frame 3220 and played at 3264; A ends the
+// tutorial at 3420 and the stick steers through the rings onto the chains (the first 1520 frames
+// later than on the saved console's road) to the results, which save the level done.
+TEST(SampleSkyRun, ANewProfileWinsTheTowerAndPlaysTheSkyDiveItOpens) {
     const int sky = sampleDiscLevelIndex(kSkyLevelFile);
     ASSERT_EQ(sky, 1) << "the sky dive is the grass list's second level";
+    constexpr int kLater = 1520;
     const std::string input = std::string(kSampleRoadToTheTower) + kSampleTowerPrompts + kSampleTowerWin +
                               levelListSlotPointer(3220, kSkyLevelFile) +
                               "3224 remote 0 press a\n3226 remote 0 release a\n"
-                              "3260 remote 0 pointer 0.5938 0.7125\n3264 remote 0 press a\n3266 remote 0 release a\n";
-    const SSampleRun run = runSampleGame("new_profile_sky", input, 3400, 40);
+                              "3260 remote 0 pointer 0.5938 0.7125\n3264 remote 0 press a\n3266 remote 0 release a\n"
+                              "3280 remote 0 pointer 0.25 -0.35\n3420 remote 0 press a\n3422 remote 0 release a\n" +
+                              skyDiveSteering(kFirstRingFrame + kLater, 1906 + kLater, 2260 + kLater) +
+                              "3790 remote 0 stick 0 0\n";
+    const SSampleRun run = runSampleGame("new_profile_sky", input, 4000, 40);
     EXPECT_EQ(run.status, 0) << run.log;
-    expectInOrder(run.log,
-                  {"CGame::init {", "CNAND::createBanner()", "CPortalSet::load(SampleTower)",
-                   "SampleTower: the tower is won",
-                   "CNAND::createBanner length:", "CGameBase: unloadLevel(SampleTower)", "Main Menu Assets loaded ok!",
-                   "Loading package 'WII_SkydivingGameType.pkg'", "CPortalSet::load(SampleSky)",
-                   "Kelvo: Loading program SampleSky.kelvo", "Level is done loading.", "OSShutdownSystem: power off"});
+    expectInOrder(
+        run.log, {"CGame::init {", "CNAND::createBanner()", "CPortalSet::load(SampleTower)",
+                  "SampleTower: the tower is won", "CNAND::createBanner length:", "CGameBase: unloadLevel(SampleTower)",
+                  "Main Menu Assets loaded ok!", "Loading package 'WII_SkydivingGameType.pkg'",
+                  "CPortalSet::load(SampleSky)", "Kelvo: Loading program SampleSky.kelvo", "Level is done loading.",
+                  // the dive's results save the profile
+                  "CNAND::createBanner length:", "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
+    const std::vector<std::vector<int>> collected = resultsRows(run.log, "Shapes collected");
+    ASSERT_EQ(collected.size(), 1u) << "the dive reached no results";
+    EXPECT_GT(collected[0][0], 0) << "the stick steered onto no chain";
     EXPECT_TRUE(savedLevel(run, 0).done) << "the tower";
-    EXPECT_FALSE(savedLevel(run, sky).done);
+    EXPECT_TRUE(savedLevel(run, sky).done) << "the sky dive";
     // The list after the win with the sky dive chosen: its name under the map, no record yet.
     expectLooksLikeGolden(frameImage(run, 3240), "tower_win_sky_chosen");
 }

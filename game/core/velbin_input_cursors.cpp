@@ -100,11 +100,14 @@ void VelbinInput::render() {
             renderUICursor(p, roll, 1.0f);
             continue;
         }
-        textureStruct* cursor = loadedImage(mCursorTexture[p]);
+        // A player without a remote points nowhere: its cursor, zeroed by setUICursor, would stand
+        // in the screen's top left corner.
+        textureStruct* cursor = mConnected[p] ? loadedImage(mCursorTexture[p]) : nullptr;
         const float x = mCursorX[p], y = mCursorY[p];
         if (!type) {
             setControllerPointer(p, false);
-            if (textureStruct* crosshair = loadedImage(VelbinGlobalAsset::Image::UiCrosshair)) {
+            if (textureStruct* crosshair =
+                    mConnected[p] ? loadedImage(VelbinGlobalAsset::Image::UiCrosshair) : nullptr) {
                 DrawQuad(*crosshair, x, y, mCursorSizeX[p], mCursorSizeY[p], mCursorColour[p], eHAlignCenter,
                          eVAlignCenter, 0.0f, true);
             }
@@ -112,7 +115,7 @@ void VelbinInput::render() {
         }
         if (type->mCursorMode == 0) {
             setControllerPointer(p, true);
-            textureStruct* hand = loadedImage(VelbinGlobalAsset::Image::UiCursorOpen);
+            textureStruct* hand = mConnected[p] ? loadedImage(VelbinGlobalAsset::Image::UiCursorOpen) : nullptr;
             if (mOpenHand[p] && hand) {
                 float hx = 0.0f, hy = 0.0f;
                 rotateCursorOffset(-27.0f, -22.0f, roll, hx, hy);

@@ -35,6 +35,14 @@ void playScroll() {
     }
 }
 
+// The height of one line of the font at its current size: its cell (the tallest glyph) scaled.
+// The font's own line height is the ceiling of its size once the size is set, which scaled again
+// puts the rows of a font drawn at a readable size a few pixels apart, each row's hotspot
+// over the next ones; a font without glyph heights keeps that line height.
+float scaledLineHeight(const CBitFont& font) {
+    return font.maxGlyphHeight > 0 ? float(font.maxGlyphHeight) * font.scale : float(font.lineHeight) * font.scale;
+}
+
 void drawImage(textureStruct* texture, float x, float y, float w, float h, EHAlignment hAlign, EVAlignment vAlign) {
     if (texture) {
         DrawQuad(*texture, x, y, w, h, 0xFFFFFFFFu, hAlign, vAlign, 0.0f, true);
@@ -130,7 +138,7 @@ bool VelbinMenu::addItem(int stringId, bool hotspot, bool locked, textureStruct*
     float w = 0.0f;
     if (CBitFont* font = Velbin::Text.getFont(stringId)) {
         font->setFontSize(mHighlightedSize);
-        step += float(int(float(font->lineHeight) * font->scale));
+        step += float(int(scaledLineHeight(*font)));
         FastString text = Velbin::Text.translateSIDToLocalizedKAVString(stringId);
         w = float(font->getTextWidth(text));
     }
@@ -166,10 +174,10 @@ bool VelbinMenu::addUnlocalizedItem(const char* text, bool hotspot, bool locked,
     float localizedHeight = 2.0f * mExtraLineSpacing; // what addItem gives an item of this font
     if (CBitFont* font = gRomanFont) {
         font->setFontSize(mHighlightedSize);
-        step += float(font->lineHeight) * font->scale;
+        step += scaledLineHeight(*font);
         w = float(font->getTextWidth(item.mText));
         charHeight = float(font->getTextHeight("1"));
-        localizedHeight += float(int(float(font->lineHeight) * font->scale));
+        localizedHeight += float(int(scaledLineHeight(*font)));
     }
     place(item, w, step);
     // The 0.8 build's unlocalized item is as tall as a localized one, not only its digits.

@@ -151,10 +151,12 @@ void VelbinSkydivingResultsScreen::update(float dt, bool covered) {
         }
         return;
     }
+    // The buttons stand only while the panel waits for a choice, as the tower's results keep
+    // them: the intro's caption, under the middle one, and the sliding panel show unhidden.
     const bool waiting = state == VelbinResultsPanel::eShown;
-    mBottomButtons[0].mEnabled = waiting;
-    mBottomButtons[1].mEnabled = waiting;
-    mBottomButtons[2].mEnabled = waiting && !mHandheldLinkLevel;
+    mBottomButtons[0].mHidden = !waiting;
+    mBottomButtons[1].mHidden = !waiting;
+    mBottomButtons[2].mHidden = !waiting || mHandheldLinkLevel;
 }
 
 void VelbinSkydivingResultsScreen::choose(int choice) {

@@ -36,7 +36,8 @@ constexpr int kBossFrameEvery = 60;
 // a closed one is stopped without a hit; the weak points block only the ring positions of their
 // slot numbers, and the chute's stacks fall through four unseen platforms to the head's, so the
 // win takes many stacks more than four), the win over the four dead, the results and the map
-// after them.
+// after them, its icon walking to the planet's link: the table's next level after the squid is
+// the race row, whose environment is the grass.
 constexpr int kLevelListFrame = 1560;
 constexpr int kClosedFrame = 1920;
 constexpr int kFightFrame = 2100;

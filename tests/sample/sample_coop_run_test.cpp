@@ -23,22 +23,22 @@ const char* const kCoopPlay =
 # generator, so these follow from the road above).
 2097 remote 0 press b
 2100 remote 0 release b
-2143 remote 1 press b
-2146 remote 1 release b
-2149 remote 1 press b
-2152 remote 1 release b
-2385 remote 0 press b
-2388 remote 0 release b
-2391 remote 0 press b
-2394 remote 0 release b
-2431 remote 1 press b
-2434 remote 1 release b
-2581 remote 2 press b
-2584 remote 2 release b
-2673 remote 0 press b
-2676 remote 0 release b
-2679 remote 0 press b
-2682 remote 0 release b
+2103 remote 0 press b
+2106 remote 0 release b
+2186 remote 2 press b
+2189 remote 2 release b
+2339 remote 3 press b
+2342 remote 3 release b
+2345 remote 3 press b
+2348 remote 3 release b
+2382 remote 0 press b
+2385 remote 0 release b
+2624 remote 3 press b
+2627 remote 3 release b
+2630 remote 3 press b
+2633 remote 3 release b
+2670 remote 0 press b
+2673 remote 0 release b
 # The results' Levels.
 3150 remote 0 pointer -0.6719 0.7125
 3154 remote 0 press a
@@ -76,7 +76,7 @@ TEST(SampleCoopRun, FourPlayersTakeTurnsAtTheCoopTowerFromPowerOnAndWinItTogethe
     EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0, 0, 0, 0}}));
     EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{11, 11, 11, 11}}));
     EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{16200, 16200, 16200, 16200}}));
-    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{16380, 16320, 16320, 16320}}));
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{16440, 16380, 16320, 16320}}));
     // The results save the profiles, but party play is nobody's story: no profile records the
     // level, neither done nor with a time or a score.
     for (int profile = 0; profile < 4; ++profile) {

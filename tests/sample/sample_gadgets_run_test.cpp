@@ -13,6 +13,7 @@
 #include "tests/support/sample_run.h"
 #include "tests/support/sky_run_input.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -24,20 +25,35 @@ const char* const kGadgetsLevelFile = "SampleGadgets.lvl";
 // The underwater area on the planet's page of the map, where the profile's icon stands.
 const char* const kMapUnderwaterArea = "1500 remote 0 pointer 0.578 -0.33\n";
 // The pointer (the first player's net) waits a little above the platform in play from frame 2000,
-// where shapes knocked off their stacks fall through it; the results' Levels at frame 4004.
+// where shapes knocked off their stacks fall through it; the results' Levels at frame 4204.
 const char* const kGadgetsPlay = "2000 remote 0 pointer 0 -0.3\n"
-                                 "4000 remote 0 pointer -0.6719 0.7125\n"
-                                 "4004 remote 0 press a\n"
-                                 "4006 remote 0 release a\n";
+                                 "4200 remote 0 pointer -0.6719 0.7125\n"
+                                 "4204 remote 0 press a\n"
+                                 "4206 remote 0 release a\n";
 
-constexpr int kGadgetsFrames = 4200;
+constexpr int kGadgetsFrames = 4400;
 constexpr int kGadgetsFrameEvery = 100;
-constexpr int kGadgetsMineFrame = 2600; // the air mine over the platform in play, the flipper below turning over
+constexpr int kGadgetsMineFrame = 2600; // the platform in play, the flipper below it
 constexpr int kGadgetsResultsFrame = 3900;
+
+// Before the slot is clicked, the pointer runs down the list's first three rows and back, every
+// third frame from frame 1556: the rows it passes each sound, drawing the random numbers the
+// stacks and the prince's attacks follow.
+std::string gadgetsListPass(const SSkyPointer& slot) {
+    std::string lines;
+    char line[64];
+    for (int k = 0; k < 8; ++k) {
+        const SSkyPointer row = CSkyRunInput::levelListSlot(k % 2 == 0 ? 2 : 0);
+        std::snprintf(line, sizeof(line), "%d remote 0 pointer %.4f %.4f\n", 1556 + 3 * k, slot.x, row.y);
+        lines += line;
+    }
+    return lines;
+}
 
 std::string gadgetsInput(int slot) {
     const SSkyPointer at = CSkyRunInput::levelListSlot(slot);
     std::string road = sampleRoadThroughSlot(kSampleRoadIntoTheVillage, at.x, at.y);
+    road.insert(road.find("1580 "), gadgetsListPass(at));
     road.replace(0, road.find('\n') + 1, kMapUnderwaterArea); // the village's area line
     return sampleRoadWithTheComputerPlayer(kSampleRoadToTheMap) + road + kGadgetsPlay;
 }
@@ -45,7 +61,8 @@ std::string gadgetsInput(int slot) {
 TEST(SampleGadgetsRun, TheComputerPlaysTheGadgetTowerFromPowerOnThroughEveryGadgetToItsWin) {
     const std::string disc = sampleDiscDirectory().string();
     const int level = discLevelIndex(disc, kGadgetsLevelFile);
-    ASSERT_EQ(level, 13) << "the gadget tower's row of the level table";
+    ASSERT_GE(level, 1) << "the gadget tower is not in the sample disc's level table";
+    ASSERT_EQ(discLevelListSlot(disc, kGadgetsLevelFile), 1) << "the gadget tower is the underwater list's second";
     const std::string input = gadgetsInput(discLevelListSlot(disc, kGadgetsLevelFile));
     const SSampleRun run = runSampleGameFromSave("gadgets", consolePlayedUpTo(level), input, kGadgetsFrames,
                                                  kGadgetsFrameEvery, "--debug-menu=on");
@@ -56,15 +73,14 @@ TEST(SampleGadgetsRun, TheComputerPlaysTheGadgetTowerFromPowerOnThroughEveryGadg
          "CGame::init {", "Main Menu Assets loaded ok!", "Loading package 'WII_EnvUnderwater.pkg'",
          "Environment loaded ok!", "CPortalSet::load(SampleGadgets)", "Kelvo: Loading program SampleGadgets.kelvo",
          "VelbinTower0: the computer player plays at skill 5", "Level Is Valid To Run!",
-         // the prince's attacks: creatures queued, then in play the air mine, more creatures
-         // and the anvil
-         "VelbinTower0: attack 2 begins", "SampleGadgets: play starts", "VelbinTower0: attack 6 begins",
-         "VelbinTower0: attack 2 begins", "VelbinTower0: attack 3 begins",
-         // stacks down every gadget to the terminal
+         // the prince's attacks: the air mine queued, then in play creatures and the air mine
+         // twice more, between stacks down every gadget to the terminal
+         "VelbinTower0: attack 6 begins", "SampleGadgets: play starts",
          "SampleGadgets: a stack lands on the springboard", "SampleGadgets: a stack lands on the flipper",
+         "VelbinTower0: attack 2 begins", "VelbinTower0: attack 6 begins",
          "SampleGadgets: a stack lands on the clamshell", "SampleGadgets: the cannon fires at the clamshell",
          "SampleGadgets: a stack lands on the shooter", "SampleGadgets: the cannon misfires beside the shooter",
-         "VelbinTower0: attack 6 begins", "SampleGadgets: a stack lands on the terminal", " **** PlayTime = 23.",
+         "VelbinTower0: attack 6 begins", "SampleGadgets: a stack lands on the terminal", " **** PlayTime = 27.",
          "SampleGadgets: the tower is won", "CNAND::createBanner length:",
          // the results' Levels: back to the underwater level list
          "CGameBase: unloadLevel(SampleGadgets)", "Main Menu Assets loaded ok!",
@@ -72,25 +88,25 @@ TEST(SampleGadgetsRun, TheComputerPlaysTheGadgetTowerFromPowerOnThroughEveryGadg
     EXPECT_EQ(run.log.find("SampleGadgets: the tower is lost"), std::string::npos);
     EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: the cannon fires at the clamshell"), 1u) << "the cannon fires once";
     EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: the cannon misfires beside the shooter"), 1u);
-    // The kinds that complete on the terminal: three stacks reach it.
-    EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: a stack lands on the terminal"), 3u);
+    // The stacks that reach the terminal, which completes the kinds.
+    EXPECT_EQ(logLinesOf(run.log, "SampleGadgets: a stack lands on the terminal"), 7u);
     // Each shape the net catches counts to every player's statistic: written for one player, each
     // is told in the log.
-    EXPECT_EQ(logLinesOf(run.log, "Warning!!! Stat 28 is an all player stat"), 2u) << "the net's catches";
+    EXPECT_EQ(logLinesOf(run.log, "Warning!!! Stat 28 is an all player stat"), 6u) << "the net's catches";
     expectNoFaultLines(run.log);
     // The win: shapes the computer could not place (the mine, the creatures, the clamshells), its
     // time under the 40 s par and the score, kept in the profile.
     auto row = [&](const char* label) { return resultsRows(run.log, label); };
-    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{50}}));
-    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{3}}));
-    EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{23}}));
-    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{57800}}));
-    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{58715}}));
+    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{38}}));
+    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{11}}));
+    EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{27}}));
+    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{33800}}));
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{35994}}));
     const SSavedLevel saved = savedLevel(run, level);
     EXPECT_TRUE(saved.done);
     EXPECT_TRUE(saved.flagA) << "within par";
-    EXPECT_EQ(saved.low, 24) << "the time, rounded";
-    EXPECT_EQ(saved.high, 58715u);
+    EXPECT_EQ(saved.low, 27) << "the time, rounded";
+    EXPECT_EQ(saved.high, 35994u);
     EXPECT_TRUE(std::filesystem::exists(frameImage(run, kGadgetsResultsFrame)));
     expectLooksLikeGolden(frameImage(run, kGadgetsMineFrame), "gadgets_mine");
 

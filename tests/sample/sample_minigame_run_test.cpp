@@ -21,9 +21,8 @@ namespace {
 const char* const kPirateLevelFile = "SamplePirate.lvl";
 
 // One profile (picture 1) that has done every level before the joust but the grass environment's
-// handheld level, its last level the joust; the handheld levels unlocked (the joust is the last
-// level of its environment, one of them).
-std::string playedUpToTheJoust(int joust) {
+// handheld level (the meadow), its last level the joust; the handheld levels unlocked.
+std::string playedUpToTheJoust(int joust, int handheld) {
     SPayloadFields payload;
     payload.handheldUnlocked = 1;
     payload.settingA = 10;
@@ -31,7 +30,7 @@ std::string playedUpToTheJoust(int joust) {
     payload.profiles[0].icon = 1;
     payload.profiles[0].lastLevel = joust;
     for (int level = 0; level < joust; ++level) {
-        if (level != 3) { // the sky dive
+        if (level != handheld) {
             payload.profiles[0].levelsDone.push_back(level);
         }
     }
@@ -167,7 +166,9 @@ std::string minigameSaveBytes(const SSampleRun& run) {
 TEST(SampleMinigameRun, TheFrontEndsOtherScreensThenThePirateJoustRowedRestartedAndLeftThroughThePause) {
     const int joust = sampleDiscLevelIndex(kPirateLevelFile);
     ASSERT_GE(joust, 0) << "the pirate joust is not in the sample disc's level table";
-    const std::string save = playedUpToTheJoust(joust);
+    const int meadow = sampleDiscLevelIndex("SampleMeadow.lvl");
+    ASSERT_GE(meadow, 0) << "the meadow is not in the sample disc's level table";
+    const std::string save = playedUpToTheJoust(joust, meadow);
     const SSampleRun run = runSampleGameFromSave(
         "minigame", {{"Velbin", save}}, kMinigameRoad + levelListSlotPointer(2880, kPirateLevelFile) + kMinigamePlay,
         kMinigameFrames, kMinigameFrameEvery);

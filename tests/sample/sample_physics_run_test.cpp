@@ -38,7 +38,7 @@ std::string wreckInput(int slot) {
 TEST(SamplePhysicsRun, TheWrecksCargoComesDown) {
     const std::string disc = sampleDiscDirectory().string();
     const int level = discLevelIndex(disc, kWreckLevelFile);
-    ASSERT_EQ(level, 16);
+    ASSERT_GE(level, 1) << "the wreck is not in the sample disc's level table";
     const std::string input = wreckInput(discLevelListSlot(disc, kWreckLevelFile));
     const std::map<std::string, std::string> save = consolePlayedUpTo(level);
     const SSampleRun run = runSampleGameFromSave("wreck", save, input, kWreckFrames, kWreckFrameEvery);

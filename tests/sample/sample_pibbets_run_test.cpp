@@ -50,7 +50,8 @@ std::string reefInput() {
 
 TEST(SamplePibbetsRun, TheReefsCreaturesStandJumpRaidAndFallWhileTheComputerPlaysItFromPowerOn) {
     const int reef = sampleDiscLevelIndex(kReefLevelFile);
-    ASSERT_EQ(reef, 12) << "the reef is the underwater area's first row";
+    ASSERT_GE(reef, 1) << "the reef is not in the sample disc's level table";
+    ASSERT_EQ(sampleDiscLevelListSlot(kReefLevelFile), 0) << "the reef is the underwater area's first row";
     const SSampleRun run = runSampleGameFromSave("reef", {{"Velbin", savedUpToLevel(reef)}}, reefInput(), kReefFrames,
                                                  kReefFrameEvery, "--debug-menu=on");
     EXPECT_EQ(run.status, 0) << run.log;

@@ -3,7 +3,7 @@
 // information page 5 s and whose player selection prints the players and profiles, into the
 // sample tower, won, and back to the level list; and the interim build, whose environment map
 // ends at its sixth area and whose level list lets a new profile start any level, into the sky
-// dive, the grass list's third level, which the release keeps locked for a new profile. The
+// dive, the grass list's second level, which the release keeps locked until the tower is won. The
 // pre-release build also plays the co-op tower in party play, under its own co-op bar.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_coop.h"
@@ -112,12 +112,12 @@ TEST(SampleRevisionRun, ThePreReleaseBuildsPartyPlayShowsItsCoopBarBesideThePlat
     expectLooksLikeGolden(frameImage(run, 2700), "early_coop_playing");
 }
 
-// The interim road: the release's clicks through a new profile to the grass level list, its
-// third level (the sky dive) and Play; A ends the tutorial, the stick follows the shape chains
-// down through the rings (the first at frame 1825), and the results' Levels.
+// The interim road: the release's clicks through a new profile to the grass level list, the sky
+// dive's slot and Play; A ends the tutorial, the stick follows the shape chains down through the
+// rings (the first at frame 1825), and the results' Levels.
 std::string interimSkyRoad() {
-    const std::string input = inputBefore(kSampleRoadToTheTower, 1600) + R"(1580 remote 0 pointer -0.5844 -0.2812
-1584 remote 0 press a
+    const std::string input = inputBefore(kSampleRoadToTheTower, 1600) + levelListSlotPointer(1580, "SampleSky.lvl") +
+                              R"(1584 remote 0 press a
 1586 remote 0 release a
 1620 remote 0 pointer 0.6719 0.7125
 1624 remote 0 press a
@@ -139,7 +139,7 @@ TEST(SampleRevisionRun, TheInterimBuildLetsANewProfileIntoTheSkyDiveAndBackToThe
                   {"CGame::init {", "VelbinSplashScreen ctor()", "Main Menu Assets loaded ok!",
                    // the new profile saved
                    "CNAND::createBanner()",
-                   // the level list's third level and Play
+                   // the sky dive's slot of the level list and Play
                    "Loading package 'WII_SkydivingGameType.pkg'", "CPortalSet::load(SampleSky)",
                    "Level is done loading.", "Results row 'Score': 90", "CNAND::createBanner length",
                    "CGameBase: unloadLevel(SampleSky)", "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
@@ -149,10 +149,10 @@ TEST(SampleRevisionRun, TheInterimBuildLetsANewProfileIntoTheSkyDiveAndBackToThe
     EXPECT_EQ(row("Shapes missed"), (std::vector<std::vector<int>>{{0}}));
     // The new profile keeps the sky dive done, though it never played a tower.
     EXPECT_FALSE(savedLevel(run, 0).done);
-    const SSavedLevel sky = savedLevel(run, 3);
+    const SSavedLevel sky = savedLevel(run, sampleDiscLevelIndex("SampleSky.lvl"));
     EXPECT_TRUE(sky.done);
     EXPECT_EQ(sky.high, 90u);
-    // The map whose path ends at the sixth area, the list with its third level chosen, the results.
+    // The map whose path ends at the sixth area, the list with the sky dive chosen, the results.
     expectLooksLikeGolden(frameImage(run, 1500), "interim_map");
     expectLooksLikeGolden(frameImage(run, 1600), "interim_level_list");
     expectLooksLikeGolden(frameImage(run, 2300), "interim_sky_results");

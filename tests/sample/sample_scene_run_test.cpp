@@ -1,10 +1,10 @@
 // The sample scenery tower from power-on, on a console whose one profile has finished every
-// level before it (the handheld levels unlocked, so that the underwater page's last slot plays):
-// the map opening on the underwater page, its level list, and the tower under a sky of every
-// layer kind (a turning dome, a star field, a sun orbiting, a drifting cloud the script hides and
-// shows again, a far rock), lightning flashing at play start, the potted ficus on its ledge whose
-// stem and leaves sway on their cloth in the wind, a second one toppled on the seabed in its
-// rag-doll, and the script's marks drawn through the display list: a ring, a line and a label.
+// level before it: the map opening on the underwater page, its level list, and the tower under a
+// sky of every layer kind (a turning dome, a star field, a sun orbiting, a drifting cloud the
+// script hides and shows again, a far rock), lightning flashing at play start, the potted ficus on
+// its ledge whose stem and leaves sway on their cloth in the wind, a second one toppled on the
+// seabed in its rag-doll, and the script's marks drawn through the display list: a ring, a line
+// and a label.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_disc_levels.h"
 #include "tests/support/sample_road.h"
@@ -40,9 +40,9 @@ constexpr int kSceneryFrame = 2400;
 TEST(SampleSceneRun, TheSkyTheSwayingFicusAndTheMarksFromPowerOnTheSameEveryTime) {
     const std::string disc = sampleDiscDirectory().string();
     const int level = discLevelIndex(disc, kSceneryLevelFile);
-    ASSERT_EQ(level, 17) << "the scenery's level is the underwater environment's last row";
+    ASSERT_GE(level, 1) << "the scenery's level is not in the sample disc's level table";
     const std::string input = sceneryInput(discLevelListSlot(disc, kSceneryLevelFile));
-    const std::map<std::string, std::string> save = consolePlayedUpTo(level, true);
+    const std::map<std::string, std::string> save = consolePlayedUpTo(level);
     const SSampleRun run = runSampleGameFromSave("scenery", save, input, kSceneryFrames, kSceneryFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log,

@@ -85,7 +85,8 @@ void expectBossBroughtDown(const SSkyBossRun& b) {
 // Each part that takes a shape scores 50: the level's score is its parts' hearts by 50 and the
 // first rings' five shapes by 10.
 TEST(SampleSkyBossRun, TheZeppelinLosesItsFourEnginesAndBalloonPibbetsThenCrashes) {
-    // Four engines of 15 hearts; once it is down a balloon Pibbet loses both balloons and falls.
+    // Four engines of 15 hearts; once it is down a balloon Pibbet is shot and falls away, its two
+    // balloons shot off after it.
     expectBossBroughtDown(
         {kSkyZeppelinPlay,
          "zeppelin",
@@ -93,8 +94,8 @@ TEST(SampleSkyBossRun, TheZeppelinLosesItsFourEnginesAndBalloonPibbetsThenCrashe
          "VelbinSkyBossZeppelin0",
          {"PibbetHoldingBalloons: launched", shotOff("EngineLtSmall", kZeppelin), shotOff("EngineRtSmall", kZeppelin),
           shotOff("EngineLtLarge", kZeppelin), shotOff("EngineRtLarge", kZeppelin), "VelbinSkyBossZeppelin0: defeated",
-          shotOff("balloon", "CharacterPibbetSkyBalloon"), shotOff("balloon", "CharacterPibbetSkyBalloon"),
-          "PibbetHoldingBalloons: falls away"},
+          "PibbetHoldingBalloons: falls away", shotOff("balloon", "CharacterPibbetSkyBalloon"),
+          shotOff("balloon", "CharacterPibbetSkyBalloon")},
          3050,
          "Airship",
          2000,

@@ -1,7 +1,9 @@
-// The sample sky dive from power-on: a console whose profile has played the grass towers picks
-// that profile, walks the environment map to the grass level list, starts the sky dive, falls
-// through its rings steering onto the shape chains, and leaves the results for the level list.
+// The sample sky dive from power-on: a console whose profile has won the grass environment's tower
+// picks that profile, walks the environment map to the grass level list, starts the sky dive,
+// falls through its rings steering onto the shape chains, and leaves the results for the level
+// list; and a new profile's road, the tower won, into the sky dive its win opens.
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 #include "tools/content/save_file_writer.h"
 
@@ -19,18 +21,17 @@
 
 namespace {
 
-constexpr int kSkyLevel = 3; // the sky dive's row of the level table
+const char* const kSkyLevelFile = "SampleSky.lvl";
 
-// The sky dive is the grass environment's last level, the one the handheld unlocks, and comes
-// after the towers: a console where both happened, its first profile's picture the first, the
-// volumes where the game puts them.
+// The sky dive is the grass environment's second level, open once the tower before it is won: a
+// console where that happened, its first profile's picture the first, the volumes where the game
+// puts them.
 std::map<std::string, std::string> playedConsole() {
     SPayloadFields payload;
     payload.settingA = 10;
     payload.settingB = 10;
-    payload.handheldUnlocked = 1;
     payload.profiles[0].icon = 1;
-    payload.profiles[0].levelsDone = {0, 1};
+    payload.profiles[0].levelsDone = {0};
     return {{"Velbin", makeSaveFile(SSaveFileFields{}, makeSavePayload(payload))}};
 }
 
@@ -57,21 +58,24 @@ const char* const kToTheSkyDive = "0 remote 0 connect\n"
                                   "1526 remote 0 release a\n"
                                   "1620 remote 0 pointer -0.4375 0.5708\n" // the grass area of the map
                                   "1624 remote 0 press a\n"
-                                  "1626 remote 0 release a\n"
-                                  "1700 remote 0 pointer -0.5844 -0.2812\n" // the list's third level
-                                  "1704 remote 0 press a\n"
-                                  "1706 remote 0 release a\n"
-                                  "1740 remote 0 pointer 0.6719 0.7125\n" // Play
-                                  "1744 remote 0 press a\n"
-                                  "1746 remote 0 release a\n"
-                                  "1900 remote 0 press a\n" // A let go ends the tutorial
-                                  "1902 remote 0 release a\n";
+                                  "1626 remote 0 release a\n";
+// Then the sky dive's slot of the list at frame 1700, and its Play; the pointer leaves the corner
+// where the player's score stands for the sky above the course.
+const char* const kIntoTheSkyDive = "1704 remote 0 press a\n"
+                                    "1706 remote 0 release a\n"
+                                    "1740 remote 0 pointer 0.6719 0.7125\n" // Play
+                                    "1744 remote 0 press a\n"
+                                    "1746 remote 0 release a\n"
+                                    "1760 remote 0 pointer 0.25 -0.35\n"
+                                    "1900 remote 0 press a\n" // A let go ends the tutorial
+                                    "1902 remote 0 release a\n";
 
 // The first ring passes about 40 frames after play resumes (10 feet at 16 feet a second).
 constexpr int kFirstRingFrame = 1945;
 
 std::string skyRunInput() {
-    const std::string input = kToTheSkyDive + skyDiveSteering(kFirstRingFrame, 1906, 2260);
+    const std::string input = kToTheSkyDive + levelListSlotPointer(1700, kSkyLevelFile) + kIntoTheSkyDive +
+                              skyDiveSteering(kFirstRingFrame, 1906, 2260);
     return input + "2270 remote 0 stick 0 0\n"
                    "2450 remote 0 pointer -0.6719 0.7098\n" // Levels
                    "2454 remote 0 press a\n"
@@ -102,7 +106,7 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
     EXPECT_EQ(row("Shapes collected"), (std::vector<std::vector<int>>{{9}}));
     EXPECT_EQ(row("Shapes missed"), (std::vector<std::vector<int>>{{0}}));
     EXPECT_EQ(row("Best streak"), (std::vector<std::vector<int>>{{9}}));
-    const SSavedLevel record = savedLevel(run, kSkyLevel);
+    const SSavedLevel record = savedLevel(run, sampleDiscLevelIndex(kSkyLevelFile));
     EXPECT_TRUE(record.done);
     EXPECT_TRUE(record.flagB) << "every shape collected";
     EXPECT_EQ(record.high, 90u);
@@ -121,6 +125,41 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
     expectLooksLikeGolden(frameImage(run, 2160), "sky_blasts");
     expectLooksLikeGolden(frameImage(run, 2400), "sky_results");
     expectLooksLikeGolden(frameImage(run, 2560), "sky_level_list_after");
+}
+
+// A new profile's road into the sky dive: the tower, the grass list's first level, won, opens the
+// list's second, the sky dive, which its Play starts. From the tower's results the road goes back
+// to the list, whose sky dive slot is chosen at frame 3220 and played at 3264; A ends the
+// tutorial at 3420 and the stick steers through the rings onto the chains (the first 1520 frames
+// later than on the saved console's road) to the results, which save the level done.
+TEST(SampleSkyRun, ANewProfileWinsTheTowerAndPlaysTheSkyDiveItOpens) {
+    const int sky = sampleDiscLevelIndex(kSkyLevelFile);
+    ASSERT_EQ(sky, 1) << "the sky dive is the grass list's second level";
+    constexpr int kLater = 1520;
+    const std::string input = std::string(kSampleRoadToTheTower) + kSampleTowerPrompts + kSampleTowerWin +
+                              levelListSlotPointer(3220, kSkyLevelFile) +
+                              "3224 remote 0 press a\n3226 remote 0 release a\n"
+                              "3260 remote 0 pointer 0.5938 0.7125\n3264 remote 0 press a\n3266 remote 0 release a\n"
+                              "3280 remote 0 pointer 0.25 -0.35\n3420 remote 0 press a\n3422 remote 0 release a\n" +
+                              skyDiveSteering(kFirstRingFrame + kLater, 1906 + kLater, 2260 + kLater) +
+                              "3790 remote 0 stick 0 0\n";
+    const SSampleRun run = runSampleGame("new_profile_sky", input, 4000, 40);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(
+        run.log, {"CGame::init {", "CNAND::createBanner()", "CPortalSet::load(SampleTower)",
+                  "SampleTower: the tower is won", "CNAND::createBanner length:", "CGameBase: unloadLevel(SampleTower)",
+                  "Main Menu Assets loaded ok!", "Loading package 'WII_SkydivingGameType.pkg'",
+                  "CPortalSet::load(SampleSky)", "Kelvo: Loading program SampleSky.kelvo", "Level is done loading.",
+                  // the dive's results save the profile
+                  "CNAND::createBanner length:", "OSShutdownSystem: power off"});
+    expectNoFaultLines(run.log);
+    const std::vector<std::vector<int>> collected = resultsRows(run.log, "Shapes collected");
+    ASSERT_EQ(collected.size(), 1u) << "the dive reached no results";
+    EXPECT_GT(collected[0][0], 0) << "the stick steered onto no chain";
+    EXPECT_TRUE(savedLevel(run, 0).done) << "the tower";
+    EXPECT_TRUE(savedLevel(run, sky).done) << "the sky dive";
+    // The list after the win with the sky dive chosen: its name under the map, no record yet.
+    expectLooksLikeGolden(frameImage(run, 3240), "tower_win_sky_chosen");
 }
 
 } // namespace

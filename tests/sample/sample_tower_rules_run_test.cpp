@@ -27,32 +27,36 @@ const char* const kRulesLevelFile = "SampleRules.lvl";
 const char* const kRulesUnderwaterArea = "1500 remote 0 pointer 0.578 -0.33\n";
 
 // B turns the platform in play (in a rise, the one where the butterflies stop) under each stack
-// that would meet a slot of the other shape: the first stack onto its slot where the butterflies
-// stop (frame 2170), then where they start, from which it is lifted back (2365: the rise's
-// landing); the second, of the other shape, the same way (2570, 2770). The third merges into the
-// first and goes down (3020: where the butterflies start), is twirled over the twirls' end (3148,
-// then the pointer) and reaches the terminal; the fourth merges into the second (3589, 3701) and
-// is twirled too, which wins. In the bonus stage one turn of the terminal catches all but one
-// shape (4600); the results' Levels.
-const char* const kRulesFirstKind = R"(2170 remote 0 press b
-2174 remote 0 release b
-2365 remote 0 press b
-2369 remote 0 release b
-2570 remote 0 press b
-2574 remote 0 release b
-2770 remote 0 press b
-2774 remote 0 release b
-3020 remote 0 press b
-3024 remote 0 release b
-3148 remote 0 press b
-3152 remote 0 release b
+// that would meet a slot of the other shape: the first stack where the butterflies start (frame
+// 2227), from which it is lifted back, and at the rise's landing (2291); the second, of the other
+// shape, the same way (2569, 2694). The third merges into the first and goes down (2972: where
+// the butterflies start, 3081: where the twirls start), is twirled over the twirls' end by the
+// pointer and turned onto the terminal (3329); the fourth merges into the second (3634, 3762) and
+// is twirled and turned the same way (3946), which wins. In the bonus stage one turn of the
+// terminal catches every shape (4600); the results' Levels.
+const char* const kRulesFirstKind = R"(2227 remote 0 press b
+2231 remote 0 release b
+2291 remote 0 press b
+2295 remote 0 release b
+2569 remote 0 press b
+2573 remote 0 release b
+2694 remote 0 press b
+2698 remote 0 release b
+2972 remote 0 press b
+2976 remote 0 release b
+3081 remote 0 press b
+3085 remote 0 release b
 )";
-const char* const kRulesSecondKind = R"(3589 remote 0 press b
-3593 remote 0 release b
-3701 remote 0 press b
-3705 remote 0 release b
+const char* const kRulesSecondKind = R"(3329 remote 0 press b
+3333 remote 0 release b
+3634 remote 0 press b
+3638 remote 0 release b
+3762 remote 0 press b
+3766 remote 0 release b
 )";
-const char* const kRulesBonusAndLevels = R"(4600 remote 0 press b
+const char* const kRulesBonusAndLevels = R"(3946 remote 0 press b
+3950 remote 0 release b
+4600 remote 0 press b
 4604 remote 0 release b
 5220 remote 0 pointer -0.6719 0.7125
 5224 remote 0 press a
@@ -118,12 +122,12 @@ TEST(SampleTowerRulesRun, TheButterfliesLiftStacksBackThePointerTwirlsThemAndThe
                             // the win and the bonus stage
                             "Shapes Lost = 0 ****", "SampleRules: the tower is won",
                             "SampleRules: the butterflies lifted two stacks back", "Super Cool Bonus Intro!", kTwirled,
-                            kTwirled, kTerminal, "Less Cool Bonus Results!", "Catches = 5, Lost = 1",
+                            kTwirled, kTerminal, "Less Cool Bonus Results!", "Catches = 6, Lost = 0",
                             // the results save the profile; back to the level list
-                            "CNAND::createBanner length:", "Results row 'Bonus stage': 50",
+                            "CNAND::createBanner length:", "Results row 'Bonus stage': 60",
                             "CGameBase: unloadLevel(SampleRules)", "Main Menu Assets loaded ok!",
                             "OSShutdownSystem: power off"});
-    EXPECT_EQ(logLinesOf(run.log, kTerminal), 7u) << "the two stacks of play and five bonus shapes";
+    EXPECT_EQ(logLinesOf(run.log, kTerminal), 8u) << "the two stacks of play and six bonus shapes";
     EXPECT_EQ(logLinesOf(run.log, kTwirled), 4u) << "the two twirled stacks and the two bonus stacks";
     expectNoFaultLines(run.log);
     // Nothing lost; 32 s, 8 s under par (200 for each second squared); the bonus stage's ten for
@@ -132,7 +136,7 @@ TEST(SampleTowerRulesRun, TheButterfliesLiftStacksBackThePointerTwirlsThemAndThe
     EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100}}));
     EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{32}}));
     EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{12800}}));
-    EXPECT_EQ(row("Bonus stage"), (std::vector<std::vector<int>>{{50}}));
+    EXPECT_EQ(row("Bonus stage"), (std::vector<std::vector<int>>{{60}}));
     EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{15440}}));
     const SSavedLevel saved = savedLevel(run, level);
     EXPECT_TRUE(saved.done);

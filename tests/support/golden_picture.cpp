@@ -8,11 +8,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace {
-
-std::filesystem::path goldenPath(const std::string& name) {
+std::filesystem::path goldenPicturePath(const std::string& name) {
     return std::filesystem::path(VELBIN_SOURCE_DIR) / "tests" / "sample" / "golden" / (name + ".png");
 }
+
+namespace {
 
 bool updatingGolden() {
     const char* update = std::getenv("VELBIN_UPDATE_GOLDEN");
@@ -47,7 +47,7 @@ SPngImage differenceImage(const SPngImage& frame, const SPngImage& golden, size_
 void expectLooksLikeGolden(const std::filesystem::path& frameImage, const std::string& name) {
     SPngImage frame;
     ASSERT_TRUE(readPng(frameImage.string(), frame)) << "no frame image " << frameImage;
-    const std::filesystem::path reference = goldenPath(name);
+    const std::filesystem::path reference = goldenPicturePath(name);
     if (updatingGolden()) {
         std::filesystem::create_directories(reference.parent_path());
         ASSERT_TRUE(writePng(reference.string(), frame)) << "cannot write " << reference;

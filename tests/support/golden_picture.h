@@ -21,6 +21,9 @@ constexpr double kGoldenMismatchShare = 0.005;
 // (scripts/update_golden.sh).
 void expectLooksLikeGolden(const std::filesystem::path& frameImage, const std::string& name);
 
+// The reference picture `name` kept in the tree (tests/sample/golden/<name>.png).
+std::filesystem::path goldenPicturePath(const std::string& name);
+
 // The same comparison against a reference file of the caller's (no update).
 void expectLooksLikePicture(const std::filesystem::path& frameImage, const std::filesystem::path& reference,
                             const std::string& name);

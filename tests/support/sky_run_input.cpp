@@ -9,11 +9,12 @@ namespace {
 constexpr double kSkyInputPi = 3.14159265358979;
 constexpr int kSkySteerEvery = 6;
 constexpr int kSkyFireEvery = 4;
-// The level list's first slot and its steps (the list's rows are 7 lines of the 448 apart, its
-// columns 128 pixels of the 640).
+// The level list's first slot, the middle of its caption, and its steps: the list's rows stand
+// the sample font's 52-line cell at the list's size 5 (21.67 lines) and the spacing 5.5 apart
+// from line 153 of the 480, its columns 128 pixels of the 640.
 constexpr double kSkyFirstSlotX = -0.5844;
-constexpr double kSkyFirstSlotY = -0.34375;
-constexpr double kSkySlotRowStep = 7.0 / 224.0;
+constexpr double kSkyFirstSlotY = (164.0 - 240.0) / 240.0;
+constexpr double kSkySlotRowStep = (52.0 * 5.0 / 12.0 + 5.5) / 240.0;
 constexpr double kSkySlotColumnStep = 128.0 / 320.0;
 constexpr int kSkySlotsPerColumn = 7;
 const SSkyPointer kSkyOk = {0.6719, 0.7125};

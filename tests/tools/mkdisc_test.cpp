@@ -332,19 +332,20 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + second.string()).status, 0);
 
     std::map<std::string, std::string> expected;
-    // The sample levels of the grass environment: a tower, the meadow (a tower whose start plays a movie), the
-    // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // harbour, the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending
-    // on a second row of the harbour's file (the handheld one of that environment); the yeti and the village in the
-    // ice's; the reef and the practice towers of the underwater environment with the gadget tower second among them
-    // and the butterfly tower third, then the sky course and the zeppelin in the whale's, which bring the vampire's
-    // level (the cavern's, after the robot's in the lava's) and the ape's (the city's, before the prince) to the
-    // hammer's levels, each environment ending on a handheld row; the squid boss's tower alone in the spinning tower's
-    // environment (the one environment whose last level is no handheld level).
+    // The sample levels of the grass environment: a tower, the sky dive and the meadow (a tower whose
+    // start plays a movie: the environment's last level, the one the handheld unlocks); the harbour,
+    // the bomber, the co-op tower and the pirate joust (a minigame) above the water, ending on a second
+    // row of the harbour's file (the handheld one of that environment); the yeti and the village in the
+    // ice's; the reef and the practice towers of the underwater environment with the gadget tower second
+    // among them, the butterfly tower third and the scenery's last before its handheld row, then the sky
+    // course and the zeppelin in the whale's, which bring the vampire's level (the cavern's, after the
+    // robot's in the lava's) and the ape's (the city's, before the prince) to the hammer's levels, each
+    // environment ending on a handheld row; the squid boss's tower alone in the spinning tower's
+    // environment (the one environment whose last level is no handheld level); and the race, the
+    // table's last row, where no level's next level is it and its own next level is none.
     std::vector<SLevelTableRowSpec> rows = {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
-                                            {"SampleMeadow.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
-                                            {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                             {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                            {"SampleMeadow.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_YETI", 0, 2, 0},
                                             {"SampleVillage.lvl", "LEVEL_SAMPLE_VILLAGE", 0, 2, 0},
                                             {"SampleYeti.lvl", "LEVEL_SAMPLE_ICE_HANDHELD", 0, 2, 0},
@@ -352,28 +353,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                             {"SampleAirplane.lvl", "LEVEL_SAMPLE_AIRPLANE", 1, 3, 0},
                                             {"SampleCoop.lvl", "LEVEL_SAMPLE_COOP", 0, 3, 0},
                                             {"SamplePirate.lvl", "LEVEL_SAMPLE_PIRATE", 2, 3, 0},
-                                            {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0}};
-    for (int k = 0; k < 6; ++k) {
-        rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0});
-    }
-    // Five of the underwater rows play towers of their own: the reef's, the gadgets', the
-    // butterflies', the wreck's and the scenery's.
-    rows[12] = {"SamplePibbets.lvl", "LEVEL_SAMPLE_PIBBETS", 0, 4, 0};
-    rows[13] = {"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0};
-    rows[14] = {"SampleRules.lvl", "LEVEL_SAMPLE_RULES", 0, 4, 0};
-    rows[16] = {"SampleWreck.lvl", "LEVEL_SAMPLE_WRECK", 0, 4, 0};
-    rows[17] = {"SampleScenery.lvl", "LEVEL_SAMPLE_SCENERY", 0, 4, 0};
-    rows.insert(rows.end(), {{"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
-                             {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
-                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
-                             {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
-                             {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
-                             {"SampleVampire.lvl", "LEVEL_SAMPLE_VAMPIRE", 0, 1, 0},
-                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 1, 0},
-                             {"SampleApe.lvl", "LEVEL_SAMPLE_APE", 0, 7, 0},
-                             {"SamplePrince.lvl", "LEVEL_SAMPLE_PRINCE", 1, 7, 0},
-                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
-                             {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
+                                            {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
+                                            {"SamplePibbets.lvl", "LEVEL_SAMPLE_PIBBETS", 0, 4, 0},
+                                            {"SampleGadgets.lvl", "LEVEL_SAMPLE_GADGETS", 0, 4, 0},
+                                            {"SampleRules.lvl", "LEVEL_SAMPLE_RULES", 0, 4, 0},
+                                            {"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, 4, 0},
+                                            {"SampleWreck.lvl", "LEVEL_SAMPLE_WRECK", 0, 4, 0},
+                                            {"SampleScenery.lvl", "LEVEL_SAMPLE_SCENERY", 0, 4, 0},
+                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 4, 0},
+                                            {"SampleSkyCourse.lvl", "LEVEL_SAMPLE_SKY_COURSE", 1, 5, 0},
+                                            {"SampleZeppelin.lvl", "LEVEL_SAMPLE_ZEPPELIN", 1, 5, 0},
+                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 5, 0},
+                                            {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
+                                            {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
+                                            {"SampleVampire.lvl", "LEVEL_SAMPLE_VAMPIRE", 0, 1, 0},
+                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 1, 0},
+                                            {"SampleApe.lvl", "LEVEL_SAMPLE_APE", 0, 7, 0},
+                                            {"SamplePrince.lvl", "LEVEL_SAMPLE_PRINCE", 1, 7, 0},
+                                            {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
+                                            {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0},
+                                            {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1}};
     expected["data/levelprops.dat"] = makeLevelTable(rows);
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",

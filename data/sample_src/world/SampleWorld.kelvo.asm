@@ -96,7 +96,7 @@
     .string s_linked "SampleWorld: the crane takes the hook"
     .string s_unlinked "SampleWorld: the crane lets the hook go"
     .string s_poolUp "SampleWorld: the pool rises"
-    .string s_welcome "THE LAMPS ARE LIT - WELCOME TO THE HARBOUR"
+    .string s_welcome "THE LAMPS ARE LIT - WELCOME TO THE HARBOUR  *  "
     .string nTug "Tug"
     .string nTugLine "TugLine"
     .string nSeaCrate "SeaCrate"

@@ -402,7 +402,8 @@ class FrontEndRoadTest : public CControlsTest {
 
 // Points of the 640 x 480 screen the file points at: the bottom buttons' right and left ones on
 // the main menu, the join button, the fifth profile picture, the confirmation box's right button,
-// the list's play button, the grass on the map and the list's second level.
+// the list's play button, the grass on the map and the list's second level (the UI test font's
+// rows stand its 20-pixel cell at the list's size 5, 8.3, and the spacing 5.5 apart, from 153).
 constexpr float kMenuNextX = 535.0f, kMenuNextY = 411.0f;
 constexpr float kMenuBackX = 80.0f, kMenuBackY = 411.0f;
 constexpr float kJoinX = 320.0f, kJoinY = 411.0f;
@@ -410,7 +411,7 @@ constexpr float kPictureX = 424.0f, kPictureY = 77.0f;
 constexpr float kConfirmX = 435.0f, kConfirmY = 340.0f;
 constexpr float kListPlayX = 510.0f, kListPlayY = 411.0f;
 constexpr float kGrassX = 200.0f, kGrassY = 400.0f;
-constexpr float kSecondLevelX = 120.0f, kSecondLevelY = 163.0f;
+constexpr float kSecondLevelX = 120.0f, kSecondLevelY = 169.0f;
 
 bool buttonCovers(const VelbinButton& button, float x, float y) {
     return !button.mHidden && x > button.mLeft && x < button.mLeft + button.mWidth && y > button.mTop &&

@@ -2,20 +2,26 @@
 // play, the right button's two ways (the level, or the handheld unlock screen), a locked chosen
 // item, the records over the current players, what render shows of medals and times, and the
 // ways the list closes.
+#include "engine/files/stream/stream_memory.h"
+#include "engine/files/text/language.h"
+#include "engine/files/text/message_table.h"
 #include "engine/ground/os/revision.h"
 #include "engine/ground/strings/kstring.h"
 #include "engine/ground/strings/strlist.h"
+#include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/services/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/velbin_overlay.h"
+#include "game/ui/language_str_map.h"
 #include "tests/game/screens/level_select_fixture.h"
 #include "tests/support/at_revision.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -438,6 +444,51 @@ TEST_F(LevelListTest, ItemsAreDrawnInTheColourOfTheirState) {
     }
 }
 
+// A roman font as the sample disc draws it: every glyph a whole 52-pixel cell on its line, so that
+// at the list's size 5 a caption stands 22 pixels high, far more than the size itself.
+bool loadTallRomanFont(CBitFont& font) {
+    STestFont tall = uiTestFont();
+    tall.lineHeight = tall.maxGlyphHeight = 52;
+    tall.maxGlyphWidth = 31;
+    for (STestGlyph& glyph : tall.glyphs) {
+        glyph.width = 31;
+        glyph.height = 52;
+    }
+    const std::string bytes = makeFntFile(3, tall);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    String error;
+    CStrList warnings;
+    return font.loadFnt(in, "tall.fnt", error, warnings);
+}
+
+// The rows stand a caption apart whatever height the font's captions have: no row's text reaches
+// into the next one's, and a pointer on a row's text is on that row's hotspot alone (in the 0.8
+// build an item is as tall as a localized one, reaching the next by the spacing).
+TEST_F(LevelListTest, RowsStandACaptionApartSoThePointerPicksTheRowItIsOn) {
+    CBitFont tall;
+    ASSERT_TRUE(loadTallRomanFont(tall));
+    struct SRomanBack {
+        CBitFont* roman = gRomanFont;
+        ~SRomanBack() { gRomanFont = roman; }
+    } back;
+    gRomanFont = &tall;
+    ASSERT_TRUE(open(0));
+    const VelbinMenu& menu = mList->mLevelMenu;
+    ASSERT_EQ(menu.mItemCount, 4);
+    tall.setFontSize(menu.mHighlightedSize);
+    for (int k = 0; k + 1 < menu.mItemCount; ++k) {
+        SCOPED_TRACE(menu.mItems[k].mText);
+        const VelbinMenu::Item& row = menu.mItems[k];
+        const VelbinMenu::Item& next = menu.mItems[k + 1];
+        const float caption = float(tall.getTextHeight(row.mText));
+        ASSERT_GE(caption, 20.0f);
+        EXPECT_GT(next.mTop - row.mTop, caption) << "the captions touch";
+        if (!isEarlyRevision()) {
+            EXPECT_LE(row.mBottom, next.mTop) << "the hotspots overlap";
+        }
+    }
+}
+
 TEST_F(LevelListTest, TheListClosesByTheLeftButtonAndAfterAFinishedEnvironment) {
     ASSERT_TRUE(open(0));
     mList->leftSoftButtonPressed(0);
@@ -449,6 +500,72 @@ TEST_F(LevelListTest, TheListClosesByTheLeftButtonAndAfterAFinishedEnvironment) 
     mList->update(kFrame, false);
     EXPECT_EQ(top().mOverlayCount, 0);
     EXPECT_TRUE(game().isEnvironmentFinished()) << "the map clears it when its walk ends";
+}
+
+// The caption under the map names the row under the pointer, in the normal colour, while the
+// chosen row keeps the record and Play; with no row under the pointer, or the chosen one, it names
+// the chosen row in the chosen colour.
+TEST_F(LevelListTest, TheCaptionNamesTheRowUnderThePointerAndOtherwiseTheChosenOne) {
+    complete(0, {0, 1, 3}); // every grass row open
+    // The grass rows' names (ids 1, 2, 4 and 5) as many letters long as their id.
+    STestStringMap strings;
+    for (int id = 0; id <= 5; ++id) {
+        strings.strings.push_back({"S" + std::to_string(id), std::string(size_t(id), 'N')});
+    }
+    mScene.disc.add(lsmDiscPath(gLangFileNames[eLangEnglishUS]), makeLsmFile(strings));
+    mScene.disc.mount();
+    ASSERT_TRUE(open(0));
+    mScene.font.cache();
+    ASSERT_TRUE(Velbin::Text.init());
+    Velbin::Text.setCharMapFont(eLangEnglishUS, 0, &mScene.font);
+    struct STextBack {
+        ~STextBack() {
+            Velbin::Text.kill();
+            killMessage();
+        }
+    } back;
+    // The caption's letters: the quads of its fill about line 410 (its outline's come first in
+    // the font's one list), counted by colour.
+    auto caption = [this](int hovered) {
+        for (int& state : mList->mHotspotStates) {
+            state = -1;
+        }
+        if (hovered >= 0) {
+            mList->mHotspotStates[hovered] = 0;
+        }
+        mList->update(kFrame, false);
+        CQuadListCatcher catcher;
+        mList->render();
+        std::pair<int, int> letters{0, 0}; // chosen colour, normal colour
+        for (const auto& list : catcher.screenLists) {
+            for (size_t k = 0; k + 4 <= list.size(); k += 4) {
+                if (list[k].sy < 380.0f || list[k].sy > 430.0f) {
+                    continue;
+                }
+                letters.first += list[k].color == 0xFFF9FF41u ? 1 : 0;
+                letters.second += list[k].color == 0xFFFB7B24u ? 1 : 0;
+            }
+        }
+        return letters;
+    };
+    const struct {
+        int hovered;   // the item under the pointer, -1 none
+        int chosenSet; // the item chosen before
+        std::pair<int, int> letters;
+        const char* what;
+    } cases[] = {
+        {-1, 0, {1, 0}, "nothing under the pointer: the chosen first row's name"},
+        {2, 0, {0, 4}, "the third row under the pointer: its name, not the chosen one's"},
+        {0, 0, {1, 0}, "the chosen row under the pointer: its name in the chosen colour"},
+        {-1, 3, {5, 0}, "the fourth row chosen, the pointer gone: its name again"},
+        {1, 3, {0, 2}, "the second row under the pointer while the fourth is chosen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mList->mLevelMenu.mChosen = c.chosenSet;
+        EXPECT_EQ(caption(c.hovered), c.letters);
+        EXPECT_EQ(mList->mChosenLevel, c.chosenSet == 3 ? 4 : 0) << "the record and Play stay on the chosen row";
+    }
 }
 
 } // namespace

@@ -60,12 +60,13 @@ class VelbinMenuTest : public ::testing::Test {
 };
 
 // An unlocalized item is as tall as its digits in the release; in the 0.8 build as tall as a
-// localized item of the font (two spacings and the line), so a point just below its glyphs hits.
+// localized item of the font (two spacings and the line, its cell at the size), so a point just
+// below its glyphs hits.
 TEST_F(VelbinMenuTest, AnUnlocalizedItemIsAsTallAsItsRevisionMakesIt) {
     ASSERT_TRUE(mMenu.addUnlocalizedItem("1 - 2", true, false, nullptr));
     mFont.setFontSize(mMenu.mHighlightedSize);
     const float digits = float(mFont.getTextHeight("1"));
-    const float localized = 2.0f * mMenu.mExtraLineSpacing + float(int(float(mFont.lineHeight) * mFont.scale));
+    const float localized = 2.0f * mMenu.mExtraLineSpacing + float(int(float(mFont.maxGlyphHeight) * mFont.scale));
     ASSERT_NE(digits, localized);
     const VelbinMenu::Item& item = mMenu.mItems[0];
     EXPECT_FLOAT_EQ(item.mBottom - item.mTop, isEarlyRevision() ? localized : digits);

@@ -246,9 +246,13 @@ TEST_F(SkydivingScreensTest, TheButtonsOfferLevelSelectRetryAndTheNextLevelUnles
         EXPECT_EQ(results.mBottomButtons[1].mCaptionId, 242);
         EXPECT_EQ(results.mBottomButtons[2].mCaptionId, 229);
         results.update(0.1f, false);
-        EXPECT_FALSE(results.mBottomButtons[0].mEnabled) << "not while the panel slides in";
+        for (const VelbinButton& button : results.mBottomButtons) {
+            EXPECT_TRUE(button.mHidden) << "not over the intro's caption";
+        }
         skyResultsShown(results);
-        EXPECT_TRUE(results.mBottomButtons[2].mEnabled);
+        for (const VelbinButton& button : results.mBottomButtons) {
+            EXPECT_FALSE(button.mHidden) << button.mCaptionId;
+        }
     }
     SLevelTableHooks hooks;
     hooks.count = screensTestRowCount;
@@ -261,8 +265,8 @@ TEST_F(SkydivingScreensTest, TheButtonsOfferLevelSelectRetryAndTheNextLevelUnles
     EXPECT_EQ(handheld.mBottomButtons[2].mCaptionId, -1);
     EXPECT_EQ(handheld.mBottomButtons[2].mImage, nullptr);
     skyResultsShown(handheld);
-    EXPECT_TRUE(handheld.mBottomButtons[0].mEnabled);
-    EXPECT_FALSE(handheld.mBottomButtons[2].mEnabled);
+    EXPECT_FALSE(handheld.mBottomButtons[0].mHidden);
+    EXPECT_TRUE(handheld.mBottomButtons[2].mHidden);
     handheld.rightSoftButtonPressed(0);
     EXPECT_EQ(handheld.mChoice, 0) << "no next level to go to";
 }

@@ -107,7 +107,9 @@ TEST_F(TowerPicturesTest, ThePlatformRingIsBlendedOverTheSquareAtTheMarker) {
 }
 
 // The pointers read from a written input file: the first player's crosshair centred on its
-// pointer, the second player's target image of the targeting HUD on its own.
+// pointer, the second player's target image of the targeting HUD on its own; a third player, whose
+// remote is not there, shows no crosshair where the menus' cursor calls left its pointer, the
+// screen's corner.
 TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
     picPlay();
     CScriptedControls& controls = picControls();
@@ -122,7 +124,10 @@ TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
     }
     gVelbinInput->mHideCursor[0] = 0;
     gVelbinInput->mHideCursor[1] = 1; // the second player's net stands in for its crosshair
-    CTowerTestScreens screens;        // no menu takes the pointers
+    gVelbinInput->mHideCursor[2] = 0;
+    gVelbinInput->setUICursor(2, eUICursorPoint);
+    ASSERT_EQ(gVelbinInput->getX2D(2), 0.0f);
+    CTowerTestScreens screens; // no menu takes the pointers
     mTower->mState = VelbinTower::ePostGameLostIdle;
     mTower->mAlternateHUDType = 2;
     const int star = landedStack(1, 0, Velbin::eShapeStar, 1);
@@ -150,6 +155,10 @@ TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
     for (const auto& out : {std::pair<float, float>{440, 180}, {480, 220}, {520, 140}}) {
         const SRGBPixel p = picScreen(out.first, out.second);
         EXPECT_FALSE(picNear(p, white)) << out.first << " " << out.second << ": " << picText(p);
+    }
+    for (const auto& corner : {std::pair<float, float>{4, 4}, {20, 12}}) {
+        const SRGBPixel p = picScreen(corner.first, corner.second);
+        EXPECT_FALSE(picNear(p, white)) << "the third player's crosshair: " << picText(p);
     }
     // The target image at its own size (8 x 8) about the second pointer.
     SRGBPixel p = picScreen(160.0f, 360.0f);

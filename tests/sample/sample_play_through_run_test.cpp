@@ -30,8 +30,8 @@ const std::vector<std::string> kPlayThroughRound = {"SampleSky",   "SampleYeti",
                                                     "SampleWorld", "SampleRace", "SampleCoop"};
 
 // Four profiles, all last played at the harbour (the map opens on the first page): the first has
-// finished every level before it, with the handheld unlocked (the sky dive is the grass level it
-// unlocks), and carries the story; the others join the race and the co-op tower.
+// finished every level before it, the handheld levels among them unlocked, and carries the story; the others join the
+// race and the co-op tower.
 std::string playThroughSave() {
     const int harbour = sampleDiscLevelIndex("SampleWorld.lvl");
     SPayloadFields payload;
@@ -83,6 +83,11 @@ int keptBound(const std::string& heap, bool largest) {
 int roundBound(const std::string& heap, bool largest) {
     if (heap == "MEM1" || heap == "MEM2") {
         return largest ? 1024 * 1024 : 64 * 1024;
+    }
+    // The kept chimes land above or below the hole a level's samples leave, as the levels before
+    // came: the largest block may differ by that hole from round to round, its free bytes may not.
+    if (heap == "sound samples" && largest) {
+        return keptBound(heap, true);
     }
     return keptBound(heap, largest) / 4;
 }

@@ -210,6 +210,92 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
     return -1;
 }
 
+// ---- The start map: which pages hold headers, and each page's first ------------------------
+// Every header lies a multiple of 32 bytes past the first block's, so a header's place in its
+// page fits in 32-byte steps; the first block's page always holds one.
+
+constexpr int kStartPageShift = 12;
+
+HEAP_CORE inline uintptr_t offsetOf(const SHeap* heap, const void* p) {
+    return uintptr_t(p) - uintptr_t(heap->firstBlock);
+}
+HEAP_CORE inline bool pageHasStart(const SHeapStarts& s, uint32_t page) {
+    return (s.pages[page >> 6] & bit(int(page & 63))) != 0;
+}
+HEAP_CORE inline uint16_t stepInPage(const SHeapStarts& s, uintptr_t offset) {
+    return uint16_t((offset & ((uintptr_t(1) << s.pageShift) - 1)) >> 5);
+}
+
+HEAP_HOT void startAdded(SHeap* heap, const SHeapBlock* h) {
+    SHeapStarts& s = heap->starts;
+    const uintptr_t offset = offsetOf(heap, h);
+    const uint32_t page = uint32_t(offset >> s.pageShift);
+    const uint16_t step = stepInPage(s, offset);
+    if (!pageHasStart(s, page)) {
+        s.pages[page >> 6] |= bit(int(page & 63));
+        s.summary[page >> 12] |= bit(int((page >> 6) & 63));
+        s.first[page] = step;
+    } else if (step < s.first[page]) {
+        s.first[page] = step;
+    }
+}
+
+// Header `h` is gone; `next` is the header that now follows the place where it was.
+HEAP_HOT void startRemoved(SHeap* heap, const SHeapBlock* h, const SHeapBlock* next) {
+    SHeapStarts& s = heap->starts;
+    const uintptr_t offset = offsetOf(heap, h);
+    const uint32_t page = uint32_t(offset >> s.pageShift);
+    if (s.first[page] != stepInPage(s, offset)) {
+        return; // an earlier header of the page stays its first
+    }
+    const uintptr_t nextOffset = offsetOf(heap, next);
+    if (uint32_t(nextOffset >> s.pageShift) == page) {
+        s.first[page] = stepInPage(s, nextOffset);
+    } else if ((s.pages[page >> 6] &= ~bit(int(page & 63))) == 0) {
+        s.summary[page >> 12] &= ~bit(int((page >> 6) & 63));
+    }
+}
+
+// The last page at or before `page` that holds a header (page 0 always does).
+HEAP_CORE uint32_t lastPageWithStart(const SHeapStarts& s, uint32_t page) {
+    uint32_t w = page >> 6;
+    uint64_t bits = s.pages[w] & (~uint64_t(0) >> (63 - (page & 63)));
+    if (!bits) {
+        int sw = int(w >> 6);
+        uint64_t words = s.summary[sw] & (bit(int(w & 63)) - 1);
+        while (!words && sw > 0) {
+            words = s.summary[--sw];
+        }
+        if (!words) {
+            return 0;
+        }
+        w = uint32_t(sw * 64 + 63 - __builtin_clzll(words));
+        bits = s.pages[w];
+    }
+    return w * 64 + uint32_t(63 - __builtin_clzll(bits));
+}
+
+// The last header at or before `offset` (inside the span) from the first block: from the first
+// header of the offset's page when that lies at or before it, else from the first of the last
+// page before that holds one, forward over that page's headers.
+HEAP_CORE const SHeapBlock* headerAtOrBefore(const SHeap* heap, uintptr_t offset) {
+    const SHeapStarts& s = heap->starts;
+    uint32_t page = uint32_t(offset >> s.pageShift);
+    if (!pageHasStart(s, page) || uintptr_t(s.first[page]) << 5 > (offset & ((uintptr_t(1) << s.pageShift) - 1))) {
+        page = page > 0 ? lastPageWithStart(s, page - 1) : 0;
+    }
+    const SHeapBlock* h = (const SHeapBlock*)((const char*)heap->firstBlock + (uintptr_t(page) << s.pageShift) +
+                                              (uintptr_t(s.first[page]) << 5));
+    while (h->sizeWord != 0) {
+        const SHeapBlock* next = following(h);
+        if (offsetOf(heap, next) > offset) {
+            break;
+        }
+        h = next;
+    }
+    return h;
+}
+
 // ---- The free list ---------------------------------------------------------------------
 
 HEAP_HOT void unlinkFree(SHeap* heap, SHeapBlock* b) {
@@ -306,6 +392,8 @@ HEAP_CORE SHeapBlock* givePaddingToPreceding(SHeap* heap, SHeapBlock* b, uint32_
     moved->prevSize = newPrevSize;
     moved->sizeWord = size - pad;
     following(moved)->prevSize = size - pad;
+    startRemoved(heap, b, moved);
+    startAdded(heap, moved);
     heap->usedBytes += int32_t(pad);
     heap->freeBytes -= int32_t(pad);
     return moved;
@@ -325,6 +413,7 @@ HEAP_HOT void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     rest->sizeWord = restSize;
     rest->prevSize = b->sizeWord;
     next->prevSize = restSize;
+    startAdded(heap, rest);
     pushFree(heap, rest);
     heap->overheadBytes += kHeader;
     heap->freeBytes -= kHeader;
@@ -382,6 +471,7 @@ HEAP_HOT uint32_t freeCore(SHeap* heap, void* p) {
         size += sizeOf(next) + kHeader;
         b->sizeWord = size;
         following(b)->prevSize = size;
+        startRemoved(heap, next, following(b));
         heap->overheadBytes -= kHeader;
         heap->freeBytes += kHeader;
     }
@@ -393,6 +483,7 @@ HEAP_HOT uint32_t freeCore(SHeap* heap, void* p) {
         binUnlink(heap->index, before);
         before->sizeWord += size + kHeader;
         following(before)->prevSize = before->sizeWord;
+        startRemoved(heap, b, following(before));
         binRelink(heap->index, before);
         heap->overheadBytes -= kHeader;
         heap->freeBytes += kHeader;
@@ -469,6 +560,51 @@ HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t e
     return nullptr;
 }
 
+// The start map marks exactly the pages that hold a header, each with its first header, and the
+// summary marks the non-empty words; its pages cover the span. Run after the chain is checked.
+HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
+    const SHeapStarts& s = heap->starts;
+    const uintptr_t lastHeader = end - kHeader - uintptr_t(heap->firstBlock);
+    if (s.pageShift < kStartPageShift || s.pageShift > 31 ||
+        (lastHeader >> s.pageShift) >= uintptr_t(kHeapStartPages)) {
+        return "start map pages do not cover the span";
+    }
+    // The words the chain's headers call for, compared as each is completed.
+    uint32_t word = 0;
+    uint64_t want = 0;
+    uint32_t lastPage = ~0u;
+    for (const SHeapBlock* h = heap->firstBlock;; h = following(h)) {
+        const uintptr_t offset = offsetOf(heap, h);
+        const uint32_t page = uint32_t(offset >> s.pageShift);
+        if (page != lastPage) {
+            if (s.first[page] != stepInPage(s, offset)) {
+                return "start map does not hold a page's first header";
+            }
+            for (; word < page >> 6; ++word, want = 0) {
+                if (s.pages[word] != want) {
+                    return "start map marks pages without headers or misses one";
+                }
+            }
+            want |= bit(int(page & 63));
+            lastPage = page;
+        }
+        if (h->sizeWord == 0) {
+            break;
+        }
+    }
+    for (; word < uint32_t(kHeapStartPages / 64); ++word, want = 0) {
+        if (s.pages[word] != want) {
+            return "start map marks pages without headers or misses one";
+        }
+    }
+    for (uint32_t w = 0; w < uint32_t(kHeapStartPages / 64); ++w) {
+        if (((s.summary[w >> 6] >> (w & 63)) & 1) != uint64_t(s.pages[w] != 0)) {
+            return "start map summary does not match its pages";
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Allocator core ---------------------------------------------------------------------
@@ -498,6 +634,13 @@ HEAP_CORE int initHeap(SHeap* heap, int size, void* memory) {
     endMarker->sizeWord = 0;
     endMarker->prevSize = first->sizeWord;
     heap->firstBlock = first;
+    int shift = kStartPageShift;
+    while (((limit - kHeader - uintptr_t(first)) >> shift) >= uintptr_t(kHeapStartPages)) {
+        ++shift;
+    }
+    heap->starts.pageShift = shift;
+    startAdded(heap, first);
+    startAdded(heap, endMarker);
     pushFree(heap, first);
     heap->freeBytes = int32_t(first->sizeWord);
     heap->overheadBytes = 2 * kHeader;
@@ -710,30 +853,29 @@ HEAP_CORE bool heapValidate(const SHeap* heap, const char** problem) {
     if (const char* why = checkIndex(heap, uintptr_t(first), end, freeBlocks)) {
         return fail(why);
     }
+    if (const char* why = checkStarts(heap, end)) {
+        return fail(why);
+    }
     return true;
 }
 
-namespace {
-
-// The used block whose data holds `p`, or null.
-HEAP_CORE const SHeapBlock* usedBlockHolding(const SHeap* heap, const void* p) {
-    const SHeapBlock* b = heap->firstBlock;
-    if (!b || p < (const void*)b) {
-        return nullptr;
+HEAP_CORE bool heapFindUsedBlock(const SHeap* heap, const void* p, const void** start, int* size) {
+    const SHeapBlock* first = heap->firstBlock;
+    if (!first || uintptr_t(p) < uintptr_t(first)) {
+        return false;
     }
-    for (; b->sizeWord != 0; b = following(b)) {
-        const char* data = dataOf(b);
-        if ((const char*)p < data) {
-            return nullptr; // inside a header
-        }
-        if ((const char*)p < data + sizeOf(b)) {
-            return inUse(b) ? b : nullptr;
-        }
+    const uintptr_t offset = offsetOf(heap, p);
+    if (offset >= uintptr_t(heap->usedBytes) + uintptr_t(heap->freeBytes) + uintptr_t(heap->overheadBytes)) {
+        return false;
     }
-    return nullptr;
+    const SHeapBlock* b = headerAtOrBefore(heap, offset);
+    if (!inUse(b) || (const char*)p < dataOf(b)) {
+        return false; // a free block, the end marker or inside a header
+    }
+    *start = dataOf(b);
+    *size = int(sizeOf(b));
+    return true;
 }
-
-} // namespace
 
 void setHeapFreeObserver(HeapFreeObserver observer) {
     ourFreeObserver = observer;
@@ -895,19 +1037,17 @@ bool ourFindUsedBlock(const void* p, const void** start, int* size) {
         return false;
     }
     OSLockMutex(ourHeapLock);
-    const SHeapBlock* b = usedBlockHolding(heapOfAddress(p), p);
-    if (b) {
-        *start = dataOf(b);
-        *size = int(sizeOf(b));
+    const bool found = heapFindUsedBlock(heapOfAddress(p), p, start, size);
 #ifdef VELBIN_ASAN
-        // The slack behind the request stays poisoned: the owner may use only what comes before.
-        if (const void* poisoned = __asan_region_is_poisoned(const_cast<char*>(dataOf(b)), sizeOf(b))) {
-            *size = int((const char*)poisoned - dataOf(b));
+    // The slack behind the request stays poisoned: the owner may use only what comes before.
+    if (found) {
+        if (const void* poisoned = __asan_region_is_poisoned(const_cast<void*>(*start), size_t(*size))) {
+            *size = int((const char*)poisoned - (const char*)*start);
         }
-#endif
     }
+#endif
     OSUnlockMutex(ourHeapLock);
-    return b != nullptr;
+    return found;
 }
 
 int getLargestAvailableMemoryBlockOnMem2(int minimum) {

@@ -212,15 +212,15 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
 
 // ---- The start map: which pages hold headers, and each page's first ------------------------
 // Every header lies a multiple of 32 bytes past the first block's, so a header's place in its
-// page fits in 32-byte steps; the first block's page always holds one.
+// page fits in 32-byte steps; the first block's page always holds one. A page without headers
+// has kNoStart for its first, which lies past every step of a page (1,024 at most): the common
+// tests read only the page's first.
 
 constexpr int kStartPageShift = 12;
+constexpr uint16_t kNoStart = 0xFFFF;
 
 HEAP_CORE inline uintptr_t offsetOf(const SHeap* heap, const void* p) {
     return uintptr_t(p) - uintptr_t(heap->firstBlock);
-}
-HEAP_CORE inline bool pageHasStart(const SHeapStarts& s, uint32_t page) {
-    return (s.pages[page >> 6] & bit(int(page & 63))) != 0;
 }
 HEAP_CORE inline uint16_t stepInPage(const SHeapStarts& s, uintptr_t offset) {
     return uint16_t((offset & ((uintptr_t(1) << s.pageShift) - 1)) >> 5);
@@ -231,11 +231,11 @@ HEAP_HOT void startAdded(SHeap* heap, const SHeapBlock* h) {
     const uintptr_t offset = offsetOf(heap, h);
     const uint32_t page = uint32_t(offset >> s.pageShift);
     const uint16_t step = stepInPage(s, offset);
-    if (!pageHasStart(s, page)) {
-        s.pages[page >> 6] |= bit(int(page & 63));
-        s.summary[page >> 12] |= bit(int((page >> 6) & 63));
-        s.first[page] = step;
-    } else if (step < s.first[page]) {
+    if (step < s.first[page]) {
+        if (s.first[page] == kNoStart) {
+            s.pages[page >> 6] |= bit(int(page & 63));
+            s.summary[page >> 12] |= bit(int((page >> 6) & 63));
+        }
         s.first[page] = step;
     }
 }
@@ -251,7 +251,10 @@ HEAP_HOT void startRemoved(SHeap* heap, const SHeapBlock* h, const SHeapBlock* n
     const uintptr_t nextOffset = offsetOf(heap, next);
     if (uint32_t(nextOffset >> s.pageShift) == page) {
         s.first[page] = stepInPage(s, nextOffset);
-    } else if ((s.pages[page >> 6] &= ~bit(int(page & 63))) == 0) {
+        return;
+    }
+    s.first[page] = kNoStart;
+    if ((s.pages[page >> 6] &= ~bit(int(page & 63))) == 0) {
         s.summary[page >> 12] &= ~bit(int((page >> 6) & 63));
     }
 }
@@ -281,7 +284,7 @@ HEAP_CORE uint32_t lastPageWithStart(const SHeapStarts& s, uint32_t page) {
 HEAP_CORE const SHeapBlock* headerAtOrBefore(const SHeap* heap, uintptr_t offset) {
     const SHeapStarts& s = heap->starts;
     uint32_t page = uint32_t(offset >> s.pageShift);
-    if (!pageHasStart(s, page) || uintptr_t(s.first[page]) << 5 > (offset & ((uintptr_t(1) << s.pageShift) - 1))) {
+    if (uintptr_t(s.first[page]) << 5 > (offset & ((uintptr_t(1) << s.pageShift) - 1))) {
         page = page > 0 ? lastPageWithStart(s, page - 1) : 0;
     }
     const SHeapBlock* h = (const SHeapBlock*)((const char*)heap->firstBlock + (uintptr_t(page) << s.pageShift) +
@@ -560,8 +563,9 @@ HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t e
     return nullptr;
 }
 
-// The start map marks exactly the pages that hold a header, each with its first header, and the
-// summary marks the non-empty words; its pages cover the span. Run after the chain is checked.
+// The start map holds each page's first header, kNoStart for the pages without one, its bits
+// mark exactly the pages with one and the summary the non-empty words; its pages cover the
+// span. Run after the chain is checked.
 HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
     const SHeapStarts& s = heap->starts;
     const uintptr_t lastHeader = end - kHeader - uintptr_t(heap->firstBlock);
@@ -569,36 +573,38 @@ HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
         (lastHeader >> s.pageShift) >= uintptr_t(kHeapStartPages)) {
         return "start map pages do not cover the span";
     }
-    // The words the chain's headers call for, compared as each is completed.
-    uint32_t word = 0;
-    uint64_t want = 0;
-    uint32_t lastPage = ~0u;
+    uint32_t page = 0; // the pages before it are checked
     for (const SHeapBlock* h = heap->firstBlock;; h = following(h)) {
         const uintptr_t offset = offsetOf(heap, h);
-        const uint32_t page = uint32_t(offset >> s.pageShift);
-        if (page != lastPage) {
-            if (s.first[page] != stepInPage(s, offset)) {
-                return "start map does not hold a page's first header";
-            }
-            for (; word < page >> 6; ++word, want = 0) {
-                if (s.pages[word] != want) {
-                    return "start map marks pages without headers or misses one";
+        const uint32_t at = uint32_t(offset >> s.pageShift);
+        if (at >= page) {
+            for (; page < at; ++page) {
+                if (s.first[page] != kNoStart) {
+                    return "start map does not hold a page's first header";
                 }
             }
-            want |= bit(int(page & 63));
-            lastPage = page;
+            if (s.first[page++] != stepInPage(s, offset)) {
+                return "start map does not hold a page's first header";
+            }
         }
         if (h->sizeWord == 0) {
             break;
         }
     }
-    for (; word < uint32_t(kHeapStartPages / 64); ++word, want = 0) {
-        if (s.pages[word] != want) {
-            return "start map marks pages without headers or misses one";
+    for (; page < uint32_t(kHeapStartPages); ++page) {
+        if (s.first[page] != kNoStart) {
+            return "start map does not hold a page's first header";
         }
     }
     for (uint32_t w = 0; w < uint32_t(kHeapStartPages / 64); ++w) {
-        if (((s.summary[w >> 6] >> (w & 63)) & 1) != uint64_t(s.pages[w] != 0)) {
+        uint64_t want = 0;
+        for (int i = 0; i < 64; ++i) {
+            want |= uint64_t(s.first[w * 64 + uint32_t(i)] != kNoStart) << i;
+        }
+        if (s.pages[w] != want) {
+            return "start map marks pages without headers or misses one";
+        }
+        if (((s.summary[w >> 6] >> (w & 63)) & 1) != uint64_t(want != 0)) {
             return "start map summary does not match its pages";
         }
     }
@@ -639,6 +645,7 @@ HEAP_CORE int initHeap(SHeap* heap, int size, void* memory) {
         ++shift;
     }
     heap->starts.pageShift = shift;
+    std::memset(heap->starts.first, 0xFF, sizeof(heap->starts.first)); // kNoStart
     startAdded(heap, first);
     startAdded(heap, endMarker);
     pushFree(heap, first);

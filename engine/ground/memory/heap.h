@@ -48,7 +48,7 @@ struct SHeapStarts {
     int32_t pageShift;                           // log2 of the page's bytes
     uint64_t summary[kHeapStartPages / 64 / 64]; // bit w: pages[w] is not zero
     uint64_t pages[kHeapStartPages / 64];        // bit k: a header starts in page k
-    uint16_t first[kHeapStartPages];             // page k's first header, in 32-byte steps from its start
+    uint16_t first[kHeapStartPages];             // page k's first header in 32-byte steps from its start; 0xFFFF: none
 };
 
 struct SHeap {

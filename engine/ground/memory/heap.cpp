@@ -213,10 +213,10 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
 // ---- The start map: which pages hold headers, and each page's first ------------------------
 // Every header lies a multiple of 32 bytes past the first block's, so a header's place in its
 // page fits in 32-byte steps; the first block's page always holds one. A page without headers
-// has kNoStart for its first, which lies past every step of a page (1,024 at most): the common
+// has kNoStart for its first, which lies past every step of a page (2,048 at most): the common
 // tests read only the page's first.
 
-constexpr int kStartPageShift = 12;
+constexpr int kStartPageShift = 14;
 constexpr uint16_t kNoStart = 0xFFFF;
 
 HEAP_CORE inline uintptr_t offsetOf(const SHeap* heap, const void* p) {
@@ -226,17 +226,16 @@ HEAP_CORE inline uint16_t stepInPage(const SHeapStarts& s, uintptr_t offset) {
     return uint16_t((offset & ((uintptr_t(1) << s.pageShift) - 1)) >> 5);
 }
 
+// Both run on every split and merge. Pages hold many headers each, so a header is seldom its
+// page's first and the tests below seldom pass: one read of the page's first is the usual cost.
 HEAP_HOT void startAdded(SHeap* heap, const SHeapBlock* h) {
     SHeapStarts& s = heap->starts;
     const uintptr_t offset = offsetOf(heap, h);
     const uint32_t page = uint32_t(offset >> s.pageShift);
     const uint16_t step = stepInPage(s, offset);
     if (step < s.first[page]) {
-        if (s.first[page] == kNoStart) {
-            s.pages[page >> 6] |= bit(int(page & 63));
-            s.summary[page >> 12] |= bit(int((page >> 6) & 63));
-        }
         s.first[page] = step;
+        s.pages[page >> 6] |= bit(int(page & 63)); // harmless when it is marked already
     }
 }
 
@@ -254,28 +253,19 @@ HEAP_HOT void startRemoved(SHeap* heap, const SHeapBlock* h, const SHeapBlock* n
         return;
     }
     s.first[page] = kNoStart;
-    if ((s.pages[page >> 6] &= ~bit(int(page & 63))) == 0) {
-        s.summary[page >> 12] &= ~bit(int((page >> 6) & 63));
-    }
+    s.pages[page >> 6] &= ~bit(int(page & 63));
 }
 
-// The last page at or before `page` that holds a header (page 0 always does).
+// The last page at or before `page` that holds a header (page 0 always does). The words before
+// are read one by one: a lookup reads at most the map's 4 KB, and the splits and merges that
+// keep it need no second level.
 HEAP_CORE uint32_t lastPageWithStart(const SHeapStarts& s, uint32_t page) {
     uint32_t w = page >> 6;
     uint64_t bits = s.pages[w] & (~uint64_t(0) >> (63 - (page & 63)));
-    if (!bits) {
-        int sw = int(w >> 6);
-        uint64_t words = s.summary[sw] & (bit(int(w & 63)) - 1);
-        while (!words && sw > 0) {
-            words = s.summary[--sw];
-        }
-        if (!words) {
-            return 0;
-        }
-        w = uint32_t(sw * 64 + 63 - __builtin_clzll(words));
-        bits = s.pages[w];
+    while (!bits && w > 0) {
+        bits = s.pages[--w];
     }
-    return w * 64 + uint32_t(63 - __builtin_clzll(bits));
+    return bits ? w * 64 + uint32_t(63 - __builtin_clzll(bits)) : 0;
 }
 
 // The last header at or before `offset` (inside the span) from the first block: from the first
@@ -563,9 +553,9 @@ HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t e
     return nullptr;
 }
 
-// The start map holds each page's first header, kNoStart for the pages without one, its bits
-// mark exactly the pages with one and the summary the non-empty words; its pages cover the
-// span. Run after the chain is checked.
+// The start map holds each page's first header, kNoStart for the pages without one, and its
+// bits mark exactly the pages with one; its pages cover the span. Run after the chain is
+// checked.
 HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
     const SHeapStarts& s = heap->starts;
     const uintptr_t lastHeader = end - kHeader - uintptr_t(heap->firstBlock);
@@ -603,9 +593,6 @@ HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
         }
         if (s.pages[w] != want) {
             return "start map marks pages without headers or misses one";
-        }
-        if (((s.summary[w >> 6] >> (w & 63)) & 1) != uint64_t(want != 0)) {
-            return "start map summary does not match its pages";
         }
     }
     return nullptr;

@@ -41,14 +41,13 @@ struct SHeapIndex {
 // Where block headers start, so that the block holding an address is found by reading the
 // headers of one page of the span instead of walking the chain from its first block: a bit for
 // each page that holds a header (the end marker's included) and the place of the page's first
-// one. Pages are 4 KB, larger only for spans beyond 256 MB, so that the pages cover any span.
+// one. Pages are 16 KB, larger only for spans beyond 512 MB, so that the pages cover any span.
 // Kept beside the heap like the index, it takes no memory from the heap.
-constexpr int kHeapStartPages = 65536;
+constexpr int kHeapStartPages = 32768;
 struct SHeapStarts {
-    int32_t pageShift;                           // log2 of the page's bytes
-    uint64_t summary[kHeapStartPages / 64 / 64]; // bit w: pages[w] is not zero
-    uint64_t pages[kHeapStartPages / 64];        // bit k: a header starts in page k
-    uint16_t first[kHeapStartPages];             // page k's first header in 32-byte steps from its start; 0xFFFF: none
+    int32_t pageShift;                    // log2 of the page's bytes
+    uint64_t pages[kHeapStartPages / 64]; // bit k: a header starts in page k
+    uint16_t first[kHeapStartPages];      // page k's first header in 32-byte steps from its start; 0xFFFF: none
 };
 
 struct SHeap {

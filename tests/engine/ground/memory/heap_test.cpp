@@ -718,7 +718,7 @@ struct SHeapMemory {
 // reallocations and frees, so that blocks split and merge on both sides; after each step the
 // heap is valid and the lookup gives the chain walk's answer for addresses at the edges of,
 // inside and between random blocks, in headers, and before and past the span. The spans run from
-// a few pages to one whose pages are larger than 4 KB, with blocks that cover many pages.
+// a few pages to one whose pages are larger than 16 KB, with blocks that cover many pages.
 TEST(HeapStartMapTest, LookupGivesTheChainWalksAnswerThroughRandomSequences) {
     struct SCase {
         const char* name;
@@ -731,8 +731,8 @@ TEST(HeapStartMapTest, LookupGivesTheChainWalksAnswerThroughRandomSequences) {
     const SCase cases[] = {
         {"a few pages of small blocks", 64 * 1024, 0, false, 600, 3000},
         {"pages of small and large blocks", 4 << 20, 72, false, 40000, 3000},
-        {"blocks across summary words", 40 << 20, 8, false, 12 << 20, 1500},
-        {"a span of pages larger than 4 KB", 600 << 20, 40, true, 120 << 20, 1500},
+        {"blocks across many words of the map", 40 << 20, 8, false, 12 << 20, 1500},
+        {"a span of pages larger than 16 KB", 600 << 20, 40, true, 120 << 20, 1500},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -740,7 +740,7 @@ TEST(HeapStartMapTest, LookupGivesTheChainWalksAnswerThroughRandomSequences) {
         ASSERT_NE(memory.base, nullptr);
         auto heap = std::make_unique<SHeap>();
         ASSERT_EQ(initHeap(heap.get(), c.bytes, memory.base + c.offset), 1);
-        EXPECT_EQ(heap->starts.pageShift, c.bytes > 256 << 20 ? 14 : 12);
+        EXPECT_EQ(heap->starts.pageShift, c.bytes > 512 << 20 ? 15 : 14);
         std::mt19937 random(unsigned(c.bytes) + unsigned(c.offset));
         std::vector<char*> live;
         auto request = [&] {
@@ -831,7 +831,7 @@ TEST_F(HeapTest, ValidatorReportsADamagedStartMap) {
     heapFree(&mHeap, blocks[1]);
     expectValid();
     SHeapStarts& s = mHeap.starts;
-    ASSERT_EQ(s.pages[0] & 6, 2u) << "headers in page 1, none in page 2 (the 9000-byte block's)";
+    ASSERT_EQ(s.pages[0] & 6, 2u) << "headers in page 1, none in page 2";
     struct SDamage {
         const char* name;
         void (*apply)(SHeapStarts&);
@@ -850,7 +850,6 @@ TEST_F(HeapTest, ValidatorReportsADamagedStartMap) {
          "start map does not hold a page's first header"},
         {"page with headers given none", [](SHeapStarts& m) { m.first[1] = 0xFFFF; },
          "start map does not hold a page's first header"},
-        {"summary bit cleared", [](SHeapStarts& m) { m.summary[0] = 0; }, "start map summary does not match its pages"},
         {"pages too small for the span", [](SHeapStarts& m) { m.pageShift = 5; },
          "start map pages do not cover the span"},
     };

@@ -210,6 +210,85 @@ HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
     return -1;
 }
 
+// ---- The start map: which pages hold headers, and each page's first ------------------------
+// Every header lies a multiple of 32 bytes past the first block's, so a header's place in its
+// page fits in 32-byte steps; the first block's page always holds one. A page without headers
+// has kNoStart for its first, which lies past every step of a page (2,048 at most): the common
+// tests read only the page's first.
+
+constexpr int kStartPageShift = 14;
+constexpr uint16_t kNoStart = 0xFFFF;
+
+HEAP_CORE inline uintptr_t offsetOf(const SHeap* heap, const void* p) {
+    return uintptr_t(p) - uintptr_t(heap->firstBlock);
+}
+HEAP_CORE inline uint16_t stepInPage(const SHeapStarts& s, uintptr_t offset) {
+    return uint16_t((offset & ((uintptr_t(1) << s.pageShift) - 1)) >> 5);
+}
+
+// Both run on every split and merge. Pages hold many headers each, so a header is seldom its
+// page's first and the tests below seldom pass: one read of the page's first is the usual cost.
+HEAP_HOT void startAdded(SHeap* heap, const SHeapBlock* h) {
+    SHeapStarts& s = heap->starts;
+    const uintptr_t offset = offsetOf(heap, h);
+    const uint32_t page = uint32_t(offset >> s.pageShift);
+    const uint16_t step = stepInPage(s, offset);
+    if (step < s.first[page]) {
+        s.first[page] = step;
+        s.pages[page >> 6] |= bit(int(page & 63)); // harmless when it is marked already
+    }
+}
+
+// Header `h` is gone; `next` is the header that now follows the place where it was.
+HEAP_HOT void startRemoved(SHeap* heap, const SHeapBlock* h, const SHeapBlock* next) {
+    SHeapStarts& s = heap->starts;
+    const uintptr_t offset = offsetOf(heap, h);
+    const uint32_t page = uint32_t(offset >> s.pageShift);
+    if (s.first[page] != stepInPage(s, offset)) {
+        return; // an earlier header of the page stays its first
+    }
+    const uintptr_t nextOffset = offsetOf(heap, next);
+    if (uint32_t(nextOffset >> s.pageShift) == page) {
+        s.first[page] = stepInPage(s, nextOffset);
+        return;
+    }
+    s.first[page] = kNoStart;
+    s.pages[page >> 6] &= ~bit(int(page & 63));
+}
+
+// The last page at or before `page` that holds a header (page 0 always does). The words before
+// are read one by one: a lookup reads at most the map's 4 KB, and the splits and merges that
+// keep it need no second level.
+HEAP_CORE uint32_t lastPageWithStart(const SHeapStarts& s, uint32_t page) {
+    uint32_t w = page >> 6;
+    uint64_t bits = s.pages[w] & (~uint64_t(0) >> (63 - (page & 63)));
+    while (!bits && w > 0) {
+        bits = s.pages[--w];
+    }
+    return bits ? w * 64 + uint32_t(63 - __builtin_clzll(bits)) : 0;
+}
+
+// The last header at or before `offset` (inside the span) from the first block: from the first
+// header of the offset's page when that lies at or before it, else from the first of the last
+// page before that holds one, forward over that page's headers.
+HEAP_CORE const SHeapBlock* headerAtOrBefore(const SHeap* heap, uintptr_t offset) {
+    const SHeapStarts& s = heap->starts;
+    uint32_t page = uint32_t(offset >> s.pageShift);
+    if (uintptr_t(s.first[page]) << 5 > (offset & ((uintptr_t(1) << s.pageShift) - 1))) {
+        page = page > 0 ? lastPageWithStart(s, page - 1) : 0;
+    }
+    const SHeapBlock* h = (const SHeapBlock*)((const char*)heap->firstBlock + (uintptr_t(page) << s.pageShift) +
+                                              (uintptr_t(s.first[page]) << 5));
+    while (h->sizeWord != 0) {
+        const SHeapBlock* next = following(h);
+        if (offsetOf(heap, next) > offset) {
+            break;
+        }
+        h = next;
+    }
+    return h;
+}
+
 // ---- The free list ---------------------------------------------------------------------
 
 HEAP_HOT void unlinkFree(SHeap* heap, SHeapBlock* b) {
@@ -306,6 +385,8 @@ HEAP_CORE SHeapBlock* givePaddingToPreceding(SHeap* heap, SHeapBlock* b, uint32_
     moved->prevSize = newPrevSize;
     moved->sizeWord = size - pad;
     following(moved)->prevSize = size - pad;
+    startRemoved(heap, b, moved);
+    startAdded(heap, moved);
     heap->usedBytes += int32_t(pad);
     heap->freeBytes -= int32_t(pad);
     return moved;
@@ -325,6 +406,7 @@ HEAP_HOT void splitOff(SHeap* heap, SHeapBlock* b, uint32_t need) {
     rest->sizeWord = restSize;
     rest->prevSize = b->sizeWord;
     next->prevSize = restSize;
+    startAdded(heap, rest);
     pushFree(heap, rest);
     heap->overheadBytes += kHeader;
     heap->freeBytes -= kHeader;
@@ -382,6 +464,7 @@ HEAP_HOT uint32_t freeCore(SHeap* heap, void* p) {
         size += sizeOf(next) + kHeader;
         b->sizeWord = size;
         following(b)->prevSize = size;
+        startRemoved(heap, next, following(b));
         heap->overheadBytes -= kHeader;
         heap->freeBytes += kHeader;
     }
@@ -393,6 +476,7 @@ HEAP_HOT uint32_t freeCore(SHeap* heap, void* p) {
         binUnlink(heap->index, before);
         before->sizeWord += size + kHeader;
         following(before)->prevSize = before->sizeWord;
+        startRemoved(heap, b, following(before));
         binRelink(heap->index, before);
         heap->overheadBytes -= kHeader;
         heap->freeBytes += kHeader;
@@ -469,6 +553,51 @@ HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t e
     return nullptr;
 }
 
+// The start map holds each page's first header, kNoStart for the pages without one, and its
+// bits mark exactly the pages with one; its pages cover the span. Run after the chain is
+// checked.
+HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
+    const SHeapStarts& s = heap->starts;
+    const uintptr_t lastHeader = end - kHeader - uintptr_t(heap->firstBlock);
+    if (s.pageShift < kStartPageShift || s.pageShift > 31 ||
+        (lastHeader >> s.pageShift) >= uintptr_t(kHeapStartPages)) {
+        return "start map pages do not cover the span";
+    }
+    uint32_t page = 0; // the pages before it are checked
+    for (const SHeapBlock* h = heap->firstBlock;; h = following(h)) {
+        const uintptr_t offset = offsetOf(heap, h);
+        const uint32_t at = uint32_t(offset >> s.pageShift);
+        if (at >= page) {
+            for (; page < at; ++page) {
+                if (s.first[page] != kNoStart) {
+                    return "start map does not hold a page's first header";
+                }
+            }
+            if (s.first[page++] != stepInPage(s, offset)) {
+                return "start map does not hold a page's first header";
+            }
+        }
+        if (h->sizeWord == 0) {
+            break;
+        }
+    }
+    for (; page < uint32_t(kHeapStartPages); ++page) {
+        if (s.first[page] != kNoStart) {
+            return "start map does not hold a page's first header";
+        }
+    }
+    for (uint32_t w = 0; w < uint32_t(kHeapStartPages / 64); ++w) {
+        uint64_t want = 0;
+        for (int i = 0; i < 64; ++i) {
+            want |= uint64_t(s.first[w * 64 + uint32_t(i)] != kNoStart) << i;
+        }
+        if (s.pages[w] != want) {
+            return "start map marks pages without headers or misses one";
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Allocator core ---------------------------------------------------------------------
@@ -498,6 +627,14 @@ HEAP_CORE int initHeap(SHeap* heap, int size, void* memory) {
     endMarker->sizeWord = 0;
     endMarker->prevSize = first->sizeWord;
     heap->firstBlock = first;
+    int shift = kStartPageShift;
+    while (((limit - kHeader - uintptr_t(first)) >> shift) >= uintptr_t(kHeapStartPages)) {
+        ++shift;
+    }
+    heap->starts.pageShift = shift;
+    std::memset(heap->starts.first, 0xFF, sizeof(heap->starts.first)); // kNoStart
+    startAdded(heap, first);
+    startAdded(heap, endMarker);
     pushFree(heap, first);
     heap->freeBytes = int32_t(first->sizeWord);
     heap->overheadBytes = 2 * kHeader;
@@ -714,30 +851,29 @@ HEAP_CORE bool heapValidate(const SHeap* heap, const char** problem) {
     if (const char* why = checkIndex(heap, uintptr_t(first), end, freeBlocks)) {
         return fail(why);
     }
+    if (const char* why = checkStarts(heap, end)) {
+        return fail(why);
+    }
     return true;
 }
 
-namespace {
-
-// The used block whose data holds `p`, or null.
-HEAP_CORE const SHeapBlock* usedBlockHolding(const SHeap* heap, const void* p) {
-    const SHeapBlock* b = heap->firstBlock;
-    if (!b || p < (const void*)b) {
-        return nullptr;
+HEAP_CORE bool heapFindUsedBlock(const SHeap* heap, const void* p, const void** start, int* size) {
+    const SHeapBlock* first = heap->firstBlock;
+    if (!first || uintptr_t(p) < uintptr_t(first)) {
+        return false;
     }
-    for (; b->sizeWord != 0; b = following(b)) {
-        const char* data = dataOf(b);
-        if ((const char*)p < data) {
-            return nullptr; // inside a header
-        }
-        if ((const char*)p < data + sizeOf(b)) {
-            return inUse(b) ? b : nullptr;
-        }
+    const uintptr_t offset = offsetOf(heap, p);
+    if (offset >= uintptr_t(heap->usedBytes) + uintptr_t(heap->freeBytes) + uintptr_t(heap->overheadBytes)) {
+        return false;
     }
-    return nullptr;
+    const SHeapBlock* b = headerAtOrBefore(heap, offset);
+    if (!inUse(b) || (const char*)p < dataOf(b)) {
+        return false; // a free block, the end marker or inside a header
+    }
+    *start = dataOf(b);
+    *size = int(sizeOf(b));
+    return true;
 }
-
-} // namespace
 
 void setHeapFreeObserver(HeapFreeObserver observer) {
     ourFreeObserver = observer;
@@ -908,19 +1044,17 @@ bool ourFindUsedBlock(const void* p, const void** start, int* size) {
         return false;
     }
     OSLockMutex(ourHeapLock);
-    const SHeapBlock* b = usedBlockHolding(heapOfAddress(p), p);
-    if (b) {
-        *start = dataOf(b);
-        *size = int(sizeOf(b));
+    const bool found = heapFindUsedBlock(heapOfAddress(p), p, start, size);
 #ifdef VELBIN_ASAN
-        // The slack behind the request stays poisoned: the owner may use only what comes before.
-        if (const void* poisoned = __asan_region_is_poisoned(const_cast<char*>(dataOf(b)), sizeOf(b))) {
-            *size = int((const char*)poisoned - dataOf(b));
+    // The slack behind the request stays poisoned: the owner may use only what comes before.
+    if (found) {
+        if (const void* poisoned = __asan_region_is_poisoned(const_cast<void*>(*start), size_t(*size))) {
+            *size = int((const char*)poisoned - (const char*)*start);
         }
-#endif
     }
+#endif
     OSUnlockMutex(ourHeapLock);
-    return b != nullptr;
+    return found;
 }
 
 int getLargestAvailableMemoryBlockOnMem2(int minimum) {

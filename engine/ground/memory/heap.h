@@ -38,6 +38,18 @@ struct SHeapIndex {
     SHeapBlock* range[kHeapRangeBins];
 };
 
+// Where block headers start, so that the block holding an address is found by reading the
+// headers of one page of the span instead of walking the chain from its first block: a bit for
+// each page that holds a header (the end marker's included) and the place of the page's first
+// one. Pages are 16 KB, larger only for spans beyond 512 MB, so that the pages cover any span.
+// Kept beside the heap like the index, it takes no memory from the heap.
+constexpr int kHeapStartPages = 32768;
+struct SHeapStarts {
+    int32_t pageShift;                    // log2 of the page's bytes
+    uint64_t pages[kHeapStartPages / 64]; // bit k: a header starts in page k
+    uint16_t first[kHeapStartPages];      // page k's first header in 32-byte steps from its start; 0xFFFF: none
+};
+
 struct SHeap {
     int32_t usedBytes;     // data bytes of used blocks, alignment padding they received included
     int32_t freeBytes;     // data bytes of free blocks
@@ -51,6 +63,7 @@ struct SHeap {
     // index (the index is kept all the same). The reference the index is checked against.
     int32_t searchByWalk;
     SHeapIndex index;
+    SHeapStarts starts;
 };
 
 extern SHeap gOurHeap;     // MEM1
@@ -79,11 +92,16 @@ void writeHeapStatsLine(COutStream& out, const char* line);
 // Walks every block, the free list and the index and checks every invariant: sizes and
 // statistics add up to the span, no two free blocks are neighbours, the free list holds exactly
 // the free blocks with consistent links, alignment and the preceding-size words, and the index
-// holds every free block once, in its bin and in list order, with its bitmaps matching. False
-// with a short description of the first fault found.
+// holds every free block once, in its bin and in list order, with its bitmaps matching, and the
+// start map marks exactly the pages that hold headers, each with its first. False with a short
+// description of the first fault found.
 bool heapValidate(const SHeap* heap, const char** problem = nullptr);
 // Data bytes of the heap's largest free block (0 when none); walks the free list, moves nothing.
 int heapLargestFreeBlock(const SHeap* heap);
+// The used block of `heap` whose data holds `p`: its data start and data bytes. False when `p`
+// lies in no used block (a free block, a header, outside the span). Reads the headers of one
+// page through the start map, never the chain from its start. No lock: see the core above.
+bool heapFindUsedBlock(const SHeap* heap, const void* p, const void** start, int* size);
 
 // ---- Global entry points (lock, build the heaps on first use) -----------------------------
 
@@ -101,7 +119,7 @@ void setHeapFreeObserver(HeapFreeObserver observer);
 
 // The used block of the two bank heaps whose data holds `p`: its data start and the bytes its
 // owner may use (under AddressSanitizer, up to the slack behind the request). False when `p`
-// lies in no used block. Walks the heap: for rare checks, not for hot paths.
+// lies in no used block. Takes the heap lock and reads one page's headers.
 bool ourFindUsedBlock(const void* p, const void** start, int* size);
 // Whether `p` lies in the span of one of the two bank heaps, used or free.
 bool ourHeapHolds(const void* p);

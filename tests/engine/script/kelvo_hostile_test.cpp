@@ -2,6 +2,8 @@
 // with a script exception when the fault can only show at run time. Nothing here may crash,
 // also under the sanitizers; beside each hostile case stands the legitimate use it must not
 // break.
+#include "engine/ground/memory/address_word.h"
+#include "engine/ground/memory/heap.h"
 #include "engine/script/kelvo_access.h"
 #include "engine/script/kelvo_globals.h"
 #include "engine/script/kelvo_string.h"
@@ -88,6 +90,53 @@ TEST_F(KelvoTest, AResultOfAnySizeIsHandedWhole) {
         EXPECT_TRUE(kelvoInHandedRegion(word + uint32_t(size) - 4, 4)) << size;
         EXPECT_FALSE(kelvoInHandedRegion(word - 4, 4)) << size;
     }
+}
+
+// What a native hands is measured against the engine heaps: from a block's start the whole
+// block, from inside it what was asked but never past the block's end; a freed block and a
+// block's header are refused; memory the heaps do not span is handed as asked.
+TEST_F(KelvoTest, HandedRegionsAreMeasuredAgainstTheEngineBlocks) {
+    char* block = static_cast<char*>(ourMalloc(100));
+    char* freed = static_cast<char*>(ourMalloc(100));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(freed, nullptr);
+    ourFree(freed);
+    // Before anything else allocates and could take the freed block again.
+    for (const char* refused : {freed, freed + 40, block - 4}) {
+        kelvoResetAccess();
+        kelvoHandRegion(refused, 4, -1);
+        EXPECT_EQ(kelvoHandedRegionCount(), 0) << "offset " << (refused - block);
+    }
+    const void* start = nullptr;
+    int usable = 0;
+    ASSERT_TRUE(ourFindUsedBlock(block + 50, &start, &usable));
+    ASSERT_EQ(start, block);
+    ASSERT_GE(usable, 100);
+    const char* end = block + usable;
+    static char theOutside[64];
+    struct SCase {
+        const char* name;
+        const char* handed;
+        int size;
+        const char* last; // the region's last byte
+    };
+    const SCase cases[] = {
+        {"a block's start: the whole block", block, 4, end - 1},
+        {"inside a block: what was asked", block + 16, 8, block + 23},
+        {"inside a block: up to its end", block + 80, 100000, end - 1},
+        {"outside the heaps: what was asked", theOutside + 8, 40, theOutside + 47},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvoResetAccess();
+        kelvoHandRegion(c.handed, c.size, -1);
+        EXPECT_EQ(kelvoHandedRegionCount(), 1);
+        const int bytes = int(c.last - c.handed) + 1;
+        EXPECT_TRUE(kelvoInHandedRegion(addressToWord(c.handed), bytes));
+        EXPECT_FALSE(kelvoInHandedRegion(addressToWord(c.handed), bytes + 1));
+        EXPECT_FALSE(kelvoInHandedRegion(addressToWord(c.handed) - 1, 1));
+    }
+    ourFree(block);
 }
 
 TEST_F(KelvoTest, FixupThatWidensAnInstructionPastTheCodeIsRefused) {

@@ -19,6 +19,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -672,6 +673,215 @@ TEST_F(HeapTest, ValidatorReportsADamagedIndex) {
         EXPECT_FALSE(heapValidate(&mHeap, &problem));
         EXPECT_STREQ(problem, d.problem);
         x = kept;
+        expectValid();
+    }
+}
+
+// ---- Finding the block that holds an address, against the walk of the chain ---------------
+
+// The used block whose data holds `p` by walking the chain from the first block, as the lookup
+// once did: its data and data bytes, or null. Headers are poisoned under the sanitizer.
+__attribute__((no_sanitize_address)) const void* usedBlockByWalk(const SHeap& heap, const void* p, int* size) {
+    const SHeapBlock* b = heap.firstBlock;
+    if (addressOf(p) < addressOf(b)) {
+        return nullptr;
+    }
+    for (; b->sizeWord != 0;
+         b = reinterpret_cast<const SHeapBlock*>(reinterpret_cast<const char*>(b + 1) + (b->sizeWord & 0x7FFFFFFFu))) {
+        const char* data = reinterpret_cast<const char*>(b + 1);
+        if (static_cast<const char*>(p) < data) {
+            return nullptr;
+        }
+        if (static_cast<const char*>(p) < data + (b->sizeWord & 0x7FFFFFFFu)) {
+            *size = int(b->sizeWord & 0x7FFFFFFFu);
+            return (b->sizeWord & 0x80000000u) ? data : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Every header of the chain, the end marker's last.
+__attribute__((no_sanitize_address)) std::vector<const SHeapBlock*> headersOf(const SHeap& heap) {
+    std::vector<const SHeapBlock*> headers;
+    for (const SHeapBlock* b = heap.firstBlock;;
+         b = reinterpret_cast<const SHeapBlock*>(reinterpret_cast<const char*>(b + 1) + (b->sizeWord & 0x7FFFFFFFu))) {
+        headers.push_back(b);
+        if (b->sizeWord == 0) {
+            return headers;
+        }
+    }
+}
+
+// Memory for a heap: engine memory, or a host mapping (for a span the banks cannot hold) whose
+// pages are only touched where headers are written.
+struct SHeapMemory {
+    SHeapMemory(int bytes, int offset, bool host) : bytes(bytes + offset), host(host) {
+        base = host ? static_cast<char*>(mmap(nullptr, size_t(this->bytes), PROT_READ | PROT_WRITE,
+                                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0))
+                    : static_cast<char*>(ourMemAlign(256, this->bytes));
+        if (base == MAP_FAILED) {
+            base = nullptr;
+        }
+    }
+    ~SHeapMemory() {
+        if (host && base) {
+            munmap(base, size_t(bytes));
+        } else {
+            ourFree(base);
+        }
+    }
+    int bytes;
+    bool host;
+    char* base = nullptr;
+};
+
+// Long random sequences of allocations (aligned ones among them, which move a block's header),
+// reallocations and frees, so that blocks split and merge on both sides; after each step the
+// heap is valid and the lookup gives the chain walk's answer for addresses at the edges of,
+// inside and between random blocks, in headers, and before and past the span. The spans run from
+// a few pages to one whose pages are larger than 16 KB, with blocks that cover many pages.
+TEST(HeapStartMapTest, LookupGivesTheChainWalksAnswerThroughRandomSequences) {
+    struct SCase {
+        const char* name;
+        int bytes;
+        int offset;
+        bool host;
+        int largest; // the largest request
+        int steps;
+    };
+    const SCase cases[] = {
+        {"a few pages of small blocks", 64 * 1024, 0, false, 600, 3000},
+        {"pages of small and large blocks", 4 << 20, 72, false, 40000, 3000},
+        {"blocks across many words of the map", 40 << 20, 8, false, 12 << 20, 1500},
+        {"a span of pages larger than 16 KB", 600 << 20, 40, true, 120 << 20, 1500},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHeapMemory memory(c.bytes, c.offset, c.host);
+        ASSERT_NE(memory.base, nullptr);
+        auto heap = std::make_unique<SHeap>();
+        ASSERT_EQ(initHeap(heap.get(), c.bytes, memory.base + c.offset), 1);
+        EXPECT_EQ(heap->starts.pageShift, c.bytes > 512 << 20 ? 15 : 14);
+        std::mt19937 random(unsigned(c.bytes) + unsigned(c.offset));
+        std::vector<char*> live;
+        auto request = [&] {
+            switch (random() % 4) {
+            case 0:
+                return 1 + int(random() % 64);
+            case 1:
+                return 1 + int(random() % 600);
+            default:
+                return 1 + int(random() % unsigned(c.largest));
+            }
+        };
+        int found = 0, inFree = 0, inHeaders = 0;
+        for (int step = 0; step < c.steps; ++step) {
+            const int op = int(random() % 10);
+            if (op < 4 || live.empty()) {
+                if (char* p = static_cast<char*>(heapAllocAligned(heap.get(), request(), 8))) {
+                    live.push_back(p);
+                }
+            } else if (op < 6) {
+                if (char* p = static_cast<char*>(heapAllocAligned(heap.get(), request(), 64 << (random() % 7)))) {
+                    live.push_back(p);
+                }
+            } else {
+                const size_t at = random() % live.size();
+                if (op < 7) {
+                    // Small: the move copies what it keeps.
+                    if (char* q = static_cast<char*>(heapRealloc(heap.get(), live[at], 1 + int(random() % 65536)))) {
+                        live[at] = q;
+                    }
+                } else {
+                    heapFree(heap.get(), live[at]);
+                    live[at] = live.back();
+                    live.pop_back();
+                }
+            }
+            const char* problem = "";
+            ASSERT_TRUE(heapValidate(heap.get(), &problem)) << "step " << step << ": " << problem;
+
+            const std::vector<const SHeapBlock*> headers = headersOf(*heap);
+            const char* first = reinterpret_cast<const char*>(heap->firstBlock);
+            const char* end = reinterpret_cast<const char*>(headers.back() + 1);
+            std::vector<const char*> probes = {memory.base, first - 1,      first,        first + 7,
+                                               first + 8,   end - 8,        end - 1,      end,
+                                               end + 4096,  first - 100000, end + 100000, nullptr};
+            for (int i = 0; i < 6; ++i) {
+                const size_t k = random() % (headers.size() - 1);
+                const char* h = reinterpret_cast<const char*>(headers[k]);
+                const char* next = reinterpret_cast<const char*>(headers[k + 1]);
+                const size_t data = size_t(next - h - 8);
+                probes.insert(probes.end(), {h, h + 7, h + 8, h + 9, h + 8 + random() % data, next - 1, next,
+                                             next + 8 + random() % 64});
+            }
+            for (const char* p : probes) {
+                int walkedSize = 0;
+                const void* walked = usedBlockByWalk(*heap, p, &walkedSize);
+                const void* start = nullptr;
+                int size = -1;
+                const bool answered = heapFindUsedBlock(heap.get(), p, &start, &size);
+                ASSERT_EQ(answered, walked != nullptr) << "step " << step << ", offset " << (p - first);
+                if (answered) {
+                    ASSERT_EQ(start, walked) << "step " << step << ", offset " << (p - first);
+                    ASSERT_EQ(size, walkedSize) << "step " << step << ", offset " << (p - first);
+                    ++found;
+                } else if (p >= first && p < end) {
+                    ++(walkedSize > 0 ? inFree : inHeaders);
+                }
+            }
+        }
+        // The probes met every kind of answer.
+        EXPECT_GT(found, 100);
+        EXPECT_GT(inFree, 100);
+        EXPECT_GT(inHeaders, 100);
+        for (char* p : live) {
+            heapFree(heap.get(), p);
+        }
+        const char* problem = "";
+        EXPECT_TRUE(heapValidate(heap.get(), &problem)) << problem;
+    }
+}
+
+TEST_F(HeapTest, ValidatorReportsADamagedStartMap) {
+    build(64 * 1024);
+    std::vector<void*> blocks;
+    for (int size : {100, 5000, 20, 9000, 3000}) {
+        blocks.push_back(alloc(size));
+    }
+    heapFree(&mHeap, blocks[1]);
+    expectValid();
+    SHeapStarts& s = mHeap.starts;
+    ASSERT_EQ(s.pages[0] & 6, 2u) << "headers in page 1, none in page 2";
+    struct SDamage {
+        const char* name;
+        void (*apply)(SHeapStarts&);
+        const char* problem;
+    };
+    const SDamage damages[] = {
+        {"page with headers unmarked", [](SHeapStarts& m) { m.pages[0] &= ~uint64_t(2); },
+         "start map marks pages without headers or misses one"},
+        {"page without headers marked", [](SHeapStarts& m) { m.pages[0] |= uint64_t(4); },
+         "start map marks pages without headers or misses one"},
+        {"page past the span marked", [](SHeapStarts& m) { m.pages[kHeapStartPages / 64 - 1] |= uint64_t(1) << 63; },
+         "start map marks pages without headers or misses one"},
+        {"first header of a page moved", [](SHeapStarts& m) { m.first[0] += 1; },
+         "start map does not hold a page's first header"},
+        {"page without headers given a first", [](SHeapStarts& m) { m.first[2] = 0; },
+         "start map does not hold a page's first header"},
+        {"page with headers given none", [](SHeapStarts& m) { m.first[1] = 0xFFFF; },
+         "start map does not hold a page's first header"},
+        {"pages too small for the span", [](SHeapStarts& m) { m.pageShift = 5; },
+         "start map pages do not cover the span"},
+    };
+    for (const SDamage& d : damages) {
+        SCOPED_TRACE(d.name);
+        auto kept = std::make_unique<SHeapStarts>(s);
+        d.apply(s);
+        const char* problem = "";
+        EXPECT_FALSE(heapValidate(&mHeap, &problem));
+        EXPECT_STREQ(problem, d.problem);
+        s = *kept;
         expectValid();
     }
 }

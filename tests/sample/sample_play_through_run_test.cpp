@@ -78,18 +78,19 @@ int keptBound(const std::string& heap, bool largest) {
     return found == kKeptBetweenLevels.end() ? 0 : largest ? found->second.largestFreeBlock : found->second.freeBytes;
 }
 
-// The second round may differ from the first only by the order in which the banks' blocks came
-// back (the front end's screens were built after other levels): a slow leak of a level shows here.
+// The second round may differ from the first in its free bytes only by the order in which the
+// banks' blocks came back (the front end's screens were built after other levels): a slow leak of
+// a level shows here. A largest block may differ by as much as the first round's bound: the sets
+// and chimes the front end keeps land above or below a level's hole as the levels before them came
+// (and as the tests before this one in the same process left the banks).
 int roundBound(const std::string& heap, bool largest) {
-    if (heap == "MEM1" || heap == "MEM2") {
-        return largest ? 1024 * 1024 : 64 * 1024;
-    }
-    // The kept chimes land above or below the hole a level's samples leave, as the levels before
-    // came: the largest block may differ by that hole from round to round, its free bytes may not.
-    if (heap == "sound samples" && largest) {
+    if (largest) {
         return keptBound(heap, true);
     }
-    return keptBound(heap, largest) / 4;
+    if (heap == "MEM1" || heap == "MEM2") {
+        return 64 * 1024;
+    }
+    return keptBound(heap, false) / 4;
 }
 
 void expectNotBelow(const SHeapReport& later, const SHeapReport& base, int (*bound)(const std::string&, bool),

@@ -388,9 +388,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::pair<const char*, uint32_t> solid[] = {
         {"art/Splash/Screen1.tex", 0x2850A0FFu}, {"art/Splash/Screen2.tex", 0xC8A028FFu},
         {"art/Splash/Screen3.tex", 0x28A078FFu}, {"art/Splash/Screen4.tex", 0xA03C8CFFu},
-        {"art/ui/NoHome.tex", 0xFFFFFFFFu},      {"art/ui/Button.tex", 0xFFFFFFFFu},
-        {"art/hotspot1.tex", 0xFFFFFFFFu},       {"art/spikeyglow.tex", 0xFFFFFFFFu},
-        {"art/glowSoft2.tex", 0xFFFFFFFFu},
+        {"art/ui/Button.tex", 0xFFFFFFFFu},      {"art/hotspot1.tex", 0xFFFFFFFFu},
+        {"art/spikeyglow.tex", 0xFFFFFFFFu},     {"art/glowSoft2.tex", 0xFFFFFFFFu},
     };
     for (const auto& file : solid) {
         const uint32_t colour = file.second;

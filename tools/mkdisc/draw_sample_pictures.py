@@ -1509,6 +1509,24 @@ def control_pad(pressed):
     return c
 
 
+def no_home():
+    """The console's sign that the home menu cannot open now, 64 x 64: the menu draws its top left
+    58 x 58 texels, so the sign sits there: a house under a red ring and bar."""
+    c = Canvas(64, 64)
+    m = 29  # the middle of the drawn square
+    c.shade((255, 255, 255, 230), circle(m, m, 27))
+    house = [(m, 13), (46, 28), (42, 28), (42, 45), (16, 45), (16, 28), (12, 28)]
+    c.shade(INK, polygon([v for p in house for v in p]))
+    inner = [(m, 17), (41, 27.5), (39, 27.5), (39, 42), (19, 42), (19, 27.5), (17, 27.5)]
+    c.shade((90, 140, 230, 255), polygon([v for p in inner for v in p]))
+    c.shade(INK, box(26, 33, 32, 42))
+    red = (220, 40, 40, 255)
+    c.shade(red, ring(m, m, 22, 27.5))
+    d = 27 / math.sqrt(2) - 1
+    stroke(c, [((m - d, m - d), (m + d, m + d))], 6, red)
+    return c
+
+
 def hud_pictures():
     out = {"art/ui/TubeTop": tube_top(), "art/ui/TubeBottom": tube_bottom(),
            "art/ui/TubeEmpty": tube_body((40, 40, 60, 160)), "art/ui/TubeFull": tube_body((90, 200, 90, 255)),
@@ -1521,7 +1539,8 @@ def hud_pictures():
            "art/ui/SkyHeartFull": sky_heart(True), "art/ui/SkyHeartEmpty": sky_heart(False),
            "art/ui/SkyCrosshair": sky_crosshair(32), "art/ui/SkyPlayerBox": panel(64, 64, (40, 40, 60), 160),
            "art/ui/SkyBossHealthBar": health_bar(None), "art/ui/SkyBossHealthZeppelin": health_bar((200, 60, 40)),
-           "art/ui/WiimoteControlPad": control_pad(False), "art/ui/WiimoteControlPadDownPressed": control_pad(True)}
+           "art/ui/WiimoteControlPad": control_pad(False), "art/ui/WiimoteControlPadDownPressed": control_pad(True),
+           "art/ui/NoHome": no_home()}
     red = charge_bar(True)
     for p in red.px:
         p[1], p[2] = round(p[1] * 0.3), round(p[2] * 0.3)

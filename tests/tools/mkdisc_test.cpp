@@ -387,9 +387,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::pair<const char*, uint32_t> solid[] = {
         {"art/Splash/Screen1.tex", 0x2850A0FFu}, {"art/Splash/Screen2.tex", 0xC8A028FFu},
         {"art/Splash/Screen3.tex", 0x28A078FFu}, {"art/Splash/Screen4.tex", 0xA03C8CFFu},
-        {"art/ui/NoHome.tex", 0xFFFFFFFFu},      {"art/ui/Button.tex", 0xFFFFFFFFu},
-        {"art/hotspot1.tex", 0xFFFFFFFFu},       {"art/spikeyglow.tex", 0xFFFFFFFFu},
-        {"art/glowSoft2.tex", 0xFFFFFFFFu},
+        {"art/ui/Button.tex", 0xFFFFFFFFu},      {"art/hotspot1.tex", 0xFFFFFFFFu},
+        {"art/spikeyglow.tex", 0xFFFFFFFFu},     {"art/glowSoft2.tex", 0xFFFFFFFFu},
     };
     for (const auto& file : solid) {
         const uint32_t colour = file.second;
@@ -1185,32 +1184,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"SparkleCircle", 0x3CB950FFu},
         {"SparkleHeart", 0xEB5AA0FFu},
         {"placeholder", 0x8C8C8CFFu},
-        {"ui/TubeTop", 0xAAA091FFu},
-        {"ui/TubeBottom", 0xAAA091FFu},
-        {"ui/TubeEmpty", 0x28283CA0u},
-        {"ui/TubeFull", 0x5AC85AFFu},
-        {"ui/TubeNet", 0xF5CD28FFu},
-        {"ui/PibbetBonk", 0xFFFFFFFFu},
         {"ui/TowerWin", 0xF5CD28FFu},
         {"ui/TowerLose", 0x6E5A6EFFu},
-        {"ui/GuruTimer", 0x78C8FAFFu},
-        {"ui/MPAttackMeter1", 0x3CB950FFu},
-        {"ui/MPAttackMeter2", 0xF5CD28FFu},
-        {"ui/MPAttackMeter3", 0xF0641EFFu},
-        {"ui/MPAttackMeter4", 0xDC2828FFu},
-        {"ui/MPAttackButton", 0xFFFFFFFFu},
-        {"ui/MPAttackIconScreenScrub", 0x96C8F0FFu},
-        {"ui/MPAttackIconPibbet", 0xEB5AA0FFu},
-        {"ui/MPAttackIconAnvil", 0x788291FFu},
-        {"ui/MPAttackIconParachute", 0xDC2828FFu},
-        {"ui/MPAttackIconWrongColor", 0x28143CFFu},
-        {"ui/MPAttackIconAirMine", 0x322828FFu},
-        {"ui/MPAttackMeterLight", 0xFFFFC8FFu},
-        {"ui/MPRaceTrack", 0xAAAAAFFFu},
-        {"ui/MPRacePointer", 0xDC2828FFu},
-        {"ui/SkyPlayerBox", 0x28283CA0u},
-        {"ui/WiimoteControlPad", 0xFFFFFFFFu},
-        {"ui/WiimoteControlPadDownPressed", 0xC8C8C8FFu},
         {"volfog", 0xFFFFFFFFu},
         {"lights/default_spot", 0xFFFFFFFFu},
         {"lights/default_spot_falloff", 0xFFFFFFFFu},
@@ -1218,13 +1193,6 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"lights/default_fake_spot", 0xFFFFFFFFu},
         {"lights/default_fake_spot_falloff", 0xFFFFFFFFu},
         {"lights/slow_spot_falloff", 0xFFFFFFFFu},
-        // the sky dive's HUD
-        {"ui/SkyGetReady", 0xFFC83CFFu},
-        {"ui/SkyCrosshair", 0xFFFFFFC8u},
-        {"ui/SkyHeartFull", 0xE62850FFu},
-        {"ui/SkyHeartEmpty", 0x5A3C46A0u},
-        {"ui/SkyBossHealthBar", 0x282828C8u},
-        {"ui/SkyBossHealthZeppelin", 0xC83C28FFu},
     };
     for (const auto& [name, rgba] : levelSolid) {
         const uint32_t colour = rgba;

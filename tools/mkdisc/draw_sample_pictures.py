@@ -571,6 +571,7 @@ def pictures():
     out.update(map_pictures())
     out.update(prompt_pictures())
     out.update(counter_pictures())
+    out.update(hud_pictures())
     return out
 
 
@@ -1175,6 +1176,382 @@ def save_banner_pictures():
         if p[3]:
             icon.put(4 + k % 40, 6 + k // 40, tuple(p))
     out["icon"] = icon
+    return out
+
+
+# ---- The in-level HUD's pictures ----------------------------------------------------------------
+# Each at the size its layout draws it (or, where the HUD draws a picture at its own size, at a
+# size that sits with the words beside it).
+
+GLASS_WALL = (205, 215, 230, 235)
+TUBE_METAL, TUBE_METAL_DARK = (170, 160, 145, 255), (110, 100, 90, 255)
+
+
+def tube_body(interior, shine=True):
+    """A 32-wide slice of the lose meter's glass tube. The meter stretches it to any height, so it
+    changes only across."""
+    c = Canvas(32, 32)
+    for x in range(32):
+        # the tube is round: its inside darker toward the walls
+        u = abs((x + 0.5) / 32 * 2 - 1)
+        shade = 1.0 - 0.35 * u * u
+        colour = tuple(round(v * shade) for v in interior[:3]) + (interior[3],)
+        for y in range(32):
+            c.put(x, y, colour)
+    c.shade(GLASS_WALL, box(0, 0, 3, 32))
+    c.shade(GLASS_WALL, box(29, 0, 32, 32))
+    if shine:
+        c.shade((255, 255, 255, 70), box(7, 0, 9, 32))
+    return c
+
+
+def tube_net():
+    """The netted shapes' stretch of the tube: the full tube's green under a yellow mesh, one
+    32 x 32 tile that repeats downward."""
+    c = tube_body((70, 170, 80, 255))
+
+    def mesh(x, y):
+        return 3 <= x <= 29 and (abs((x + y) % 16 - 8) > 6.8 or abs((x - y) % 16 - 8) > 6.8)
+    c.shade((245, 205, 40, 255), mesh)
+    return c
+
+
+def tube_top():
+    """The tube's mouth: a funnel over a metal collar, the glass walls leaving its foot where the
+    32-wide body begins (x 16..48)."""
+    c = Canvas(64, 64)
+    c.shade(TUBE_METAL_DARK, triangle((6, 10), (58, 10), (32, 52)))
+    c.shade((60, 56, 70, 255), triangle((12, 12), (52, 12), (32, 44)))
+    c.shade(INK, rounded(64, 12, 5, 0.5))
+    c.shade(TUBE_METAL, lambda x, y: rounded(64, 12, 4, 2)(x, y) and y < 11)
+    c.shade((255, 255, 255, 90), box(6, 3, 58, 4))
+    # the glass below the collar, as the body draws it
+    body = tube_body((40, 40, 60, 160))
+    for y in range(44, 64):
+        for x in range(32):
+            c.put(16 + x, y, tuple(body.px[(y % 32) * 32 + x]))
+    c.shade(INK, box(10, 36, 54, 46))
+    c.shade(TUBE_METAL, box(11, 37, 53, 45))
+    c.shade((255, 255, 255, 90), box(12, 38, 52, 39))
+    return c
+
+
+def tube_bottom():
+    """The tube's foot: its top 25 rows lie over the body's end, so they hold only the walls; then
+    a metal collar and a stand."""
+    c = Canvas(64, 64)
+    c.shade(GLASS_WALL, box(16, 0, 19, 26))
+    c.shade(GLASS_WALL, box(45, 0, 48, 26))
+    c.shade(INK, box(10, 22, 54, 34))
+    c.shade(TUBE_METAL, box(11, 23, 53, 33))
+    c.shade((255, 255, 255, 90), box(12, 24, 52, 25))
+    c.shade(INK, box(26, 34, 38, 50))
+    c.shade(TUBE_METAL_DARK, box(28, 34, 36, 50))
+    c.shade(INK, lambda x, y: rounded(56, 12, 5)(x - 4, y - 48))
+    c.shade(TUBE_METAL, lambda x, y: rounded(53, 9, 4)(x - 5.5, y - 49.5))
+    c.shade((255, 255, 255, 90), box(9, 51, 55, 52))
+    return c
+
+
+def stopwatch(size):
+    """The guru timer's face: a stopwatch, light so that the timer's red tint shows on it."""
+    c = Canvas(size, size)
+    s = size
+    c.shade(INK, box(s * 0.4, 0, s * 0.6, s * 0.2))
+    c.shade((230, 235, 245, 255), box(s * 0.44, s * 0.03, s * 0.56, s * 0.2))
+    c.shade(INK, circle(s / 2, s * 0.58, s * 0.42))
+    c.shade((120, 200, 250, 255), circle(s / 2, s * 0.58, s * 0.37))
+    c.shade((250, 252, 255, 255), circle(s / 2, s * 0.58, s * 0.29))
+    for k in range(12):
+        a = k * math.pi / 6
+        ax, ay = s / 2 + math.cos(a) * s * 0.25, s * 0.58 + math.sin(a) * s * 0.25
+        c.shade(INK, circle(ax, ay, s * (0.03 if k % 3 else 0.045)))
+    stroke(c, [((s / 2, s * 0.58), (s / 2, s * 0.36)), ((s / 2, s * 0.58), (s * 0.66, s * 0.66))], s * 0.07, INK)
+    return c
+
+
+def creature(size, colour, bonk=False):
+    """One of the tower's creatures, round with two eyes; `bonk` adds a bump and a star of the hit."""
+    c = Canvas(size, size)
+    s = size
+    c.shade(INK, circle(s / 2, s * 0.58, s * 0.38))
+    c.shade(colour + (255,), circle(s / 2, s * 0.58, s * 0.33))
+    for sx in (-1, 1):
+        c.shade(INK, triangle((s / 2 + sx * s * 0.12, s * 0.3), (s / 2 + sx * s * 0.34, s * 0.08),
+                              (s / 2 + sx * s * 0.32, s * 0.36)))
+        c.shade(colour + (255,), triangle((s / 2 + sx * s * 0.16, s * 0.32), (s / 2 + sx * s * 0.31, s * 0.15),
+                                          (s / 2 + sx * s * 0.29, s * 0.34)))
+        if bonk:  # crossed-out eyes
+            x0, y0 = s / 2 + sx * s * 0.14, s * 0.54
+            stroke(c, [((x0 - s * 0.06, y0 - s * 0.06), (x0 + s * 0.06, y0 + s * 0.06)),
+                       ((x0 - s * 0.06, y0 + s * 0.06), (x0 + s * 0.06, y0 - s * 0.06))], s * 0.05, INK)
+        else:
+            c.shade(WHITE, circle(s / 2 + sx * s * 0.13, s * 0.54, s * 0.08))
+            c.shade(INK, circle(s / 2 + sx * s * 0.13, s * 0.55, s * 0.04))
+    c.shade(INK, lambda x, y: ring(s / 2, s * 0.64, s * 0.09, s * 0.13)(x, y) and y > s * 0.68)
+    if bonk:
+        sparkle = star(s // 2)
+        for i, p in enumerate(sparkle.px):
+            if p[3]:
+                c.put(s // 2 + i % (s // 2), i // (s // 2), (250, 210, 60, 255), p[3] / 255.0)
+    return c
+
+
+def anvil(size, colour):
+    c = Canvas(size, size)
+    s = size
+    outline = [(0.06, 0.3), (0.94, 0.3), (0.94, 0.36), (0.7, 0.5), (0.66, 0.66), (0.82, 0.86), (0.18, 0.86),
+               (0.34, 0.66), (0.3, 0.5), (0.06, 0.4)]
+    pts = [v * s for p in outline for v in p]
+    c.shade(INK, polygon(pts))
+    inner = [(v - s / 2) * 0.82 + s / 2 if i % 2 == 0 else (v - s * 0.58) * 0.78 + s * 0.58 for i, v in enumerate(pts)]
+    c.shade(colour + (255,), polygon(inner))
+    c.shade((255, 255, 255, 110), box(s * 0.16, s * 0.34, s * 0.84, s * 0.37))
+    return c
+
+
+def parachute(size, colour):
+    c = Canvas(size, size)
+    s = size
+    c.shade(INK, lambda x, y: circle(s / 2, s * 0.5, s * 0.46)(x, y) and y < s * 0.5)
+    c.shade(colour + (255,), lambda x, y: circle(s / 2, s * 0.5, s * 0.41)(x, y) and y < s * 0.47)
+    for k in (-1, 1):  # the canopy's panels
+        c.shade((255, 255, 255, 200), lambda x, y, k=k: abs(x - (s / 2 + k * s * 0.14)) < s * 0.05 and y < s * 0.47 and
+                circle(s / 2, s * 0.5, s * 0.41)(x, y))
+    stroke(c, [((s * 0.06, s * 0.5), (s / 2, s * 0.78)), ((s * 0.94, s * 0.5), (s / 2, s * 0.78)),
+               ((s * 0.35, s * 0.5), (s / 2, s * 0.78)), ((s * 0.65, s * 0.5), (s / 2, s * 0.78))], s * 0.04, INK)
+    c.shade(INK, box(s * 0.4, s * 0.76, s * 0.6, s * 0.96))
+    c.shade((230, 180, 90, 255), box(s * 0.44, s * 0.79, s * 0.56, s * 0.92))
+    return c
+
+
+def air_mine(size, colour):
+    c = Canvas(size, size)
+    s = size
+    for k in range(8):
+        a = k * math.pi / 4
+        stroke(c, [((s / 2, s / 2), (s / 2 + math.cos(a) * s * 0.46, s / 2 + math.sin(a) * s * 0.46))], s * 0.1, INK)
+    c.shade(INK, circle(s / 2, s / 2, s * 0.32))
+    c.shade(colour + (255,), circle(s / 2, s / 2, s * 0.27))
+    c.shade((255, 255, 255, 90), circle(s * 0.42, s * 0.42, s * 0.08))
+    c.shade((240, 50, 40, 255), circle(s / 2, s / 2, s * 0.09))
+    return c
+
+
+def wrong_colour(size, colour):
+    """The colour-swap attack: a shape half one colour and half another, on a dark disc."""
+    c = Canvas(size, size)
+    s = size
+    c.shade(INK, circle(s / 2, s / 2, s * 0.48))
+    c.shade(colour + (255,), circle(s / 2, s / 2, s * 0.44))
+    mark = shape_mark(round(s * 0.6), "Square", SHAPE_COLOURS["Square"])
+    other = shape_mark(round(s * 0.6), "Square", SHAPE_COLOURS["Circle"])
+    m = mark.width
+    for i in range(m * m):
+        x, y = i % m, i // m
+        p = (mark if x + y < m else other).px[i]
+        if p[3]:
+            c.put(round(s * 0.2) + x, round(s * 0.2) + y, tuple(p[:3]) + (255,), p[3] / 255.0)
+    return c
+
+
+def attack_icon(kind):
+    """The race attacks' icons, 32 x 32, each on a round badge of the colour it had."""
+    s = 32
+    if kind == "ScreenScrub":
+        c = Canvas(s, s)
+        c.shade(INK, circle(16, 16, 15.5))
+        c.shade((150, 200, 240, 255), circle(16, 16, 13.5))
+        stroke(c, crystal(16, 16, 10.5), 2.0, WHITE)
+        return c
+    if kind == "Pibbet":
+        return creature(s, (235, 90, 160))
+    if kind == "Anvil":
+        return anvil(s, (120, 130, 145))
+    if kind == "Parachute":
+        return parachute(s, (220, 40, 40))
+    if kind == "WrongColor":
+        return wrong_colour(s, (40, 20, 60))
+    return air_mine(s, (50, 40, 40))
+
+
+def charge_bar(fill):
+    """The race attack meter, 256 x 16 (the fill's coordinates run over 256 texels): `fill` the
+    charge that grows from green to red along it, else the frame over it."""
+    c = Canvas(256, 16)
+    if fill:
+        stops = ((0.0, (60, 185, 80)), (0.5, (245, 205, 40)), (0.8, (240, 100, 30)), (1.0, (220, 40, 40)))
+        for x in range(256):
+            t = (x + 0.5) / 256
+            for (t0, a), (t1, b) in zip(stops, stops[1:]):
+                if t0 <= t <= t1:
+                    k = (t - t0) / (t1 - t0)
+                    colour = tuple(round(a[i] * (1 - k) + b[i] * k) for i in range(3))
+            for y in range(16):
+                light = 1.25 if 3 <= y <= 5 else 1.0 if y < 11 else 0.8
+                c.put(x, y, tuple(min(255, round(v * light)) for v in colour) + (255,))
+        return c
+    outer, inner = rounded(256, 16, 7.5), rounded(256, 16, 5.5, 2.5)
+    c.shade(INK, lambda x, y: outer(x, y) and not inner(x, y))
+    c.shade((235, 240, 250, 255), lambda x, y: rounded(256, 16, 6.5, 1.2)(x, y) and not inner(x, y))
+    for tick in (42, 84, 127, 170, 212):  # fifths of the charge
+        c.shade((30, 34, 52, 150), box(tick - 0.7, 3, tick + 0.7, 6))
+    return c
+
+
+def charge_glow():
+    """The ready meter's pulsing glow, round the frame."""
+    c = Canvas(256, 16)
+    for y in range(16):
+        for x in range(256):
+            # distance outside the bar's middle line, in texels
+            dx = max(0.0, abs(x + 0.5 - 128) - 120)
+            d = math.hypot(dx, abs(y + 0.5 - 8))
+            c.put(x, y, (255, 170, 60, 255), max(0.0, 1.0 - abs(d - 6.5) / 2.5))
+    return c
+
+
+def light_rays(size, colour):
+    """The ready attack's light: soft rays round a glow (the meter turns two of them)."""
+    c = glow(size, colour)
+    r = size / 2
+    for k in range(8):
+        a = k * math.pi / 4
+        tip = (r + math.cos(a) * r * 0.98, r + math.sin(a) * r * 0.98)
+        side = (math.cos(a + math.pi / 2) * r * 0.12, math.sin(a + math.pi / 2) * r * 0.12)
+        c.shade(colour + (110,), triangle((r + side[0], r + side[1]), (r - side[0], r - side[1]), tip))
+    return c
+
+
+def race_track():
+    """The race's track down the middle of the screen, 32 x 512, drawn centred on (320, 240): the
+    pointers run from y 60 (start, row 76) to y 420 (finish, row 436)."""
+    c = Canvas(32, 512)
+    c.shade(INK, lambda x, y: rounded(14, 372, 6.5)(x - 9, y - 70))
+    c.shade((170, 170, 175, 255), lambda x, y: rounded(10, 368, 4.5)(x - 11, y - 72))
+    c.shade((255, 255, 255, 90), box(13, 76, 14.5, 436))
+    for k in range(1, 10):  # tenths of the race
+        y = 76 + k * 36
+        c.shade(INK, box(7, y - 1, 25, y + 1))
+    c.shade(INK, box(2, 72, 30, 80))  # the start
+    c.shade((250, 250, 250, 255), box(3, 73, 29, 79))
+    for row in range(2):  # the finish, chequered
+        for col in range(7):
+            y0, x0 = 430 + row * 6, 2 + col * 4
+            c.shade(INK if (row + col) % 2 else (250, 250, 250, 255), box(x0, y0, x0 + 4, y0 + 6))
+    return c
+
+
+def race_pointer():
+    """A player's marker beside the track, 64 x 64 centred on its place: a frame round the 32 x 32
+    profile picture the bar draws over it, its tip pointing left to the track (the first
+    player's is drawn mirrored)."""
+    c = Canvas(64, 64)
+    c.shade(INK, triangle((1, 32), (20, 18), (20, 46)))
+    c.shade(INK, lambda x, y: rounded(44, 44, 8)(x - 10, y - 10))
+    red = (220, 40, 40, 255)
+    c.shade(red, triangle((4.5, 32), (20, 21), (20, 43)))
+    c.shade(red, lambda x, y: rounded(40, 40, 6)(x - 12, y - 12))
+    c.shade((255, 255, 255, 80), box(14, 13.5, 50, 14.5))
+    return c
+
+
+def sky_heart(full):
+    c = Canvas(16, 16)
+    c.shade(INK if full else (40, 30, 40, 200), heart(8, 8.3, 7.2))
+    if full:
+        c.shade((230, 40, 80, 255), heart(8, 8.6, 5.6))
+        c.shade((255, 255, 255, 140), circle(5.2, 5.8, 1.2))
+    else:
+        c.shade((90, 60, 70, 160), heart(8, 8.6, 5.6))
+    return c
+
+
+def sky_crosshair(size):
+    """The ring markers under a sky diver: white, tinted and faded by the HUD."""
+    c = Canvas(size, size)
+    s = size
+    c.shade((255, 255, 255, 200), ring(s / 2, s / 2, s * 0.3, s * 0.4))
+    for b in (box(s * 0.46, 0, s * 0.54, s * 0.22), box(s * 0.46, s * 0.78, s * 0.54, s),
+              box(0, s * 0.46, s * 0.22, s * 0.54), box(s * 0.78, s * 0.46, s, s * 0.54)):
+        c.shade((255, 255, 255, 200), b)
+    c.shade((255, 255, 255, 200), circle(s / 2, s / 2, s * 0.06))
+    return c
+
+
+def health_bar(colour):
+    """A boss's health bar, 256 x 16: the dark frame, or the fill in the boss's colour."""
+    c = Canvas(256, 16)
+    if colour is None:
+        c.shade((40, 40, 40, 200), rounded(256, 16, 7.5))
+        c.shade((15, 15, 20, 220), rounded(256, 16, 5.5, 2.5))
+        return c
+    c.shade(colour + (255,), rounded(256, 16, 5.5, 2.5))
+    c.shade((255, 255, 255, 90), box(6, 4, 250, 6))
+    c.shade((0, 0, 0, 60), box(4, 11, 252, 13))
+    return c
+
+
+def control_pad(pressed):
+    """The shooter's prompt: the remote's cross pad, its down arm pressed in one of the two."""
+    c = Canvas(64, 64)
+    grey = (235, 235, 240, 255)
+    c.shade(INK, lambda x, y: (23 - 2 <= x <= 41 + 2 and 4 <= y <= 60) or (4 <= x <= 60 and 21 <= y <= 43))
+    c.shade(grey if not pressed else (200, 200, 205, 255),
+            lambda x, y: (23 <= x <= 41 and 6 <= y <= 58) or (6 <= x <= 58 and 23 <= y <= 41))
+    if pressed:
+        c.shade((250, 200, 60, 255), box(23, 41, 41, 58))
+    c.shade(INK, triangle((32, 9), (27, 15), (37, 15)))
+    c.shade(INK, triangle((27, 49), (37, 49), (32, 55)) if not pressed else triangle((27, 48), (37, 48), (32, 54)))
+    c.shade(INK, triangle((9, 32), (15, 27), (15, 37)))
+    c.shade(INK, triangle((55, 32), (49, 27), (49, 37)))
+    c.shade((30, 34, 52, 90), circle(32, 32, 5))
+    return c
+
+
+def no_home():
+    """The console's sign that the home menu cannot open now, 64 x 64: the menu draws its top left
+    58 x 58 texels, so the sign sits there: a house under a red ring and bar."""
+    c = Canvas(64, 64)
+    m = 29  # the middle of the drawn square
+    c.shade((255, 255, 255, 230), circle(m, m, 27))
+    house = [(m, 13), (46, 28), (42, 28), (42, 45), (16, 45), (16, 28), (12, 28)]
+    c.shade(INK, polygon([v for p in house for v in p]))
+    inner = [(m, 17), (41, 27.5), (39, 27.5), (39, 42), (19, 42), (19, 27.5), (17, 27.5)]
+    c.shade((90, 140, 230, 255), polygon([v for p in inner for v in p]))
+    c.shade(INK, box(26, 33, 32, 42))
+    red = (220, 40, 40, 255)
+    c.shade(red, ring(m, m, 22, 27.5))
+    d = 27 / math.sqrt(2) - 1
+    stroke(c, [((m - d, m - d), (m + d, m + d))], 6, red)
+    return c
+
+
+def hud_pictures():
+    out = {"art/ui/TubeTop": tube_top(), "art/ui/TubeBottom": tube_bottom(),
+           "art/ui/TubeEmpty": tube_body((40, 40, 60, 160)), "art/ui/TubeFull": tube_body((90, 200, 90, 255)),
+           "art/ui/TubeNet": tube_net(), "art/ui/GuruTimer": stopwatch(32),
+           "art/ui/PibbetBonk": creature(32, (235, 90, 160), bonk=True),
+           "art/ui/MPAttackMeter1": charge_bar(False), "art/ui/MPAttackMeter2": charge_bar(True),
+           "art/ui/MPAttackMeter3": charge_glow(), "art/ui/MPAttackMeterLight": light_rays(128, (255, 255, 200)),
+           "art/ui/MPAttackButton": button_letter(32, "A", (70, 120, 220)),
+           "art/ui/MPRaceTrack": race_track(), "art/ui/MPRacePointer": race_pointer(),
+           "art/ui/SkyHeartFull": sky_heart(True), "art/ui/SkyHeartEmpty": sky_heart(False),
+           "art/ui/SkyCrosshair": sky_crosshair(32), "art/ui/SkyPlayerBox": panel(64, 64, (40, 40, 60), 160),
+           "art/ui/SkyBossHealthBar": health_bar(None), "art/ui/SkyBossHealthZeppelin": health_bar((200, 60, 40)),
+           "art/ui/WiimoteControlPad": control_pad(False), "art/ui/WiimoteControlPadDownPressed": control_pad(True),
+           "art/ui/NoHome": no_home()}
+    red = charge_bar(True)
+    for p in red.px:
+        p[1], p[2] = round(p[1] * 0.3), round(p[2] * 0.3)
+    out["art/ui/MPAttackMeter4"] = red
+    for kind in ("ScreenScrub", "Pibbet", "Anvil", "Parachute", "WrongColor", "AirMine"):
+        out["art/ui/MPAttackIcon" + kind] = attack_icon(kind)
+    ready = Canvas(256, 64)
+    ready.shade(INK, rounded(256, 64, 16))
+    ready.shade((255, 200, 60, 255), rounded(256, 64, 14, 3))
+    words(ready, "GET READY", 128, 14, 3.2, WHITE, outline=INK, weight=1.3)
+    out["art/ui/SkyGetReady"] = ready
     return out
 
 

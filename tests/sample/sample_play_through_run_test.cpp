@@ -81,8 +81,8 @@ int keptBound(const std::string& heap, bool largest) {
 // The second round may differ from the first in its free bytes only by the order in which the
 // banks' blocks came back (the front end's screens were built after other levels): a slow leak of
 // a level shows here. A largest block may differ by as much as the first round's bound: the sets
-// and chimes the front end keeps land above or below a level's hole as the levels before them came
-// (and as the tests before this one in the same process left the banks).
+// and chimes the front end keeps land above or below a level's hole as the levels before them came,
+// and as the loading and sound threads happened to finish (the figures differ from run to run).
 int roundBound(const std::string& heap, bool largest) {
     if (largest) {
         return keptBound(heap, true);

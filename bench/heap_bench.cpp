@@ -4,7 +4,8 @@
 // benchmark's argument). Each operation list is made once from a fixed seed, so both sides
 // replay exactly the same sequence. Results are kept in the slot table and freed from there,
 // which keeps them observable (no DoNotOptimize on the table: with GCC its "+m,r" form can
-// lose the store).
+// lose the store). The host side is mimalloc when it is preloaded:
+//   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/libmimalloc.so.2 build/bench/heap_bench
 #include "engine/ground/memory/heap.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@ needed=(g++ cmake ninja-build clang-format xvfb libgtest-dev libgmock-dev libben
         nlohmann-json3-dev lld libsndfile1-dev libtinyobjloader-dev libfreetype-dev fonts-dejavu-core
         libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
         libjpeg62-turbo-dev libcal3d12-dev librecast-dev libsdl2-dev libopenal-dev libbullet-dev python3
-        universal-ctags)
+        universal-ctags libmimalloc2.0)
 if [ "${1:-}" = "fuzz" ]; then
   needed+=(clang libclang-rt-dev)
 fi

@@ -581,14 +581,31 @@ HEAP_CORE const char* checkStarts(const SHeap* heap, uintptr_t end) {
             break;
         }
     }
+    const uint32_t spanPages = page;
+    // The pages past the span, sixteen at a time: their words are all ones only if every one is none.
+    for (; page % 16 != 0 && page < uint32_t(kHeapStartPages); ++page) {
+        if (s.first[page] != kNoStart) {
+            return "start map does not hold a page's first header";
+        }
+    }
+    for (; page + 16 <= uint32_t(kHeapStartPages); page += 16) {
+        uint64_t words[4];
+        std::memcpy(words, &s.first[page], sizeof(words));
+        if ((words[0] & words[1] & words[2] & words[3]) != ~uint64_t(0)) {
+            return "start map does not hold a page's first header";
+        }
+    }
     for (; page < uint32_t(kHeapStartPages); ++page) {
         if (s.first[page] != kNoStart) {
             return "start map does not hold a page's first header";
         }
     }
+    // Past the span's pages every first is none (checked above), so their words must be empty:
+    // the bits are rebuilt only where headers can be, which keeps a check after every step cheap.
+    const uint32_t spanWords = (spanPages + 63) / 64;
     for (uint32_t w = 0; w < uint32_t(kHeapStartPages / 64); ++w) {
         uint64_t want = 0;
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; w < spanWords && i < 64; ++i) {
             want |= uint64_t(s.first[w * 64 + uint32_t(i)] != kNoStart) << i;
         }
         if (s.pages[w] != want) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
@@ -102,15 +103,9 @@ std::string inputShifted(const std::string& input, int fromFrame, int by) {
 
 std::string inputRepeated(const std::string& input, int fromFrame, int gap) {
     int last = 0;
-    std::string again;
     forEachStampedLine(input, [&](const std::string&, int stamp) { last = stamp; });
-    const int by = last + gap - fromFrame;
-    forEachStampedLine(input, [&](const std::string& line, int stamp) {
-        if (stamp >= fromFrame) {
-            again += std::to_string(stamp + by) + line.substr(line.find(' '));
-        }
-    });
-    return input + (input.empty() || input.back() == '\n' ? "" : "\n") + again;
+    return input + (input.empty() || input.back() == '\n' ? "" : "\n") +
+           inputBetween(input, fromFrame, std::numeric_limits<int>::max(), last + gap);
 }
 
 std::string inputBetween(const std::string& input, int fromFrame, int toFrame, int at) {
